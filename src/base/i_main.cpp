@@ -1,0 +1,26 @@
+// Program entry: keeps the command line, answers -version, rewrites the
+// command line and hands over to the setup start-up.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/m_argv.h"
+#include "setup/setup.h"
+
+int main(int argc, char **argv) {
+    M_InitArgv(argc, argv);
+
+    if (M_HasParm("-version") || M_HasParm("--version")) {
+        std::printf("Quillvane Doom 3.1.0\n");
+        std::exit(0);
+    }
+
+    M_ExpandResponseFiles();
+    M_SetExeDir();
+
+    SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1");
+
+    RunSetup();
+    return 0;
+}

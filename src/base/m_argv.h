@@ -1,0 +1,28 @@
+// The process-wide argument vector, its lookups, response-file expansion and exe_dir.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Every entry is an owned UTF-8 copy; entry 0 is the program path as given.
+extern std::vector<std::string> myargv;
+
+// The executable's folder followed by the platform separator; also the
+// configuration folder on Windows.
+extern std::string exe_dir;
+
+// Index of the first argument from 1 on equal to name (ASCII case ignored), else 0.
+int M_FindParm(const char *name);
+// As M_FindParm, but only a match followed by at least n more arguments counts.
+int M_FindParmWithValues(const char *name, int n);
+// 1 when the name is present from index 1 on, else 0.
+int M_HasParm(const char *name);
+
+// Copies argv into myargv.
+void M_InitArgv(int argc, char **argv);
+// The "@file" pass, then the "-response file" pass.
+void M_ExpandResponseFiles();
+// Splices the arguments of a response file in at position p, replacing entry p.
+void M_ReadResponseFile(int p, const char *filename);
+// Sets exe_dir from myargv[0].
+void M_SetExeDir();

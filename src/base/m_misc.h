@@ -1,0 +1,45 @@
+// File, path, encoding and string utilities used by every subsystem.
+#pragma once
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/i_system.h"
+
+// UTF-8 <-> UTF-16; no value on a conversion failure (errno is EINVAL).
+std::optional<std::u16string> ConvertMultiByteToWide(const char *text);
+std::optional<std::string> ConvertWideToMultiByte(const char16_t *text);
+
+FILE *M_OpenFile(const char *path, const char *mode);
+int M_RemoveFile(const char *path);
+void M_CreateDirectory(const char *path);
+bool M_PathExists(const char *path);
+// The first case variant of path that exists, or no value.
+std::optional<std::string> M_FindFileAnyCase(const char *path);
+long M_FileSize(FILE *stream);
+// Replaces the file only once every byte is written and flushed.
+bool M_SaveFile(const char *path, const void *data, size_t length);
+// Cached, case-insensitive; the result belongs to the cache; null when unset.
+const char *M_EnvLookup(const char *name);
+
+// Up to, not including, the last "/" or "\"; "." when there is none.
+std::string M_ParentDir(std::string_view path);
+// Points just after the last "/" or "\" of path, or at path itself.
+const char *M_FileNamePart(const char *path);
+
+std::string M_DuplicateString(const char *text);
+std::string M_StringJoin(std::initializer_list<std::string_view> parts);
+std::string M_StringReplace(std::string_view text, std::string_view pattern,
+                            std::string_view replacement);
+bool M_CopyString(char *dest, const char *src, size_t dest_size);
+bool M_AppendString(char *dest, const char *src, size_t dest_size);
+bool M_HasPrefix(std::string_view text, std::string_view prefix);
+bool M_HasSuffix(std::string_view text, std::string_view suffix);
+void M_MakeLowerCase(char *text);
+void M_MakeLowerCase(std::string &text);
+int M_FormatString(char *buf, size_t size, const char *format, ...) QV_PRINTF(3, 4);
+int M_FormatStringV(char *buf, size_t size, const char *format, va_list args);
