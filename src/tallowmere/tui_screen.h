@@ -1,0 +1,65 @@
+// Tallowmere screen layer: the 80x25 cell buffer, the 16-colour palette, the
+// built-in bitmap fonts, and presentation of the buffer in one SDL window.
+// Everything above (drawing, widgets, windows) writes into the buffer and asks
+// this layer to present it.
+#pragma once
+
+struct SDL_Window;
+struct SDL_Surface;
+
+constexpr int TUI_SCREEN_W = 80;
+constexpr int TUI_SCREEN_H = 25;
+
+// One cell is two bytes: the glyph number (code page 437 order) and the
+// attribute: bits 0-3 foreground, bits 4-6 background, bit 7 blink.
+constexpr int TUI_SCREEN_BYTES = TUI_SCREEN_W * TUI_SCREEN_H * 2;
+
+// A bitmap font: 256 glyphs of w x h bits, bit i of a glyph is the pixel at
+// column i % w, row i / w, packed least significant bit first with no padding
+// between rows. Glyph c starts at byte c * w * h / 8. `data` is null only for
+// the "normal-highdpi" request, which is not a real font.
+struct tui_font_t {
+    const char *name;
+    const unsigned char *data;
+    int w;
+    int h;
+};
+
+// Starts SDL video, chooses the font (TALLOWMERE_FONT, else the display),
+// creates window, renderer, surface and the zeroed screen buffer.
+// Returns 1 on success, 0 on failure (nothing is reported).
+int TUI_Init();
+
+// Releases the screen buffer and surface and quits SDL's video subsystem.
+void TUI_Shutdown();
+
+// Replaces palette entry index (0-15); visible at the next presentation.
+void TUI_SetPaletteColor(int index, int red, int green, int blue);
+
+// The 4,000-byte cell buffer, or null before TUI_Init.
+unsigned char *TUI_GetScreenData();
+
+// Re-renders the cells of the rectangle (clipped to the screen) and presents
+// the whole picture.
+void TUI_UpdateScreenArea(int x, int y, int w, int h);
+void TUI_UpdateScreen();
+
+void TUI_SetWindowTitle(const char *title);
+SDL_Window *TUI_GetSDLWindow();
+
+// Toolkit internals (input layer, tests, benchmarks).
+
+// The font in use after start-up ("small", "normal" or "large"), or null.
+const tui_font_t *TUI_GetFont();
+
+// The font table in the order names are matched: small, normal, large,
+// normal-highdpi. `count` receives the number of entries.
+const tui_font_t *TUI_GetFontTable(int *count);
+
+// Window size in points as requested at creation, before any high-DPI
+// upgrade; the mouse cell mapping uses it.
+void TUI_GetScreenSize(int *screen_w, int *screen_h);
+
+// The 8-bit paletted surface the cells are rendered into (what is presented,
+// centred in the renderer's output). Null before TUI_Init.
+SDL_Surface *TUI_GetScreenSurface();
