@@ -1,0 +1,22 @@
+// Where the configuration lives on each platform.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// Line ending of the text files the program writes (what text mode gives).
+#if defined(_WIN32)
+inline constexpr const char *kPlatformLineEnd = "\r\n";
+#else
+inline constexpr const char *kPlatformLineEnd = "\n";
+#endif
+
+// The per-user preference folder of "quillvane-doom" (SDL_GetPrefPath with
+// organisation ""), with a trailing separator; SDL creates it. No value when
+// SDL cannot provide one.
+std::optional<std::string> PlatformPrefPath();
+
+// The configuration folder, with a trailing separator: on Windows the
+// executable's folder (exe_dir); elsewhere the preference folder, falling back
+// to exe_dir when there is none.
+std::string PlatformConfigDir(const std::string &exe_dir);
