@@ -1,0 +1,198 @@
+// Running a game engine and waiting for it: posix_spawn and waitpid on
+// Linux, CreateProcessW and WaitForSingleObject on Windows. The program and
+// its arguments go to the system as separate strings; no shell reads them.
+#include "platform/platform_process.h"
+
+#include <cerrno>
+#include <cstring>
+
+#if defined(_WIN32)
+#include <windows.h>
+
+#include "platform/platform_files.h"
+#else
+#include <climits>
+#include <spawn.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+extern char **environ;
+#endif
+
+namespace {
+
+#if defined(_WIN32)
+// One argument quoted the way CommandLineToArgvW and the C runtime split it
+// again: backslashes are literal except before a quote, where they double.
+std::wstring PLAT_QuoteArgument(const std::wstring &arg) {
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        if (c == L'"') {
+            quoted.append(backslashes * 2 + 1, L'\\');
+        } else {
+            quoted.append(backslashes, L'\\');
+        }
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    quoted += L'"';
+    return quoted;
+}
+
+bool PLAT_ToWide(const std::string &text, std::wstring &out) {
+    std::u16string wide;
+    if (!PLAT_Utf8ToUtf16(text.c_str(), wide)) {
+        return false;
+    }
+    out.assign(wide.begin(), wide.end());
+    return true;
+}
+
+std::string PLAT_WindowsErrorText(DWORD code) {
+    char buffer[256] = {};
+    DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                  nullptr, code, 0, buffer, sizeof(buffer), nullptr);
+    while (length > 0 && (buffer[length - 1] == '\n' || buffer[length - 1] == '\r' ||
+                          buffer[length - 1] == '.')) {
+        buffer[--length] = '\0';
+    }
+    if (length == 0) {
+        return "error " + std::to_string(code);
+    }
+    return buffer;
+}
+#endif
+
+} // namespace
+
+std::optional<std::string> PLAT_GetExecutableDir() {
+#if defined(_WIN32)
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        DWORD length =
+            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (length == 0) {
+            return std::nullopt;
+        }
+        if (length < buffer.size()) {
+            buffer.resize(length);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    size_t slash = buffer.find_last_of(L"\\/");
+    if (slash == std::wstring::npos) {
+        return std::nullopt;
+    }
+    buffer.resize(slash);
+    std::string utf8;
+    if (!PLAT_Utf16ToUtf8(reinterpret_cast<const char16_t *>(buffer.c_str()), utf8)) {
+        return std::nullopt;
+    }
+    return utf8;
+#else
+    std::string buffer(PATH_MAX, '\0');
+    for (;;) {
+        ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
+        if (length < 0) {
+            return std::nullopt;
+        }
+        if (static_cast<size_t>(length) < buffer.size()) {
+            buffer.resize(static_cast<size_t>(length));
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    size_t slash = buffer.find_last_of('/');
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    return slash == 0 ? std::string("/") : buffer.substr(0, slash);
+#endif
+}
+
+plat_process_result_t PLAT_RunProcess(const std::string &program,
+                                      const std::vector<std::string> &args) {
+#if defined(_WIN32)
+    std::wstring wide_program;
+    if (!PLAT_ToWide(program, wide_program)) {
+        return {-1, "the program path is not valid UTF-8"};
+    }
+    std::wstring command_line = PLAT_QuoteArgument(wide_program);
+    for (const std::string &arg : args) {
+        std::wstring wide_arg;
+        if (!PLAT_ToWide(arg, wide_arg)) {
+            return {-1, "an argument is not valid UTF-8"};
+        }
+        command_line += L' ';
+        command_line += PLAT_QuoteArgument(wide_arg);
+    }
+
+    STARTUPINFOW startup_info = {};
+    startup_info.cb = sizeof(startup_info);
+    PROCESS_INFORMATION process_info = {};
+    if (!CreateProcessW(wide_program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
+                        nullptr, nullptr, &startup_info, &process_info)) {
+        return {-1, PLAT_WindowsErrorText(GetLastError())};
+    }
+
+    plat_process_result_t result = {-1, ""};
+    for (;;) {
+        if (WaitForSingleObject(process_info.hProcess, INFINITE) == WAIT_FAILED) {
+            result.error = "waiting failed: " + PLAT_WindowsErrorText(GetLastError());
+            break;
+        }
+        DWORD code = 0;
+        if (!GetExitCodeProcess(process_info.hProcess, &code)) {
+            result.error = "no exit code: " + PLAT_WindowsErrorText(GetLastError());
+            break;
+        }
+        if (code != STILL_ACTIVE) {
+            result.exit_code = static_cast<int>(code);
+            break;
+        }
+    }
+    CloseHandle(process_info.hProcess);
+    CloseHandle(process_info.hThread);
+    return result;
+#else
+    std::vector<std::string> owned;
+    owned.reserve(args.size() + 1);
+    owned.push_back(program);
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    argv.reserve(owned.size() + 1);
+    for (std::string &arg : owned) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+
+    // glibc's posix_spawn reports a failed exec (missing file, no execute
+    // permission) as its own result, so that case never looks like a game exit.
+    pid_t pid = -1;
+    int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err != 0) {
+        return {-1, std::strerror(err)};
+    }
+
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return {-1, std::string("waiting failed: ") + std::strerror(errno)};
+        }
+    }
+    if (WIFEXITED(status)) {
+        return {WEXITSTATUS(status), ""};
+    }
+    if (WIFSIGNALED(status)) {
+        return {-1, "killed by signal " + std::to_string(WTERMSIG(status))};
+    }
+    return {-1, "ended abnormally"};
+#endif
+}
