@@ -16,6 +16,9 @@ int main(int argc, char **argv) {
         std::exit(0);
     }
 
+    // The loose-file pass (files dropped onto the executable) goes here, as
+    // one call before the response files are expanded.
+
     M_ExpandResponseFiles();
     M_SetExeDir();
 

@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +25,11 @@ std::optional<std::string> M_FindFileAnyCase(const char *path);
 long M_FileSize(FILE *stream);
 // Replaces the file only once every byte is written and flushed.
 bool M_SaveFile(const char *path, const void *data, size_t length);
+// Writes a file so that it is either wholly replaced or left as it was:
+// `write` fills a new file beside `path` (returning false on any failure);
+// only when it succeeds and the bytes reach the disk is the new file renamed
+// over `path`. The old file is untouched on every failure; returns false then.
+bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &write);
 // Cached, case-insensitive; the result belongs to the cache; null when unset.
 const char *M_EnvLookup(const char *name);
 

@@ -1,0 +1,203 @@
+// The process-wide argument vector: its lookups and the two response-file
+// passes that rewrite it at start-up.
+#include "base/m_argv.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "base/i_system.h"
+#include "base/m_misc.h"
+#include "platform/platform.h"
+
+std::vector<std::string> myargv;
+std::string exe_dir;
+
+namespace {
+
+// The vector a response file is spliced into holds at most this many entries.
+constexpr size_t kMaxResponseArgs = 100;
+
+bool EqualsIgnoringAsciiCase(const std::string &a, const char *b) {
+    size_t n = std::strlen(b);
+    if (a.size() != n) {
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') {
+            ca = static_cast<unsigned char>(ca + ('a' - 'A'));
+        }
+        if (cb >= 'A' && cb <= 'Z') {
+            cb = static_cast<unsigned char>(cb + ('a' - 'A'));
+        }
+        if (ca != cb) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsResponseSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The bytes of the response file; ends the program when it cannot be read.
+std::string ReadWholeFile(FILE *stream, const char *filename) {
+    long size = M_FileSize(stream);
+    if (size < 0) {
+        std::fclose(stream);
+        I_Error("Failed to read full contents of '%s'", filename);
+    }
+    std::string buffer;
+    try {
+        buffer.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc &) {
+        I_Error("Failed to allocate %ld bytes for response file '%s'", size, filename);
+    }
+    size_t have = 0;
+    while (have < buffer.size()) {
+        size_t got = std::fread(buffer.data() + have, 1, buffer.size() - have, stream);
+        if (got == 0) {
+            std::fclose(stream);
+            I_Error("Failed to read full contents of '%s'", filename);
+        }
+        have += got;
+    }
+    std::fclose(stream);
+    return buffer;
+}
+
+} // namespace
+
+int M_FindParmWithValues(const char *name, int n) {
+    // Signed arithmetic so that a large n on a short command line finds nothing.
+    long limit = static_cast<long>(myargv.size()) - n;
+    for (long i = 1; i < limit; ++i) {
+        if (EqualsIgnoringAsciiCase(myargv[static_cast<size_t>(i)], name)) {
+            return static_cast<int>(i);
+        }
+    }
+    return 0;
+}
+
+int M_FindParm(const char *name) {
+    return M_FindParmWithValues(name, 0);
+}
+
+int M_HasParm(const char *name) {
+    return M_FindParm(name) != 0 ? 1 : 0;
+}
+
+void M_InitArgv(int argc, char **argv) {
+    std::vector<std::string> args;
+    try {
+        args.reserve(argc > 0 ? static_cast<size_t>(argc) : 0);
+        for (int i = 0; i < argc && argv[i] != nullptr; ++i) {
+            args.emplace_back(argv[i]);
+        }
+    } catch (const std::bad_alloc &) {
+        std::fprintf(stderr, "i_main: assertion \"myargv != NULL\" failed: out of memory\n");
+        std::exit(-1);
+    }
+    myargv = std::move(args);
+}
+
+void M_ReadResponseFile(int p, const char *filename) {
+    // The name may live in myargv, which is rebuilt below.
+    const std::string name = filename;
+
+    FILE *stream = M_OpenFile(name.c_str(), "rb");
+    if (stream == nullptr) {
+        I_PrintMessage("\nNo such response file!");
+        std::fflush(stdout);
+        std::exit(1);
+    }
+    I_PrintMessage("Found response file %s!\n", name.c_str());
+
+    const std::string buffer = ReadWholeFile(stream, name.c_str());
+
+    if (p < 0 || static_cast<size_t>(p) >= kMaxResponseArgs) {
+        I_Error("Too many arguments up to the response file!");
+    }
+    const size_t pos = static_cast<size_t>(p);
+
+    std::vector<std::string> newargv;
+    newargv.reserve(kMaxResponseArgs);
+    for (size_t i = 0; i < pos && i < myargv.size(); ++i) {
+        newargv.push_back(std::move(myargv[i]));
+    }
+
+    const size_t size = buffer.size();
+    size_t k = 0;
+    while (k < size) {
+        if (IsResponseSpace(buffer[k])) {
+            ++k;
+            continue;
+        }
+        size_t start;
+        size_t end;
+        if (buffer[k] == '"') {
+            // No escapes: the argument runs to the next quote on the same line.
+            start = ++k;
+            while (k < size && buffer[k] != '"' && buffer[k] != '\n') {
+                ++k;
+            }
+            if (k >= size || buffer[k] == '\n') {
+                I_Error("Quotes unclosed in response file '%s'", name.c_str());
+            }
+            end = k++;
+        } else {
+            start = k;
+            while (k < size && !IsResponseSpace(buffer[k])) {
+                ++k;
+            }
+            end = k;
+        }
+        if (newargv.size() >= kMaxResponseArgs) {
+            I_Error("Too many arguments in the response file!");
+        }
+        // Arguments are C strings to everything downstream (the game's own
+        // command line included): a NUL byte ends one.
+        std::string arg = buffer.substr(start, end - start);
+        arg.resize(std::strlen(arg.c_str()));
+        newargv.push_back(std::move(arg));
+    }
+
+    const size_t following = myargv.size() > pos + 1 ? myargv.size() - pos - 1 : 0;
+    if (newargv.size() + following > kMaxResponseArgs - 1) {
+        I_Error("Too many arguments following the response file!");
+    }
+    for (size_t i = pos + 1; i < myargv.size(); ++i) {
+        newargv.push_back(std::move(myargv[i]));
+    }
+    myargv = std::move(newargv);
+}
+
+void M_ExpandResponseFiles() {
+    // Arguments read from a file are spliced in at i; continuing at i + 1
+    // means the first of them is not examined again, later ones are.
+    for (size_t i = 1; i < myargv.size(); ++i) {
+        if (!myargv[i].empty() && myargv[i][0] == '@') {
+            const std::string name = myargv[i].substr(1);
+            M_ReadResponseFile(static_cast<int>(i), name.c_str());
+        }
+    }
+
+    for (;;) {
+        int i = M_FindParmWithValues("-response", 1);
+        if (i == 0) {
+            break;
+        }
+        // Marked so the same parameter is not found again.
+        myargv[static_cast<size_t>(i)] = "-_";
+        const std::string name = myargv[static_cast<size_t>(i) + 1];
+        M_ReadResponseFile(i + 1, name.c_str());
+    }
+}
+
+void M_SetExeDir() {
+    exe_dir = (myargv.empty() ? std::string(".") : M_ParentDir(myargv[0])) + DIR_SEPARATOR_S;
+}

@@ -1,0 +1,401 @@
+// File, path, encoding and string utilities used by every subsystem.
+#include "base/m_misc.h"
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <new>
+
+#include "platform/platform_files.h"
+
+namespace {
+
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+char ToLowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+char ToUpperAscii(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A UTF-8 path in the form the platform's file calls take. On Linux the bytes
+// are used as they are; on Windows they become UTF-16.
+bool ToNativePath(const char *path, plat_path_t &out) {
+    if (path == nullptr) {
+        errno = EINVAL;
+        return false;
+    }
+#if defined(_WIN32)
+    std::optional<std::u16string> wide = ConvertMultiByteToWide(path);
+    if (!wide) {
+        return false;
+    }
+    out.assign(reinterpret_cast<const wchar_t *>(wide->c_str()), wide->size());
+#else
+    out = path;
+#endif
+    return true;
+}
+
+struct env_entry_t {
+    std::optional<std::string> value; // no value: the variable is unset
+    std::string name;
+};
+
+// A deque keeps every cached value at its address, so the pointers handed
+// out stay valid while the cache grows.
+std::deque<env_entry_t> env_cache;
+
+} // namespace
+
+std::optional<std::u16string> ConvertMultiByteToWide(const char *text) {
+    std::u16string result;
+    bool ok;
+    try {
+        ok = PLAT_Utf8ToUtf16(text, result);
+    } catch (const std::bad_alloc &) {
+        I_Error("ConvertMultiByteToWide: Failed to allocate new string.");
+    }
+    if (!ok) {
+        errno = EINVAL;
+        I_PrintMessage("ConvertMultiByteToWide: Failed to convert path to wide encoding.\n");
+        return std::nullopt;
+    }
+    return result;
+}
+
+std::optional<std::string> ConvertWideToMultiByte(const char16_t *text) {
+    std::string result;
+    bool ok;
+    try {
+        ok = PLAT_Utf16ToUtf8(text, result);
+    } catch (const std::bad_alloc &) {
+        I_Error("ConvertWideToMultiByte: Failed to allocate new string.");
+    }
+    if (!ok) {
+        errno = EINVAL;
+        I_PrintMessage("ConvertWideToMultiByte: Failed to convert path to multibyte encoding.\n");
+        return std::nullopt;
+    }
+    return result;
+}
+
+FILE *M_OpenFile(const char *path, const char *mode) {
+    plat_path_t native_path;
+    plat_path_t native_mode;
+    if (!ToNativePath(path, native_path) || !ToNativePath(mode, native_mode)) {
+        return nullptr;
+    }
+    return PLAT_OpenFile(native_path.c_str(), native_mode.c_str());
+}
+
+int M_RemoveFile(const char *path) {
+    plat_path_t native;
+    if (!ToNativePath(path, native)) {
+        // A path that cannot be named was not removed; say so.
+        return -1;
+    }
+    return PLAT_RemoveFile(native.c_str());
+}
+
+void M_CreateDirectory(const char *path) {
+    plat_path_t native;
+    if (ToNativePath(path, native)) {
+        // An existing folder is what the caller wants; other failures show
+        // up when the folder is used.
+        (void)PLAT_MakeDirectory(native.c_str());
+    }
+}
+
+bool M_PathExists(const char *path) {
+    FILE *stream = M_OpenFile(path, "r");
+    if (stream != nullptr) {
+        std::fclose(stream);
+        return true;
+    }
+    return errno == EISDIR;
+}
+
+std::optional<std::string> M_FindFileAnyCase(const char *path) {
+    std::string candidate = M_DuplicateString(path);
+
+    auto exists = [&candidate]() { return M_PathExists(candidate.c_str()); };
+
+    if (exists()) {
+        return candidate;
+    }
+
+    const size_t name_start =
+        static_cast<size_t>(M_FileNamePart(candidate.c_str()) - candidate.c_str());
+
+    for (size_t i = name_start; i < candidate.size(); ++i) {
+        candidate[i] = ToLowerAscii(candidate[i]);
+    }
+    if (exists()) {
+        return candidate;
+    }
+
+    for (size_t i = name_start; i < candidate.size(); ++i) {
+        candidate[i] = ToUpperAscii(candidate[i]);
+    }
+    if (exists()) {
+        return candidate;
+    }
+
+    // Upper-case name, lower-case extension.
+    size_t dot = candidate.find_last_of('.');
+    if (dot != std::string::npos && dot > name_start) {
+        for (size_t i = dot + 1; i < candidate.size(); ++i) {
+            candidate[i] = ToLowerAscii(candidate[i]);
+        }
+        if (exists()) {
+            return candidate;
+        }
+    }
+
+    // Only the first letter upper-case.
+    if (candidate.size() - name_start > 1) {
+        for (size_t i = name_start + 1; i < candidate.size(); ++i) {
+            candidate[i] = ToLowerAscii(candidate[i]);
+        }
+        if (exists()) {
+            return candidate;
+        }
+    }
+
+    return std::nullopt;
+}
+
+long M_FileSize(FILE *stream) {
+    long saved = std::ftell(stream);
+    if (saved < 0) {
+        return -1;
+    }
+    if (std::fseek(stream, 0, SEEK_END) != 0) {
+        return -1;
+    }
+    long length = std::ftell(stream);
+    std::fseek(stream, saved, SEEK_SET);
+    return length;
+}
+
+bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &write) {
+    plat_path_t native;
+    if (!ToNativePath(path, native)) {
+        return false;
+    }
+    const plat_path_t target = PLAT_ResolveWriteTarget(native.c_str());
+
+    plat_path_t tmp_path;
+    FILE *stream = PLAT_CreateTempFileBeside(target.c_str(), tmp_path);
+    if (stream == nullptr) {
+        return false;
+    }
+
+    bool ok = write(stream);
+    int saved = errno;
+    // Closed in every case, so the temporary can be removed on failure.
+    if (!PLAT_SyncAndClose(stream)) {
+        saved = errno;
+        ok = false;
+    }
+    if (ok && PLAT_ReplaceFile(tmp_path.c_str(), target.c_str()) != 0) {
+        saved = errno;
+        ok = false;
+    }
+    if (!ok) {
+        PLAT_RemoveFile(tmp_path.c_str());
+        errno = saved;
+    }
+    return ok;
+}
+
+bool M_SaveFile(const char *path, const void *data, size_t length) {
+    return M_WriteFileAtomically(path, [data, length](FILE *stream) {
+        return length == 0 || std::fwrite(data, 1, length, stream) == length;
+    });
+}
+
+const char *M_EnvLookup(const char *name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (const env_entry_t &entry : env_cache) {
+        if (EqualsIgnoringAsciiCase(entry.name, name)) {
+            return entry.value ? entry.value->c_str() : nullptr;
+        }
+    }
+
+    plat_path_t native;
+    if (!ToNativePath(name, native)) {
+        return nullptr;
+    }
+    std::optional<std::string> value;
+    if (const plat_char_t *found = PLAT_GetEnv(native.c_str()); found != nullptr) {
+#if defined(_WIN32)
+        value = ConvertWideToMultiByte(reinterpret_cast<const char16_t *>(found));
+#else
+        value = M_DuplicateString(found);
+#endif
+    }
+
+    try {
+        env_cache.push_back({std::move(value), std::string(name)});
+    } catch (const std::bad_alloc &) {
+        I_Error("Failed to duplicate string (length %zu)\n", std::strlen(name));
+    }
+    const env_entry_t &entry = env_cache.back();
+    return entry.value ? entry.value->c_str() : nullptr;
+}
+
+std::string M_ParentDir(std::string_view path) {
+    size_t sep = path.find_last_of("/\\");
+    if (sep == std::string_view::npos) {
+        return ".";
+    }
+    return std::string(path.substr(0, sep));
+}
+
+const char *M_FileNamePart(const char *path) {
+    const char *name = path;
+    for (const char *p = path; *p != '\0'; ++p) {
+        if (IsSeparator(*p)) {
+            name = p + 1;
+        }
+    }
+    return name;
+}
+
+std::string M_DuplicateString(const char *text) {
+    if (text == nullptr) {
+        return std::string();
+    }
+    try {
+        return std::string(text);
+    } catch (const std::bad_alloc &) {
+        I_Error("Failed to duplicate string (length %zu)\n", std::strlen(text));
+    }
+}
+
+std::string M_StringJoin(std::initializer_list<std::string_view> parts) {
+    try {
+        size_t total = 0;
+        for (std::string_view part : parts) {
+            total += part.size();
+        }
+        std::string result;
+        result.reserve(total);
+        for (std::string_view part : parts) {
+            result += part;
+        }
+        return result;
+    } catch (const std::bad_alloc &) {
+        I_Error("M_StringJoin: Failed to allocate new string.");
+    }
+}
+
+std::string M_StringReplace(std::string_view text, std::string_view pattern,
+                            std::string_view replacement) {
+    try {
+        // An empty pattern occurs nowhere; replacing it would never end.
+        if (pattern.empty()) {
+            return std::string(text);
+        }
+        size_t count = 0;
+        for (size_t at = text.find(pattern); at != std::string_view::npos;
+             at = text.find(pattern, at + pattern.size())) {
+            ++count;
+        }
+        std::string result;
+        result.reserve(text.size() - count * pattern.size() + count * replacement.size());
+        size_t from = 0;
+        for (size_t at = text.find(pattern); at != std::string_view::npos;
+             at = text.find(pattern, from)) {
+            result.append(text.substr(from, at - from));
+            result.append(replacement);
+            from = at + pattern.size();
+        }
+        result.append(text.substr(from));
+        return result;
+    } catch (const std::bad_alloc &) {
+        I_Error("M_StringReplace: Failed to allocate new string");
+    }
+}
+
+bool M_CopyString(char *dest, const char *src, size_t dest_size) {
+    if (dest_size == 0) {
+        return false;
+    }
+    size_t len = std::strlen(src);
+    size_t n = len < dest_size - 1 ? len : dest_size - 1;
+    std::memmove(dest, src, n);
+    dest[n] = '\0';
+    return n == len;
+}
+
+bool M_AppendString(char *dest, const char *src, size_t dest_size) {
+    size_t used = strnlen(dest, dest_size);
+    if (used >= dest_size) {
+        return false;
+    }
+    return M_CopyString(dest + used, src, dest_size - used);
+}
+
+bool M_HasPrefix(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+bool M_HasSuffix(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+void M_MakeLowerCase(char *text) {
+    for (char *p = text; *p != '\0'; ++p) {
+        *p = ToLowerAscii(*p);
+    }
+}
+
+void M_MakeLowerCase(std::string &text) {
+    for (char &c : text) {
+        c = ToLowerAscii(c);
+    }
+}
+
+int M_FormatStringV(char *buf, size_t size, const char *format, va_list args) {
+    if (size == 0) {
+        return 0;
+    }
+    int result = std::vsnprintf(buf, size, format, args);
+    if (result < 0 || static_cast<size_t>(result) >= size) {
+        // Truncated or failed: the buffer is terminated either way.
+        buf[size - 1] = '\0';
+        if (result < 0) {
+            buf[0] = '\0';
+        }
+        return static_cast<int>(size - 1);
+    }
+    return result;
+}
+
+int M_FormatString(char *buf, size_t size, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    int result = M_FormatStringV(buf, size, format, args);
+    va_end(args);
+    return result;
+}

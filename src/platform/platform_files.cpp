@@ -1,0 +1,374 @@
+// File-system calls and text encoding for Linux (C library, own UTF codec)
+// and Windows (wide-character runtime calls, Win32 conversions).
+#include "platform/platform_files.h"
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <wchar.h>
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+extern char **environ;
+#endif
+
+namespace {
+
+// Enough attempts that a clash with other writers in the folder is never the
+// reason a save fails, few enough that a folder we may not write to fails fast.
+constexpr int kTempNameAttempts = 64;
+
+constexpr char32_t kMaxCodePoint = 0x10FFFF;
+
+bool IsSurrogate(char32_t c) {
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Decodes one UTF-8 sequence at s; returns its length, 0 if it is invalid.
+int DecodeUtf8(const unsigned char *s, char32_t &out) {
+    unsigned char b0 = s[0];
+    int len;
+    char32_t c;
+    char32_t min;
+    if (b0 < 0x80) {
+        out = b0;
+        return 1;
+    } else if ((b0 & 0xE0) == 0xC0) {
+        len = 2;
+        c = b0 & 0x1F;
+        min = 0x80;
+    } else if ((b0 & 0xF0) == 0xE0) {
+        len = 3;
+        c = b0 & 0x0F;
+        min = 0x800;
+    } else if ((b0 & 0xF8) == 0xF0) {
+        len = 4;
+        c = b0 & 0x07;
+        min = 0x10000;
+    } else {
+        return 0;
+    }
+    for (int i = 1; i < len; ++i) {
+        // A terminating NUL is not a continuation byte, so a cut-off
+        // sequence stops here without reading past the string.
+        if ((s[i] & 0xC0) != 0x80) {
+            return 0;
+        }
+        c = (c << 6) | (s[i] & 0x3F);
+    }
+    if (c < min || c > kMaxCodePoint || IsSurrogate(c)) {
+        return 0;
+    }
+    out = c;
+    return len;
+}
+
+#if !defined(_WIN32)
+bool EqualsIgnoringCase(const char *a, const char *b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]);
+        unsigned char cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'A' && ca <= 'Z') {
+            ca = static_cast<unsigned char>(ca - 'A' + 'a');
+        }
+        if (cb >= 'A' && cb <= 'Z') {
+            cb = static_cast<unsigned char>(cb - 'A' + 'a');
+        }
+        if (ca != cb) {
+            return false;
+        }
+    }
+    return true;
+}
+#endif
+
+plat_path_t RandomSuffix(std::mt19937 &rng) {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof(kChars)) - 2);
+    plat_path_t suffix = PLAT_TEXT(".");
+    for (int i = 0; i < 8; ++i) {
+        suffix += static_cast<plat_char_t>(kChars[pick(rng)]);
+    }
+    suffix += PLAT_TEXT(".tmp");
+    return suffix;
+}
+
+} // namespace
+
+bool PLAT_Utf8ToUtf16(const char *text, std::u16string &out) {
+    if (text == nullptr) {
+        return false;
+    }
+#if defined(_WIN32)
+    int len = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1, nullptr, 0);
+    if (len == 0) {
+        return false;
+    }
+    std::u16string result(static_cast<size_t>(len), u'\0');
+    if (MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text, -1,
+                            reinterpret_cast<wchar_t *>(result.data()), len) == 0) {
+        return false;
+    }
+    result.pop_back(); // the terminator the call counted
+    out = std::move(result);
+    return true;
+#else
+    std::u16string result;
+    const unsigned char *s = reinterpret_cast<const unsigned char *>(text);
+    while (*s != 0) {
+        char32_t c;
+        int len = DecodeUtf8(s, c);
+        if (len == 0) {
+            return false;
+        }
+        s += len;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            result += static_cast<char16_t>(0xD800 + (c >> 10));
+            result += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+        } else {
+            result += static_cast<char16_t>(c);
+        }
+    }
+    out = std::move(result);
+    return true;
+#endif
+}
+
+bool PLAT_Utf16ToUtf8(const char16_t *text, std::string &out) {
+    if (text == nullptr) {
+        return false;
+    }
+#if defined(_WIN32)
+    const wchar_t *wide = reinterpret_cast<const wchar_t *>(text);
+    int len =
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, nullptr, 0, nullptr, nullptr);
+    if (len == 0) {
+        return false;
+    }
+    std::string result(static_cast<size_t>(len), '\0');
+    if (WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide, -1, result.data(), len, nullptr,
+                            nullptr) == 0) {
+        return false;
+    }
+    result.pop_back();
+    out = std::move(result);
+    return true;
+#else
+    std::string result;
+    for (const char16_t *p = text; *p != 0; ++p) {
+        char32_t c = *p;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            char16_t low = p[1];
+            if (low < 0xDC00 || low > 0xDFFF) {
+                return false;
+            }
+            c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+            ++p;
+        } else if (c >= 0xDC00 && c <= 0xDFFF) {
+            return false;
+        }
+        if (c < 0x80) {
+            result += static_cast<char>(c);
+        } else if (c < 0x800) {
+            result += static_cast<char>(0xC0 | (c >> 6));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            result += static_cast<char>(0xE0 | (c >> 12));
+            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            result += static_cast<char>(0xF0 | (c >> 18));
+            result += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            result += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            result += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    out = std::move(result);
+    return true;
+#endif
+}
+
+FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode) {
+#if defined(_WIN32)
+    // The Windows runtime already refuses a directory (EACCES); report it the
+    // way the rest of the program expects.
+    FILE *stream = _wfopen(path, mode);
+    if (stream == nullptr) {
+        int saved = errno;
+        DWORD attributes = GetFileAttributesW(path);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            saved = EISDIR;
+        }
+        errno = saved;
+    }
+    return stream;
+#else
+    FILE *stream = std::fopen(path, mode);
+    if (stream == nullptr) {
+        return nullptr;
+    }
+    // glibc opens a directory for reading; a directory is not a file here.
+    struct stat st;
+    if (fstat(fileno(stream), &st) == 0 && S_ISDIR(st.st_mode)) {
+        std::fclose(stream);
+        errno = EISDIR;
+        return nullptr;
+    }
+    return stream;
+#endif
+}
+
+int PLAT_RemoveFile(const plat_char_t *path) {
+#if defined(_WIN32)
+    return _wremove(path);
+#else
+    return std::remove(path);
+#endif
+}
+
+int PLAT_MakeDirectory(const plat_char_t *path) {
+#if defined(_WIN32)
+    return _wmkdir(path);
+#else
+    return mkdir(path, 0777);
+#endif
+}
+
+const plat_char_t *PLAT_GetEnv(const plat_char_t *name) {
+#if defined(_WIN32)
+    return _wgetenv(name);
+#else
+    const char *value = std::getenv(name);
+    if (value != nullptr) {
+        return value;
+    }
+    // The variables keep their Windows names (TEMP, DOOMWADDIR) whatever case
+    // the caller asks in.
+    size_t len = std::strlen(name);
+    for (char **entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (EqualsIgnoringCase(*entry, name, len) && (*entry)[len] == '=') {
+            return *entry + len + 1;
+        }
+    }
+    return nullptr;
+#endif
+}
+
+plat_path_t PLAT_ResolveWriteTarget(const plat_char_t *path) {
+#if defined(_WIN32)
+    return path;
+#else
+    struct stat st;
+    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (realpath(path, resolved) != nullptr) {
+            return resolved;
+        }
+    }
+    return path;
+#endif
+}
+
+FILE *PLAT_CreateTempFileBeside(const plat_char_t *target, plat_path_t &tmp_path) {
+    std::random_device seed;
+    std::mt19937 rng(seed());
+    for (int attempt = 0; attempt < kTempNameAttempts; ++attempt) {
+        plat_path_t candidate = plat_path_t(target) + RandomSuffix(rng);
+#if defined(_WIN32)
+        int fd = -1;
+        if (_wsopen_s(&fd, candidate.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY,
+                      _SH_DENYRW, _S_IREAD | _S_IWRITE) != 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return nullptr;
+        }
+        FILE *stream = _fdopen(fd, "wb");
+        if (stream == nullptr) {
+            _close(fd);
+            _wremove(candidate.c_str());
+            return nullptr;
+        }
+#else
+        int fd =
+            open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) {
+                continue;
+            }
+            return nullptr;
+        }
+        struct stat st;
+        if (stat(target, &st) == 0 && S_ISREG(st.st_mode)) {
+            // Keep the permissions the user gave the file being replaced.
+            // Not fatal when it fails: the contents are still right.
+            (void)fchmod(fd, st.st_mode & 07777);
+        }
+        FILE *stream = fdopen(fd, "wb");
+        if (stream == nullptr) {
+            int saved = errno;
+            close(fd);
+            unlink(candidate.c_str());
+            errno = saved;
+            return nullptr;
+        }
+#endif
+        tmp_path = std::move(candidate);
+        return stream;
+    }
+    errno = EEXIST;
+    return nullptr;
+}
+
+bool PLAT_SyncAndClose(FILE *stream) {
+    bool ok = std::fflush(stream) == 0 && !std::ferror(stream);
+#if defined(_WIN32)
+    ok = ok && _commit(_fileno(stream)) == 0;
+#else
+    ok = ok && fsync(fileno(stream)) == 0;
+#endif
+    int saved = errno;
+    if (std::fclose(stream) != 0) {
+        ok = false;
+    } else if (!ok) {
+        errno = saved;
+    }
+    return ok;
+}
+
+int PLAT_ReplaceFile(const plat_char_t *from, const plat_char_t *to) {
+#if defined(_WIN32)
+    if (!MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        errno = EACCES;
+        return -1;
+    }
+    return 0;
+#else
+    if (std::rename(from, to) != 0) {
+        return -1;
+    }
+    // Make the new directory entry itself durable; a failure here does not
+    // undo the rename, so it is not reported.
+    std::string dir(to);
+    size_t slash = dir.find_last_of('/');
+    dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : dir.substr(0, slash));
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)fsync(fd);
+        close(fd);
+    }
+    return 0;
+#endif
+}

@@ -1,0 +1,45 @@
+// File-system calls and text encoding, the parts that differ between Linux
+// and Windows. Paths reach these functions already in the platform's native
+// form: UTF-8 bytes on Linux, UTF-16 on Windows (base/m_misc converts).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#if defined(_WIN32)
+using plat_char_t = wchar_t;
+#define PLAT_TEXT(s) L##s
+#else
+using plat_char_t = char;
+#define PLAT_TEXT(s) s
+#endif
+using plat_path_t = std::basic_string<plat_char_t>;
+
+// Strict UTF-8 -> UTF-16: overlong forms, surrogate code points, values above
+// U+10FFFF and cut-off sequences are rejected (false, output untouched).
+bool PLAT_Utf8ToUtf16(const char *text, std::u16string &out);
+// Strict UTF-16 -> UTF-8: an unpaired surrogate is rejected.
+bool PLAT_Utf16ToUtf8(const char16_t *text, std::string &out);
+
+// fopen; a directory never opens as a stream (null with errno EISDIR).
+FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode);
+// remove(): 0 on success, -1 with errno set otherwise.
+int PLAT_RemoveFile(const plat_char_t *path);
+// One directory level; 0 on success, -1 with errno set otherwise.
+int PLAT_MakeDirectory(const plat_char_t *path);
+// The variable's value or null. Names match ignoring ASCII case on every
+// platform; the result points into the process environment.
+const plat_char_t *PLAT_GetEnv(const plat_char_t *name);
+
+// The path a write to `path` really lands on: a symbolic link is followed so
+// that replacing the file keeps the link.
+plat_path_t PLAT_ResolveWriteTarget(const plat_char_t *path);
+// Creates a new, exclusively owned file in the folder of `target` (never an
+// existing one), opened for binary writing; its name goes to `tmp_path`.
+// The new file takes the permissions of `target` when that exists.
+FILE *PLAT_CreateTempFileBeside(const plat_char_t *target, plat_path_t &tmp_path);
+// Flushes the stream to the disk and closes it; false if any step failed
+// (the stream is closed either way).
+bool PLAT_SyncAndClose(FILE *stream);
+// Renames `from` over `to` in one step; 0 on success, -1 with errno set.
+int PLAT_ReplaceFile(const plat_char_t *from, const plat_char_t *to);
