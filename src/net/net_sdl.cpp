@@ -1,0 +1,264 @@
+// The UDP transport over SDL2_net.
+#include "net/net_sdl.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/i_system.h"
+#include "base/m_argv.h"
+#include "base/m_misc.h"
+#include "base/z_zone.h"
+
+net_transport_t net_udp_transport = {
+    NET_SDL_InitClient,    NET_SDL_InitServer,  NET_SDL_SendPacket,     NET_SDL_RecvPacket,
+    NET_SDL_AddressToText, NET_SDL_FreeAddress, NET_SDL_ResolveAddress,
+};
+
+namespace {
+
+constexpr int kReceivePacketSize = 1500;
+constexpr std::size_t kInitialAddressSlots = 16;
+
+// The endpoint record of this transport: the generic header, then the address
+// that its native pointer points at.
+struct net_sdl_endpoint_t {
+    net_endpoint_t endpoint;
+    IPaddress ip;
+};
+
+UDPsocket udpsocket = nullptr;
+UDPpacket *recvpacket = nullptr;
+bool initialized = false;
+int port = NET_DEFAULT_PORT;
+// Grown by doubling and never shrunk; empty slots are null. Stays empty
+// until first use.
+std::vector<net_endpoint_t *> addresses;
+net_sdl_resolver_t resolver = nullptr;
+
+const IPaddress &NET_SDL_Native(const net_endpoint_t *endpoint) {
+    return *static_cast<const IPaddress *>(endpoint->native);
+}
+
+// The one record for this address, made on first sight; no reference is added.
+net_endpoint_t *NET_SDL_FindAddress(const IPaddress &ip) {
+    if (addresses.empty()) {
+        addresses.assign(kInitialAddressSlots, nullptr);
+    }
+    std::size_t empty_slot = addresses.size();
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        net_endpoint_t *known = addresses[i];
+        if (known == nullptr) {
+            if (empty_slot == addresses.size()) {
+                empty_slot = i;
+            }
+            continue;
+        }
+        const IPaddress &known_ip = NET_SDL_Native(known);
+        if (known_ip.host == ip.host && known_ip.port == ip.port) {
+            return known;
+        }
+    }
+    if (empty_slot == addresses.size()) {
+        addresses.resize(addresses.size() * 2, nullptr);
+    }
+    auto *record =
+        static_cast<net_sdl_endpoint_t *>(Z_Malloc(sizeof(net_sdl_endpoint_t), PU_STATIC, nullptr));
+    record->endpoint.transport = &net_udp_transport;
+    record->endpoint.ref_count = 0;
+    record->endpoint.native = &record->ip;
+    record->ip = ip;
+    addresses[empty_slot] = &record->endpoint;
+    return &record->endpoint;
+}
+
+// A decimal port from 1 to 65535 and nothing else; 0 otherwise.
+int NET_SDL_ParsePort(const char *text) {
+    if (*text == '\0') {
+        return 0;
+    }
+    long value = 0;
+    for (const char *p = text; *p != '\0'; ++p) {
+        if (*p < '0' || *p > '9') {
+            return 0;
+        }
+        value = value * 10 + (*p - '0');
+        if (value > 65535) {
+            return 0;
+        }
+    }
+    return static_cast<int>(value);
+}
+
+void NET_SDL_ReadPortParameter() {
+    const int p = M_FindParmWithValues("-port", 1);
+    if (p <= 0) {
+        return;
+    }
+    const int value = NET_SDL_ParsePort(myargv[p + 1].c_str());
+    if (value == 0) {
+        std::fprintf(stderr, "Warning: ignoring -port \"%s\": not a port from 1 to 65535.\n",
+                     myargv[p + 1].c_str());
+        return;
+    }
+    port = value;
+}
+
+// Opens the socket on the given port (0: any); false when that fails.
+bool NET_SDL_Open(Uint16 socket_port) {
+    if (SDLNet_Init() < 0) {
+        return false;
+    }
+    udpsocket = SDLNet_UDP_Open(socket_port);
+    if (udpsocket == nullptr) {
+        return false;
+    }
+    recvpacket = SDLNet_AllocPacket(kReceivePacketSize);
+    if (recvpacket == nullptr) {
+        I_Error("NET_SDL_Open: Unable to allocate a packet of %i bytes", kReceivePacketSize);
+    }
+    initialized = true;
+    return true;
+}
+
+const char *NET_SDL_ErrorText() {
+    const char *text = SDLNet_GetError();
+    return text != nullptr && *text != '\0' ? text : "unknown error";
+}
+
+} // namespace
+
+int NET_SDL_InitClient() {
+    if (initialized) {
+        return 1;
+    }
+    NET_SDL_ReadPortParameter();
+    if (!NET_SDL_Open(0)) {
+        I_Error("NET_SDL_InitClient: Unable to open a socket!");
+    }
+    return 1;
+}
+
+int NET_SDL_InitServer() {
+    if (initialized) {
+        return 1;
+    }
+    NET_SDL_ReadPortParameter();
+    if (!NET_SDL_Open(static_cast<Uint16>(port))) {
+        I_Error("NET_SDL_InitServer: Unable to bind to port %i", port);
+    }
+    return 1;
+}
+
+void NET_SDL_SendPacket(net_endpoint_t *endpoint, net_buffer_t *buffer) {
+    IPaddress ip;
+    if (endpoint == &net_broadcast_endpoint) {
+        ip.host = INADDR_BROADCAST;
+        SDLNet_Write16(static_cast<Uint16>(port), &ip.port);
+    } else {
+        ip = NET_SDL_Native(endpoint);
+    }
+    if (!initialized) {
+        NET_WarnOnce(NET_WARNING_SEND,
+                     "Warning: NET_SDL_SendPacket: the network is not initialised.\n");
+        return;
+    }
+    UDPpacket packet{};
+    packet.channel = -1;
+    packet.data = buffer->data;
+    packet.len = static_cast<int>(buffer->length);
+    packet.maxlen = static_cast<int>(buffer->capacity);
+    packet.address = ip;
+    // No route (an offline machine, a broadcast without a broadcast route) or
+    // an earlier ICMP error is an everyday condition: the target just stays
+    // silent.
+    if (SDLNet_UDP_Send(udpsocket, -1, &packet) == 0) {
+        NET_WarnOnce(NET_WARNING_SEND,
+                     "Warning: NET_SDL_SendPacket: Error transmitting packet: %s\n",
+                     NET_SDL_ErrorText());
+    }
+}
+
+int NET_SDL_RecvPacket(net_endpoint_t **endpoint, net_buffer_t **buffer) {
+    if (!initialized) {
+        return 0;
+    }
+    const int result = SDLNet_UDP_Recv(udpsocket, recvpacket);
+    if (result < 0) {
+        NET_WarnOnce(NET_WARNING_RECEIVE,
+                     "Warning: NET_SDL_RecvPacket: Error receiving packet: %s\n",
+                     NET_SDL_ErrorText());
+        return 0;
+    }
+    if (result == 0) {
+        return 0;
+    }
+    const std::uint32_t length =
+        recvpacket->len > 0 ? static_cast<std::uint32_t>(recvpacket->len) : 0;
+    net_buffer_t *received = NET_BufferNew(length);
+    if (length > 0) {
+        std::memcpy(received->data, recvpacket->data, length);
+    }
+    received->length = length;
+    *buffer = received;
+    *endpoint = NET_SDL_FindAddress(recvpacket->address);
+    return 1;
+}
+
+void NET_SDL_AddressToText(net_endpoint_t *endpoint, char *text, int size) {
+    if (size <= 0) {
+        return;
+    }
+    const IPaddress &ip = NET_SDL_Native(endpoint);
+    const auto *host = reinterpret_cast<const std::uint8_t *>(&ip.host);
+    M_FormatString(text, static_cast<std::size_t>(size), "%i.%i.%i.%i", host[0], host[1], host[2],
+                   host[3]);
+    const int ip_port = SDLNet_Read16(&ip.port);
+    // Compared with the protocol's port, not the current one: an address on
+    // 2342 always reads without a port.
+    if (ip_port != NET_DEFAULT_PORT) {
+        char port_text[10];
+        M_FormatString(port_text, sizeof(port_text), ":%i", ip_port);
+        M_AppendString(text, port_text, static_cast<std::size_t>(size));
+    }
+}
+
+void NET_SDL_FreeAddress(net_endpoint_t *endpoint) {
+    for (auto &slot : addresses) {
+        if (slot == endpoint) {
+            slot = nullptr;
+            Z_Free(endpoint);
+            return;
+        }
+    }
+    I_Error("NET_SDL_FreeAddress: Attempted to remove an unused address!");
+}
+
+net_endpoint_t *NET_SDL_ResolveAddress(const char *address) {
+    std::string host = address;
+    int address_port = port;
+    const std::size_t colon = host.find(':');
+    if (colon != std::string::npos) {
+        // A port that is not a plain number would otherwise send to port 0 or
+        // to a wrapped-around number.
+        address_port = NET_SDL_ParsePort(host.c_str() + colon + 1);
+        if (address_port == 0) {
+            return nullptr;
+        }
+        host.resize(colon);
+    }
+    if (host.empty()) {
+        return nullptr;
+    }
+    IPaddress ip{};
+    const net_sdl_resolver_t resolve = resolver != nullptr ? resolver : SDLNet_ResolveHost;
+    if (resolve(&ip, host.c_str(), static_cast<Uint16>(address_port)) != 0) {
+        return nullptr;
+    }
+    return NET_SDL_FindAddress(ip);
+}
+
+void NET_SDL_SetResolver(net_sdl_resolver_t new_resolver) {
+    resolver = new_resolver;
+}

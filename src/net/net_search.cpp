@@ -1,0 +1,244 @@
+// Server search over the target table: retries, time-outs and the master list.
+#include "net/net_search.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "base/i_timer.h"
+#include "net/net_sdl.h"
+
+namespace {
+
+constexpr std::uint32_t kQueryIntervalMs = 49;  // queries leave more than this apart
+constexpr std::uint32_t kQueryTimeoutMs = 2000; // a query is resent after this
+constexpr std::uint32_t kMaxAttempts = 3;
+
+net_context_t *query_context = nullptr;
+std::vector<net_search_target_t> targets;
+std::uint32_t last_send_time = 0;
+// Changes whenever the table is discarded, so a step notices a callback
+// that started a new search.
+unsigned search_generation = 0;
+std::uint32_t (*query_clock)() = I_ClockMS;
+
+void NET_SendRequest(net_context_t *context, net_endpoint_t *endpoint, net_query_message_t type) {
+    net_buffer_t *request = NET_NewRequest(type);
+    if (endpoint == nullptr) {
+        NET_ContextBroadcast(context, request);
+    } else {
+        NET_ContextSend(endpoint, request);
+    }
+    NET_BufferFree(request);
+}
+
+void NET_QueryTarget(net_search_target_t &target, std::uint32_t now) {
+    switch (target.kind) {
+    case TARGET_MASTER:
+        NET_SendRequest(query_context, target.endpoint, NET_MASTER_PACKET_TYPE_LIST_REQUEST);
+        NET_SendRequest(query_context, target.endpoint, NET_MASTER_PACKET_TYPE_FOLLOWUP);
+        break;
+    case TARGET_BROADCAST:
+        NET_SendRequest(query_context, nullptr, NET_PACKET_TYPE_QUERY);
+        break;
+    default:
+        NET_SendRequest(query_context, target.endpoint, NET_PACKET_TYPE_QUERY);
+        break;
+    }
+    ++target.attempts;
+    target.state = TARGET_QUERIED;
+    target.query_time = now;
+    last_send_time = now;
+}
+
+void NET_GiveUpSilentTargets() {
+    const std::uint32_t now = query_clock();
+    for (auto &target : targets) {
+        if (target.state == TARGET_QUERIED && target.attempts >= kMaxAttempts &&
+            now - target.query_time > kQueryTimeoutMs) {
+            target.state = TARGET_SILENT;
+            if (target.kind == TARGET_MASTER) {
+                std::fprintf(stderr, "NET_MasterQuery: no response from master server.\n");
+            }
+        }
+    }
+}
+
+void NET_SendOneQuery() {
+    const std::uint32_t now = query_clock();
+    if (now - last_send_time <= kQueryIntervalMs) {
+        return;
+    }
+    for (auto &target : targets) {
+        if (target.state == TARGET_NEW ||
+            (target.state == TARGET_QUERIED && now - target.query_time > kQueryTimeoutMs)) {
+            NET_QueryTarget(target, now);
+            return;
+        }
+    }
+}
+
+void NET_ReadMasterList(net_buffer_t *buffer) {
+    for (const char *address = NET_BufferReadString(buffer); address != nullptr;
+         address = NET_BufferReadString(buffer)) {
+        net_endpoint_t *endpoint = NET_ContextResolve(query_context, address);
+        if (endpoint == nullptr) {
+            continue;
+        }
+        NET_SearchTarget(endpoint, 1);
+        NET_ReleaseEndpoint(endpoint);
+    }
+}
+
+// The target a SERVER_INFO from this sender counts for, or null when it is to be ignored.
+net_search_target_t *NET_ReplyTarget(net_endpoint_t *sender) {
+    net_search_target_t *target = NET_SearchTarget(sender, 0);
+    if (target != nullptr) {
+        return target->state == TARGET_ANSWERED ? nullptr : target;
+    }
+    // An unknown sender counts only as an answer to a broadcast still waiting.
+    const net_search_target_t *broadcast = NET_SearchTarget(nullptr, 0);
+    if (broadcast == nullptr || broadcast->state != TARGET_QUERIED) {
+        return nullptr;
+    }
+    const std::uint32_t query_time = broadcast->query_time;
+    target = NET_SearchTarget(sender, 1);
+    target->query_time = query_time;
+    return target;
+}
+
+void NET_HandleDatagram(net_endpoint_t *sender, net_buffer_t *buffer, net_query_callback_t callback,
+                        void *user_data) {
+    std::uint32_t type = 0;
+    if (!NET_BufferReadU16(buffer, &type)) {
+        return;
+    }
+    const net_search_target_t *known = NET_SearchTarget(sender, 0);
+    if (known != nullptr && known->kind == TARGET_MASTER) {
+        if (type == NET_MASTER_PACKET_TYPE_LIST) {
+            NET_ReadMasterList(buffer);
+            // The list may have grown the table; look the master up again.
+            NET_SearchTarget(sender, 0)->state = TARGET_ANSWERED;
+        }
+        return;
+    }
+    if (type != NET_PACKET_TYPE_QUERY_RESPONSE) {
+        return;
+    }
+    net_server_info_t info{};
+    if (!NET_ReadServerInfo(buffer, &info)) {
+        return;
+    }
+    net_search_target_t *target = NET_ReplyTarget(sender);
+    if (target == nullptr) {
+        return;
+    }
+    target->state = TARGET_ANSWERED;
+    target->info = info;
+    target->ping = static_cast<std::int32_t>(query_clock() - target->query_time);
+    const std::size_t index = static_cast<std::size_t>(target - targets.data());
+    const unsigned generation = search_generation;
+    if (callback != nullptr) {
+        callback(sender, &target->info, target->ping, user_data);
+    }
+    // The texts point into the datagram, which is about to be freed.
+    if (generation == search_generation && index < targets.size()) {
+        targets[index].info.version = nullptr;
+        targets[index].info.description = nullptr;
+    }
+}
+
+} // namespace
+
+void NET_SearchReset() {
+    if (query_context == nullptr) {
+        query_context = NET_NewContext();
+        NET_AddModule(query_context, &net_udp_transport);
+        net_udp_transport.init_client();
+    }
+    // Each target holds a reference on its endpoint; give them back.
+    std::vector<net_search_target_t> old;
+    old.swap(targets);
+    ++search_generation;
+    for (auto &target : old) {
+        NET_ReleaseEndpoint(target.endpoint);
+    }
+    NET_ResetWarnings();
+}
+
+net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create) {
+    for (auto &target : targets) {
+        if (target.endpoint == endpoint) {
+            return &target;
+        }
+    }
+    if (!create) {
+        return nullptr;
+    }
+    net_search_target_t target{};
+    target.kind = TARGET_SERVER;
+    target.state = TARGET_NEW;
+    target.endpoint = endpoint;
+    NET_RetainEndpoint(endpoint);
+    targets.push_back(target);
+    return &targets.back();
+}
+
+int NET_BeginLANSearch() {
+    NET_SearchReset();
+    NET_SearchTarget(nullptr, 1)->kind = TARGET_BROADCAST;
+    return 1;
+}
+
+std::string NET_MasterServerAddress() {
+    // Read on every search, so a changed environment takes effect at once.
+    const char *setting = std::getenv(NET_MASTER_SERVER_VARIABLE);
+    std::string address =
+        setting != nullptr && *setting != '\0' ? setting : NET_DEFAULT_MASTER_SERVER;
+    if (address.find(':') == std::string::npos) {
+        address += ':';
+        address += std::to_string(NET_DEFAULT_PORT);
+    }
+    return address;
+}
+
+int NET_BeginInternetSearch() {
+    NET_SearchReset();
+    const std::string address = NET_MasterServerAddress();
+    net_endpoint_t *master = NET_ContextResolve(query_context, address.c_str());
+    if (master == nullptr) {
+        std::fprintf(stderr, "Warning: Failed to resolve address for master server: %s\n",
+                     address.c_str());
+        return 0;
+    }
+    NET_SearchTarget(master, 1)->kind = TARGET_MASTER;
+    NET_ReleaseEndpoint(master);
+    return 1;
+}
+
+int NET_QueryStep(net_query_callback_t callback, void *user_data) {
+    if (query_context == nullptr) {
+        return 0;
+    }
+    NET_GiveUpSilentTargets();
+    NET_SendOneQuery();
+
+    net_endpoint_t *sender = nullptr;
+    net_buffer_t *buffer = nullptr;
+    if (NET_ContextReceive(query_context, &sender, &buffer)) {
+        NET_HandleDatagram(sender, buffer, callback, user_data);
+        NET_ReleaseEndpoint(sender);
+        NET_BufferFree(buffer);
+    }
+
+    for (const auto &target : targets) {
+        if (target.state == TARGET_NEW || target.state == TARGET_QUERIED) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void NET_SetQueryClock(std::uint32_t (*clock)()) {
+    query_clock = clock != nullptr ? clock : I_ClockMS;
+}

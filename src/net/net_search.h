@@ -1,0 +1,62 @@
+// Server search: a broadcast on the local network or a master server's list,
+// worked through as one non-blocking table of targets. The caller advances it
+// with NET_QueryStep, typically from the UI's periodic callback.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "net/net_context.h"
+#include "net/net_wire.h"
+
+enum net_target_kind_t {
+    TARGET_SERVER = 0,
+    TARGET_MASTER = 1,
+    TARGET_BROADCAST = 2,
+};
+
+enum net_target_state_t {
+    TARGET_NEW = 0,      // not yet queried
+    TARGET_QUERIED = 1,  // query sent, waiting
+    TARGET_ANSWERED = 2, // final
+    TARGET_SILENT = 3,   // given up
+};
+
+struct net_search_target_t {
+    std::int32_t kind;        // net_target_kind_t
+    std::int32_t state;       // net_target_state_t
+    net_endpoint_t *endpoint; // one reference held; null for the broadcast target
+    net_server_info_t info;   // last accepted reply; its texts only live during the callback
+    std::int32_t ping;        // milliseconds from the last query to the reply
+    std::uint32_t query_time; // clock when the last query left
+    std::uint32_t attempts;   // queries sent
+};
+
+// Called once per answering server. The texts of info are valid only during
+// the call; a receiver that keeps them copies them.
+using net_query_callback_t = void (*)(net_endpoint_t *endpoint, net_server_info_t *info, int ping,
+                                      void *user_data);
+
+// The master server when QUILLVANE_MASTER_SERVER does not name another.
+constexpr const char *NET_DEFAULT_MASTER_SERVER = "master.quillvane.org";
+constexpr const char *NET_MASTER_SERVER_VARIABLE = "QUILLVANE_MASTER_SERVER";
+
+// Starts the network on first use, then forgets the previous search.
+void NET_SearchReset();
+// The target for this very endpoint (null: the broadcast target); appended,
+// holding its own reference, when absent and create is set; else null.
+// The pointer is valid until the next target is added.
+net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create);
+int NET_BeginLANSearch();
+// 0 when the master server's address does not resolve (a warning says so).
+int NET_BeginInternetSearch();
+// One send and one receive at most; 1 while the search goes on, 0 when every
+// target has answered or been given up.
+int NET_QueryStep(net_query_callback_t callback, void *user_data);
+
+// The master server's address text: the variable's host (and port, when it
+// names one), else the default host, on the protocol's port.
+std::string NET_MasterServerAddress();
+
+// The search clock, I_ClockMS unless a test sets another; null restores it.
+void NET_SetQueryClock(std::uint32_t (*clock)());
