@@ -7,7 +7,7 @@ constexpr const char *kPrefOrganisation = "";
 constexpr const char *kPrefApplication = "quillvane-doom";
 } // namespace
 
-std::optional<std::string> PlatformPrefPath() {
+std::optional<std::string> PLAT_PrefPath() {
     char *path = SDL_GetPrefPath(kPrefOrganisation, kPrefApplication);
     if (path == nullptr) {
         return std::nullopt;
@@ -17,12 +17,12 @@ std::optional<std::string> PlatformPrefPath() {
     return result;
 }
 
-std::string PlatformConfigDir(const std::string &exe_dir) {
+std::string PLAT_ConfigDir(const std::string &exe_dir) {
 #if defined(_WIN32)
     // The engines have always kept their files beside the executable here.
     return exe_dir;
 #else
-    if (auto pref = PlatformPrefPath()) {
+    if (auto pref = PLAT_PrefPath()) {
         return *pref;
     }
     return exe_dir;

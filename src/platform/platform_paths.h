@@ -6,17 +6,17 @@
 
 // Line ending of the text files the program writes (what text mode gives).
 #if defined(_WIN32)
-inline constexpr const char *kPlatformLineEnd = "\r\n";
+inline constexpr const char *PLAT_LINE_END = "\r\n";
 #else
-inline constexpr const char *kPlatformLineEnd = "\n";
+inline constexpr const char *PLAT_LINE_END = "\n";
 #endif
 
 // The per-user preference folder of "quillvane-doom" (SDL_GetPrefPath with
 // organisation ""), with a trailing separator; SDL creates it. No value when
 // SDL cannot provide one.
-std::optional<std::string> PlatformPrefPath();
+std::optional<std::string> PLAT_PrefPath();
 
 // The configuration folder, with a trailing separator: on Windows the
 // executable's folder (exe_dir); elsewhere the preference folder, falling back
 // to exe_dir when there is none.
-std::string PlatformConfigDir(const std::string &exe_dir);
+std::string PLAT_ConfigDir(const std::string &exe_dir);

@@ -1,0 +1,788 @@
+// The configuration store: the catalogue of both collections, binding,
+// parsing values from text, and reading and writing the two files.
+#include "config/m_config.h"
+
+#include <cerrno>
+#include <cfloat>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/i_system.h"
+#include "base/m_argv.h"
+#include "base/m_misc.h"
+#include "platform/platform.h"
+#include "platform/platform_paths.h"
+
+// A wrong-type binding is a programming error; it must stop the program even
+// in release builds, so this does not depend on NDEBUG.
+#define M_CONFIG_ASSERT(condition)                                                                 \
+    do {                                                                                           \
+        if (!(condition)) {                                                                        \
+            std::fprintf(stderr, "m_config: %s:%d: Assertion `%s' failed.\n", __FILE__, __LINE__,  \
+                         #condition);                                                              \
+            std::fflush(stderr);                                                                   \
+            std::abort();                                                                          \
+        }                                                                                          \
+    } while (0)
+
+namespace {
+
+#define CONFIG_VARIABLE(name, type)                                                                \
+    { name, nullptr, type, 0, 0, 0 }
+
+config_variable_t main_table[] = {
+    CONFIG_VARIABLE("mouse_sensitivity", DEFAULT_INT),
+    CONFIG_VARIABLE("sfx_volume", DEFAULT_INT),
+    CONFIG_VARIABLE("music_volume", DEFAULT_INT),
+    CONFIG_VARIABLE("show_talk", DEFAULT_INT),
+    CONFIG_VARIABLE("voice_volume", DEFAULT_INT),
+    CONFIG_VARIABLE("show_messages", DEFAULT_INT),
+    CONFIG_VARIABLE("key_right", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_left", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_up", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_down", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_strafeleft", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_straferight", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_useHealth", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_jump", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_flyup", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_flydown", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_flycenter", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_lookup", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_lookdown", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_lookcenter", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invquery", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_mission", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invPop", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invKey", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invHome", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invEnd", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invleft", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invright", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invLeft", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invRight", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_useartifact", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invUse", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_invDrop", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_lookUp", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_lookDown", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_fire", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_use", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_strafe", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_speed", DEFAULT_KEY),
+    CONFIG_VARIABLE("use_mouse", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_fire", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_strafe", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_forward", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_speed", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_jump", DEFAULT_INT),
+    CONFIG_VARIABLE("use_joystick", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_fire", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_strafe", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_use", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_speed", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_jump", DEFAULT_INT),
+    CONFIG_VARIABLE("screenblocks", DEFAULT_INT),
+    CONFIG_VARIABLE("screensize", DEFAULT_INT),
+    CONFIG_VARIABLE("detaillevel", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_channels", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_musicdevice", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_sfxdevice", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_sbport", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_sbirq", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_sbdma", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_mport", DEFAULT_INT),
+    CONFIG_VARIABLE("usegamma", DEFAULT_INT),
+    CONFIG_VARIABLE("savedir", DEFAULT_STRING),
+    CONFIG_VARIABLE("messageson", DEFAULT_INT),
+    CONFIG_VARIABLE("back_flat", DEFAULT_STRING),
+    CONFIG_VARIABLE("nickname", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro0", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro1", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro2", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro3", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro4", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro5", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro6", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro7", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro8", DEFAULT_STRING),
+    CONFIG_VARIABLE("chatmacro9", DEFAULT_STRING),
+    CONFIG_VARIABLE("comport", DEFAULT_INT),
+};
+
+config_variable_t extra_table[] = {
+    CONFIG_VARIABLE("video_driver", DEFAULT_STRING),
+    CONFIG_VARIABLE("window_position", DEFAULT_STRING),
+    CONFIG_VARIABLE("fullscreen", DEFAULT_INT),
+    CONFIG_VARIABLE("video_display", DEFAULT_INT),
+    CONFIG_VARIABLE("aspect_ratio_correct", DEFAULT_INT),
+    CONFIG_VARIABLE("smooth_pixel_scaling", DEFAULT_INT),
+    CONFIG_VARIABLE("integer_scaling", DEFAULT_INT),
+    CONFIG_VARIABLE("vga_porch_flash", DEFAULT_INT),
+    CONFIG_VARIABLE("window_width", DEFAULT_INT),
+    CONFIG_VARIABLE("window_height", DEFAULT_INT),
+    CONFIG_VARIABLE("fullscreen_width", DEFAULT_INT),
+    CONFIG_VARIABLE("fullscreen_height", DEFAULT_INT),
+    CONFIG_VARIABLE("force_software_renderer", DEFAULT_INT),
+    CONFIG_VARIABLE("max_scaling_buffer_pixels", DEFAULT_INT),
+    CONFIG_VARIABLE("startup_delay", DEFAULT_INT),
+    CONFIG_VARIABLE("graphical_startup", DEFAULT_INT),
+    CONFIG_VARIABLE("show_endoom", DEFAULT_INT),
+    CONFIG_VARIABLE("show_diskicon", DEFAULT_INT),
+    CONFIG_VARIABLE("png_screenshots", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_samplerate", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_cachesize", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_maxslicetime_ms", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_pitchshift", DEFAULT_INT),
+    CONFIG_VARIABLE("snd_musiccmd", DEFAULT_STRING),
+    CONFIG_VARIABLE("snd_dmxoption", DEFAULT_STRING),
+    CONFIG_VARIABLE("opl_io_port", DEFAULT_INT_HEX),
+    CONFIG_VARIABLE("use_libsamplerate", DEFAULT_INT),
+    CONFIG_VARIABLE("libsamplerate_scale", DEFAULT_FLOAT),
+    CONFIG_VARIABLE("autoload_path", DEFAULT_STRING),
+    CONFIG_VARIABLE("music_pack_path", DEFAULT_STRING),
+    CONFIG_VARIABLE("timidity_cfg_path", DEFAULT_STRING),
+    CONFIG_VARIABLE("gus_patch_path", DEFAULT_STRING),
+    CONFIG_VARIABLE("gus_ram_kb", DEFAULT_INT),
+    CONFIG_VARIABLE("winmm_midi_device", DEFAULT_STRING),
+    CONFIG_VARIABLE("winmm_complevel", DEFAULT_INT),
+    CONFIG_VARIABLE("winmm_reset_type", DEFAULT_INT),
+    CONFIG_VARIABLE("winmm_reset_delay", DEFAULT_INT),
+    CONFIG_VARIABLE("vanilla_savegame_limit", DEFAULT_INT),
+    CONFIG_VARIABLE("vanilla_demo_limit", DEFAULT_INT),
+    CONFIG_VARIABLE("vanilla_keyboard_mapping", DEFAULT_INT),
+    CONFIG_VARIABLE("player_name", DEFAULT_STRING),
+    CONFIG_VARIABLE("grabmouse", DEFAULT_INT),
+    CONFIG_VARIABLE("novert", DEFAULT_INT),
+    CONFIG_VARIABLE("mouse_acceleration", DEFAULT_FLOAT),
+    CONFIG_VARIABLE("mouse_threshold", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_strafeleft", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_straferight", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_turnleft", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_turnright", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_use", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_backward", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_prevweapon", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_nextweapon", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_invleft", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_invright", DEFAULT_INT),
+    CONFIG_VARIABLE("mouseb_useartifact", DEFAULT_INT),
+    CONFIG_VARIABLE("dclick_use", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_guid", DEFAULT_STRING),
+    CONFIG_VARIABLE("joystick_index", DEFAULT_INT),
+    CONFIG_VARIABLE("use_analog", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_x_axis", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_x_invert", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_turn_sensitivity", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_y_axis", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_y_invert", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_strafe_axis", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_strafe_invert", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_move_sensitivity", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_look_axis", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_look_invert", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_look_sensitivity", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button0", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button1", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button2", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button3", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button4", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button5", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button6", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button7", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button8", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button9", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button10", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button11", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button12", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button13", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button14", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button15", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_physical_button16", DEFAULT_INT),
+    CONFIG_VARIABLE("use_gamepad", DEFAULT_INT),
+    CONFIG_VARIABLE("gamepad_type", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_x_dead_zone", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_y_dead_zone", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_strafe_dead_zone", DEFAULT_INT),
+    CONFIG_VARIABLE("joystick_look_dead_zone", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_strafeleft", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_straferight", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_menu_activate", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_toggle_automap", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_prevweapon", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_nextweapon", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_useartifact", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_invleft", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_invright", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_flyup", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_flydown", DEFAULT_INT),
+    CONFIG_VARIABLE("joyb_flycenter", DEFAULT_INT),
+    CONFIG_VARIABLE("key_pause", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_activate", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_up", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_down", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_left", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_right", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_back", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_forward", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_confirm", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_abort", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_help", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_save", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_load", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_volume", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_detail", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_qsave", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_endgame", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_messages", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_qload", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_quit", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_gamma", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_spy", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_incscreen", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_decscreen", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_menu_screenshot", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_toggle", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_north", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_south", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_east", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_west", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_zoomin", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_zoomout", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_maxzoom", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_follow", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_grid", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_mark", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_map_clearmark", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_weapon1", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_weapon2", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_weapon3", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_weapon4", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_weapon5", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_weapon6", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_weapon7", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_weapon8", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_prevweapon", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_nextweapon", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_quartz", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_urn", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_bomb", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_tome", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_ring", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_chaosdevice", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_shadowsphere", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_wings", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_torch", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_morph", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_all", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_health", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_poisonbag", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_blastradius", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_teleport", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_teleportother", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_egg", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_arti_invulnerability", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_message_refresh", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_demo_quit", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msg", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msgplayer1", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msgplayer2", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msgplayer3", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msgplayer4", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msgplayer5", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msgplayer6", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msgplayer7", DEFAULT_KEY),
+    CONFIG_VARIABLE("key_multi_msgplayer8", DEFAULT_KEY),
+};
+
+#undef CONFIG_VARIABLE
+
+// The reader's limits: a name of at most 79 bytes, a value of at most 99.
+constexpr size_t kMaxNameLength = 79;
+constexpr size_t kMaxValueLength = 99;
+// Every value starts in this column (counted from 1).
+constexpr size_t kValueColumn = 31;
+constexpr int kShiftKey = 182;
+constexpr int kShiftScanCode = 54;
+
+constexpr const char *kHelpSiteBase = "https://www.quillvane.org/";
+
+std::string main_filename = "default.cfg";
+std::string extra_filename = "quillvane-doom.cfg";
+std::string main_path;
+std::string extra_path;
+
+// autoload_path is not shown by the setup; it only passes through the file.
+config_string_t autoload_path_value;
+
+bool IsSpace(int c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsPrintable(unsigned char c) {
+    return c >= 32 && c <= 126;
+}
+
+config_variable_t *FindInCollection(config_collection_t &collection, const char *name) {
+    for (int i = 0; i < collection.numvariables; ++i) {
+        if (std::strcmp(collection.variables[i].name, name) == 0) {
+            return &collection.variables[i];
+        }
+    }
+    return nullptr;
+}
+
+bool IsHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// An integer after the rules of "%i" (or "%x" after a leading "0x"); no value
+// when the text holds no number. Hexadecimal values up to 0xffffffff wrap to
+// a 32-bit int, so that what "0x%x" wrote reads back; others are clamped.
+std::optional<int> ParseInteger(const char *text) {
+    const char *start = text;
+    int base = 0;
+    if (std::strncmp(text, "0x", 2) == 0) {
+        start = text + 2;
+        base = 16;
+    }
+    char *end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(start, &end, base);
+    if (end == start) {
+        return std::nullopt;
+    }
+    bool hex = base == 16;
+    if (!hex) {
+        const char *p = start;
+        while (IsSpace(static_cast<unsigned char>(*p))) {
+            ++p;
+        }
+        if (*p == '+' || *p == '-') {
+            ++p;
+        }
+        hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && IsHexDigit(p[2]);
+    }
+    if (errno == ERANGE) {
+        return value < 0 ? INT_MIN : INT_MAX;
+    }
+    if (hex && value > INT_MAX && value <= static_cast<long long>(UINT32_MAX)) {
+        return static_cast<int>(static_cast<uint32_t>(value));
+    }
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+// A decimal number whose separator may be any non-digit character ("0.65" and
+// "0,65" read the same), independent of the C locale.
+std::optional<float> ParseFloat(const char *text) {
+    while (IsSpace(static_cast<unsigned char>(*text))) {
+        ++text;
+    }
+    std::string copy(text);
+    size_t digits_start = 0;
+    bool negative = false;
+    if (!copy.empty() && (copy[0] == '+' || copy[0] == '-')) {
+        negative = copy[0] == '-';
+        digits_start = 1;
+    }
+    for (size_t i = digits_start; i < copy.size(); ++i) {
+        if (copy[i] < '0' || copy[i] > '9') {
+            copy[i] = '.';
+            break;
+        }
+    }
+    double value = 0.0;
+    const char *first = copy.data() + digits_start;
+    const char *last = copy.data() + copy.size();
+    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
+    if (ec != std::errc() || ptr == first) {
+        return std::nullopt;
+    }
+    if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX)) {
+        return std::nullopt;
+    }
+    return static_cast<float>(negative ? -value : value);
+}
+
+void SetVariable(config_variable_t &variable, const char *text) {
+    switch (variable.type) {
+    case DEFAULT_STRING:
+        *static_cast<config_string_t *>(variable.location) = std::string(text);
+        break;
+    case DEFAULT_INT:
+    case DEFAULT_INT_HEX:
+        if (auto value = ParseInteger(text)) {
+            *static_cast<int *>(variable.location) = *value;
+        }
+        break;
+    case DEFAULT_KEY:
+        if (auto value = ParseInteger(text)) {
+            int key = (*value >= 0 && *value < 128) ? scan_to_key[*value] : 0;
+            variable.untranslated = *value;
+            variable.translated = key;
+            *static_cast<int *>(variable.location) = key;
+        }
+        break;
+    case DEFAULT_FLOAT:
+        if (auto value = ParseFloat(text)) {
+            *static_cast<float *>(variable.location) = *value;
+        }
+        break;
+    }
+}
+
+// Scan code to write for a key variable holding key code `key`.
+int ScanCodeFor(const config_variable_t &variable, int key) {
+    if (key == kShiftKey) {
+        return kShiftScanCode;
+    }
+    // An unchanged key keeps the file's own scan code, even one without a key code.
+    if (variable.untranslated != 0 && key == variable.translated) {
+        return variable.untranslated;
+    }
+    for (int i = 0; i < 128; ++i) {
+        if (scan_to_key[i] == key) {
+            return i;
+        }
+    }
+    return key;
+}
+
+void TrimValue(std::string &value) {
+    while (!value.empty() && !IsPrintable(static_cast<unsigned char>(value.back()))) {
+        value.pop_back();
+    }
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+        value = value.substr(1, value.size() - 2);
+    }
+}
+
+// Reads name/value entries: white space, a name, white space (line breaks
+// included, so a lone name takes the next line as its value), then the value
+// to the end of the line. Over-long names and values are cut at the reader's
+// limits and the rest of their line is dropped, so the next line is still read.
+void LoadCollection(config_collection_t &collection, const std::string &path) {
+    FILE *file = M_OpenFile(path.c_str(), "rb");
+    if (file == nullptr) {
+        return;
+    }
+    std::string name;
+    std::string value;
+    int c = std::getc(file);
+    for (;;) {
+        while (c != EOF && IsSpace(c)) {
+            c = std::getc(file);
+        }
+        if (c == EOF) {
+            break;
+        }
+        name.clear();
+        while (c != EOF && !IsSpace(c)) {
+            if (name.size() < kMaxNameLength) {
+                name.push_back(static_cast<char>(c));
+            }
+            c = std::getc(file);
+        }
+        while (c != EOF && IsSpace(c)) {
+            c = std::getc(file);
+        }
+        if (c == EOF) {
+            break;
+        }
+        value.clear();
+        while (c != EOF && c != '\n') {
+            if (value.size() < kMaxValueLength) {
+                value.push_back(static_cast<char>(c));
+            }
+            c = std::getc(file);
+        }
+        // A zero byte ends a text, as it always has for these files.
+        name.resize(std::strlen(name.c_str()));
+        value.resize(std::strlen(value.c_str()));
+
+        config_variable_t *variable = FindInCollection(collection, name.c_str());
+        if (variable == nullptr || !variable->bound) {
+            continue;
+        }
+        TrimValue(value);
+        SetVariable(*variable, value.c_str());
+    }
+    std::fclose(file);
+}
+
+void AppendValue(std::string &out, const config_variable_t &variable) {
+    char buffer[64];
+    switch (variable.type) {
+    case DEFAULT_INT:
+        std::snprintf(buffer, sizeof(buffer), "%i", *static_cast<const int *>(variable.location));
+        out += buffer;
+        break;
+    case DEFAULT_INT_HEX:
+        std::snprintf(buffer, sizeof(buffer), "0x%x",
+                      static_cast<unsigned>(*static_cast<const int *>(variable.location)));
+        out += buffer;
+        break;
+    case DEFAULT_KEY:
+        std::snprintf(buffer, sizeof(buffer), "%i",
+                      ScanCodeFor(variable, *static_cast<const int *>(variable.location)));
+        out += buffer;
+        break;
+    case DEFAULT_STRING: {
+        const auto &text = *static_cast<const config_string_t *>(variable.location);
+        out += '"';
+        if (text) {
+            out += *text;
+        }
+        out += '"';
+        break;
+    }
+    case DEFAULT_FLOAT: {
+        // Always with a point: the file must not depend on the C locale.
+        double value = *static_cast<const float *>(variable.location);
+        auto [ptr, ec] =
+            std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, 6);
+        if (ec == std::errc()) {
+            out.append(buffer, ptr);
+        } else {
+            out += "0.000000";
+        }
+        break;
+    }
+    }
+}
+
+bool SaveCollection(const config_collection_t &collection, const std::string &path) {
+    std::string text;
+    for (int i = 0; i < collection.numvariables; ++i) {
+        const config_variable_t &variable = collection.variables[i];
+        if (!variable.bound) {
+            continue;
+        }
+        size_t line_start = text.size();
+        text += variable.name;
+        text += ' ';
+        while (text.size() - line_start < kValueColumn - 1) {
+            text += ' ';
+        }
+        AppendValue(text, variable);
+        text += PLAT_LINE_END;
+    }
+    if (!M_SaveFile(path.c_str(), text.data(), text.size())) {
+        std::fprintf(stderr, "M_SaveConfig: unable to write %s\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+config_collection_t main_variables = {main_table, static_cast<int>(std::size(main_table)), {}};
+config_collection_t extra_variables = {extra_table, static_cast<int>(std::size(extra_table)), {}};
+
+// clang-format off
+const int scan_to_key[128] = {
+    0,   27,  49,  50,  51,  52,  53,  54,  55,  56,  57,  48,  45,  61,  127, 9,    // 0-15
+    113, 119, 101, 114, 116, 121, 117, 105, 111, 112, 91,  93,  13,  157, 97,  115,  // 16-31
+    100, 102, 103, 104, 106, 107, 108, 59,  39,  96,  182, 92,  122, 120, 99,  118,  // 32-47
+    98,  110, 109, 44,  46,  47,  182, 42,  184, 32,  186, 187, 188, 189, 190, 191,  // 48-63
+    192, 193, 194, 195, 196, 255, 198, 199, 173, 201, 45,  172, 204, 174, 43,  207,  // 64-79
+    175, 209, 210, 211, 0,   0,   0,   215, 216, 0,   0,   0,   0,   0,   0,   0,    // 80-95
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,    // 96-111
+    0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   0,   217, 0,    // 112-127
+};
+// clang-format on
+
+std::string config_dir;
+
+config_variable_t *M_FindVariable(const char *name) {
+    if (config_variable_t *variable = FindInCollection(main_variables, name)) {
+        return variable;
+    }
+    if (config_variable_t *variable = FindInCollection(extra_variables, name)) {
+        return variable;
+    }
+    I_Error("Unknown configuration variable: '%s'", name);
+}
+
+void M_BindInt(const char *name, int *location) {
+    config_variable_t *variable = M_FindVariable(name);
+    M_CONFIG_ASSERT(variable->type == DEFAULT_INT || variable->type == DEFAULT_INT_HEX ||
+                    variable->type == DEFAULT_KEY);
+    variable->location = location;
+    variable->bound = 1;
+}
+
+void M_BindFloat(const char *name, float *location) {
+    config_variable_t *variable = M_FindVariable(name);
+    M_CONFIG_ASSERT(variable->type == DEFAULT_FLOAT);
+    variable->location = location;
+    variable->bound = 1;
+}
+
+void M_BindString(const char *name, config_string_t *location) {
+    config_variable_t *variable = M_FindVariable(name);
+    M_CONFIG_ASSERT(variable->type == DEFAULT_STRING);
+    variable->location = location;
+    variable->bound = 1;
+}
+
+int M_SetVariableFromText(const char *name, const char *text) {
+    config_variable_t *variable = M_FindVariable(name);
+    if (!variable->bound) {
+        return 0;
+    }
+    SetVariable(*variable, text);
+    return 1;
+}
+
+const char *M_LookupString(const char *name) {
+    config_variable_t *variable = M_FindVariable(name);
+    if (!variable->bound || variable->type != DEFAULT_STRING) {
+        return nullptr;
+    }
+    const auto &text = *static_cast<const config_string_t *>(variable->location);
+    return text ? text->c_str() : nullptr;
+}
+
+void M_SetConfigFilenames(const char *main_name, const char *extra_name) {
+    main_filename = main_name;
+    extra_filename = extra_name;
+}
+
+void M_ChooseConfigDir() {
+    config_dir = PLAT_ConfigDir(exe_dir);
+    M_CreateDirectory(config_dir.c_str());
+}
+
+void M_LoadConfig() {
+    autoload_path_value = std::string();
+    M_BindString("autoload_path", &autoload_path_value);
+
+    int p = M_FindParmWithValues("-config", 1);
+    if (p > 0) {
+        main_path = myargv[p + 1];
+        I_PrintMessage("\tdefault file: %s\n", main_path.c_str());
+    } else {
+        main_path = config_dir + main_filename;
+    }
+    I_PrintMessage("saving config in %s\n", main_path.c_str());
+
+    p = M_FindParmWithValues("-extraconfig", 1);
+    if (p > 0) {
+        extra_path = myargv[p + 1];
+        I_PrintMessage("        extra configuration file: %s\n", extra_path.c_str());
+    } else {
+        extra_path = config_dir + extra_filename;
+    }
+
+    main_variables.filename = main_path;
+    extra_variables.filename = extra_path;
+    LoadCollection(main_variables, main_path);
+    LoadCollection(extra_variables, extra_path);
+}
+
+bool M_SaveConfig() {
+    bool main_ok = SaveCollection(main_variables, main_path);
+    bool extra_ok = SaveCollection(extra_variables, extra_path);
+    return main_ok && extra_ok;
+}
+
+bool M_SaveConfigAs(const char *main_as, const char *extra_as) {
+    std::string saved_main = main_path;
+    std::string saved_extra = extra_path;
+    main_path = main_as;
+    extra_path = extra_as;
+    main_variables.filename = main_path;
+    extra_variables.filename = extra_path;
+    bool ok = M_SaveConfig();
+    main_path = saved_main;
+    extra_path = saved_extra;
+    main_variables.filename = main_path;
+    extra_variables.filename = extra_path;
+    return ok;
+}
+
+const std::string &M_GetMainConfigPath() {
+    return main_path;
+}
+const std::string &M_GetExtraConfigPath() {
+    return extra_path;
+}
+
+void M_SetMusicPackDir() {
+    config_variable_t *variable = M_FindVariable("music_pack_path");
+    if (variable->bound && variable->type == DEFAULT_STRING) {
+        const auto &current = *static_cast<const config_string_t *>(variable->location);
+        if (current && !current->empty()) {
+            return;
+        }
+    }
+
+    std::optional<std::string> pref = PLAT_PrefPath();
+    if (!pref) {
+        I_PrintMessage("M_SetMusicPackDir: SDL_GetPrefPath failed, music pack directory not set\n");
+        return;
+    }
+    std::string music_dir = *pref + "music-packs";
+    M_CreateDirectory(pref->c_str());
+    M_CreateDirectory(music_dir.c_str());
+
+    if (variable->bound) {
+        M_SetVariableFromText("music_pack_path", music_dir.c_str());
+    }
+
+    std::string readme = M_StringJoin({
+        "Extract music packs into this directory in .flac or .ogg format;\n",
+        "they will be automatically loaded based on filename to replace the\n",
+        "in-game music with high quality versions.\n",
+        "\n",
+        "For more information check here:\n",
+        "\n",
+        "  <",
+        kHelpSiteBase,
+        "wiki/index.php/Digital_music_packs>\n",
+        "\n",
+    });
+    std::string readme_path = music_dir + DIR_SEPARATOR_S + "README.txt";
+    M_SaveFile(readme_path.c_str(), readme.data(), readme.size());
+}
+
+std::string M_SaveGameDirFor([[maybe_unused]] const char *iwad_name) {
+    int p = M_FindParmWithValues("-savedir", 1);
+    if (p > 0) {
+        std::string dir = myargv[p + 1];
+        if (!M_PathExists(dir.c_str())) {
+            M_CreateDirectory(dir.c_str());
+        }
+        std::string result = dir + DIR_SEPARATOR_S;
+        I_PrintMessage("Save directory changed to %s.\n", result.c_str());
+        return result;
+    }
+    if (M_HasParm("-cdrom")) {
+        return config_dir;
+    }
+    return std::string();
+}
+
+void M_UnbindAllVariables() {
+    for (config_collection_t *collection : {&main_variables, &extra_variables}) {
+        for (int i = 0; i < collection->numvariables; ++i) {
+            config_variable_t &variable = collection->variables[i];
+            variable.location = nullptr;
+            variable.bound = 0;
+            variable.untranslated = 0;
+            variable.translated = 0;
+        }
+    }
+}
