@@ -1,4 +1,9 @@
+// The setup program's start-up: chooses the game and prepares its settings.
+// The toolkit's start (palette, icon, title, main loop) joins here.
 #include "setup/setup.h"
 
-// Until the windows exist the start-up does nothing.
-void RunSetup() {}
+#include "setup/mode.h"
+
+void RunSetup() {
+    SelectGame(StartSetupForGame);
+}

@@ -1,0 +1,78 @@
+// The game being configured: the table of the four games, choosing one (from
+// -game, from the program's own name, or by asking), and the start-up that
+// binds every variable of that game and loads its two configuration files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "config/m_config.h"
+#include "gamedata/iwad.h"
+
+struct game_entry_t {
+    const char *title;
+    int mission;             // game_mission_t number
+    int mask;                // bit n: IWADs of mission n count for this game
+    const char *name;        // -game value, also looked for in the program's name
+    const char *config_file; // main configuration file
+    const char *extra_config_file;
+    const char *executable; // engine executable, without any ".exe"
+};
+
+// Doom, Heretic, Hexen and Strife, in the order choices are made.
+extern const game_entry_t game_table[4];
+
+// 0 (Doom) until a game is set.
+extern int current_mission;
+
+// Makes the entry the current game: its IWAD list, mission, executable and
+// title, and hands its two file names to the configuration store.
+void SetGame(const game_entry_t *game);
+
+// Asks the user to choose one of the installed games (two or more, in table
+// order): the "Select game" window. It calls SetGame and the continuation
+// when a game is chosen, or nothing when the user closes it. Installed by the
+// windows; without one SelectGame configures the first installed game.
+using game_chooser_t = void (*)(const std::vector<const game_entry_t *> &installed,
+                                void (*continuation)());
+void SetGameChooser(game_chooser_t chooser);
+
+// Chooses the game and runs the continuation now, or later from the chooser.
+// An unknown -game value is the fatal error "Invalid parameter - '%s'".
+void SelectGame(void (*continuation)());
+
+// The entry the -game parameter or the program's name picks, or null when
+// neither does; an unknown -game value is the fatal error as above.
+const game_entry_t *GameFromCommandLine();
+
+// Binds every variable of the current game, gives the chat macros and player
+// name their defaults, loads both files and prepares the music-pack folder;
+// then opens the main menu through the hook below.
+void StartSetupForGame();
+
+// Called at the end of StartSetupForGame; the main menu installs itself here.
+void SetMainMenuOpener(void (*opener)());
+
+// Every configuration routine of the current game, in the order its files
+// expect: control groups, window settings, the game's extras, multiplayer.
+void BindAllVariables();
+
+// The game's extra variables bound by the start-up itself.
+extern int detaillevel;
+extern int show_messages; // also Hexen's messageson
+extern int screen_size;   // screenblocks, or Strife's screensize
+extern config_string_t savedir;
+extern config_string_t back_flat;
+extern config_string_t nickname;
+extern int comport;
+
+// "Doom" until a game is set.
+const char *GetGameTitle();
+// "Quillvane Doom Setup ver 3.1.0" with Doom replaced by the game's title:
+// the desktop and window title.
+std::string GetSetupTitle();
+// The engine's file name: "quillvane-doom" on Linux, "quillvane-doom.exe" on
+// Windows (and the siblings for the other games).
+const char *GetGameExecutable();
+// The installed IWADs of the current game, in table order.
+const std::vector<const iwad_entry_t *> &GetGameIWADs();
