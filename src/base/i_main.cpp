@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "base/m_argv.h"
+#include "base/m_dropped.h"
+#include "gamedata/iwad.h"
 #include "setup/setup.h"
 
 int main(int argc, char **argv) {
@@ -16,8 +18,8 @@ int main(int argc, char **argv) {
         std::exit(0);
     }
 
-    // The loose-file pass (files dropped onto the executable) goes here, as
-    // one call before the response files are expanded.
+    // Files dropped onto the executable become game parameters.
+    M_ConvertLooseFiles(IsIwadFileName);
 
     M_ExpandResponseFiles();
     M_SetExeDir();
