@@ -1,0 +1,556 @@
+// Windows and their actions, the window stack, the desktop, help pages and
+// the main loop.
+#include "tallowmere/tui_window.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+
+#include "platform/platform_shell.h"
+#include "tallowmere/tui_input.h"
+#include "tallowmere/tui_screen.h"
+#include "tallowmere/tui_widgets.h"
+
+namespace {
+
+// The help hint starts at this column of row 0.
+constexpr int kHelpHintColumn = 71;
+constexpr int kMessageBoxBytes = 256;
+constexpr int kKeyNameBytes = 10;
+// Desktop: a blue shade (grey on blue), black-on-grey bars on rows 0 and 24.
+constexpr int kDesktopGlyph = TUI_GLYPH_SHADE;
+constexpr int kDesktopAttribute = 0x17;
+constexpr int kBarGlyph = ' ';
+constexpr int kBarAttribute = 0x70;
+
+// Bottom first; the top window is the last.
+std::vector<tui_window_t *> tui_window_stack;
+std::optional<std::string> tui_desktop_title;
+std::string tui_help_base_url = TUI_DEFAULT_HELP_BASE_URL;
+
+void TUI_DefaultHelpOpener(const char *address) {
+    PLAT_OpenWithShell(address); // a missing handler is not an error
+}
+tui_help_opener_t tui_help_opener = TUI_DefaultHelpOpener;
+
+tui_periodic_callback_t tui_periodic_callback = nullptr;
+void *tui_periodic_data = nullptr;
+int tui_periodic_period = 0;
+std::chrono::steady_clock::time_point tui_periodic_last;
+
+int TUI_ElapsedSincePeriodic() {
+    auto elapsed = std::chrono::steady_clock::now() - tui_periodic_last;
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count());
+}
+
+bool TUI_InRect(int column, int row, int x, int y, int w, int h) {
+    return column >= x && column < x + w && row >= y && row < y + h;
+}
+
+// ---------------------------------------------------------------- actions
+
+int TUI_KeyNameWidth(int key) {
+    char name[kKeyNameBytes];
+    TUI_GetKeyDescription(key, name, sizeof(name));
+    return static_cast<int>(TUI_UTF8_Strlen(name));
+}
+
+void TUI_ActionSize(tui_widget_t *widget) {
+    auto *action = static_cast<tui_window_action_t *>(widget);
+    action->w = static_cast<int>(TUI_UTF8_Strlen(action->label.c_str())) +
+                TUI_KeyNameWidth(action->key) + 3;
+    action->h = 1;
+}
+
+// " KEY=Label ": key name bright green (white under the mouse), "=" bright
+// cyan, label white, on the hover background.
+void TUI_ActionDraw(tui_widget_t *widget) {
+    auto *action = static_cast<tui_window_action_t *>(widget);
+    char name[kKeyNameBytes];
+    TUI_GetKeyDescription(action->key, name, sizeof(name));
+    bool hovering = TUI_HoveringOverWidget(action);
+    TUI_SetWidgetBG(action);
+    TUI_DrawString(" ");
+    TUI_FGColor(hovering ? TUI_COLOR_WHITE : TUI_COLOR_BRIGHT_GREEN);
+    TUI_DrawString(name);
+    TUI_FGColor(TUI_COLOR_BRIGHT_CYAN);
+    TUI_DrawString("=");
+    TUI_FGColor(TUI_COLOR_WHITE);
+    TUI_DrawString(action->label.c_str());
+    TUI_DrawString(" ");
+}
+
+int TUI_ActionKeyPress(tui_widget_t *widget, int key) {
+    auto *action = static_cast<tui_window_action_t *>(widget);
+    // tolower only for byte values; other codes compare as they are.
+    auto lower = [](int k) { return k >= 0 && k < 256 ? std::tolower(k) : k; };
+    if (lower(key) == lower(action->key)) {
+        TUI_EmitSignal(action, "pressed");
+        return 1;
+    }
+    return 0;
+}
+
+void TUI_ActionMousePress(tui_widget_t *widget, int, int, int button) {
+    if (button == TUI_MOUSE_LEFT) {
+        TUI_EmitSignal(widget, "pressed");
+    }
+}
+
+void TUI_ActionDestroy(tui_widget_t *widget) {
+    TUI_DestroyWidgetMembers<tui_window_action_t>(widget);
+}
+
+const tui_widget_class_t tui_window_action_class = {
+    TUI_AlwaysSelectable, TUI_ActionSize,       TUI_ActionDraw, TUI_ActionKeyPress,
+    TUI_ActionDestroy,    TUI_ActionMousePress, nullptr,        nullptr,
+};
+
+void TUI_CloseWindowCallback(tui_widget_t *, void *user_data) {
+    TUI_CloseWindow(static_cast<tui_window_t *>(user_data));
+}
+
+// The selected widget acts as if Enter had been pressed on it.
+void TUI_SelectWindowCallback(tui_widget_t *, void *user_data) {
+    TUI_TableKeyPress(static_cast<tui_window_t *>(user_data), TUI_KEY_ENTER);
+}
+
+// ---------------------------------------------------------------- windows
+
+void TUI_WindowLayout(tui_widget_t *widget) {
+    auto *window = static_cast<tui_window_t *>(widget);
+    TUI_TableCalcSize(window);
+    int table_w = window->w;
+    int table_h = window->h;
+
+    int actions_w = 0;
+    int actions_h = 0;
+    for (tui_window_action_t *action : window->actions) {
+        if (action != nullptr) {
+            TUI_CalcWidgetSize(action);
+            actions_w += action->w;
+            actions_h = std::max(actions_h, action->h);
+        }
+    }
+
+    int frame_w = std::max(table_w + 2, actions_w) + 2;
+    int frame_h = table_h + (window->title ? 3 : 1) + (actions_h > 0 ? actions_h + 1 : 0);
+
+    switch (window->horiz_align) {
+    case TUI_HORIZ_LEFT:
+        window->window_x = window->anchor_x;
+        break;
+    case TUI_HORIZ_RIGHT:
+        window->window_x = window->anchor_x + 1 - frame_w;
+        break;
+    default:
+        window->window_x = window->anchor_x - frame_w / 2;
+        break;
+    }
+    switch (window->vert_align) {
+    case TUI_VERT_TOP:
+        window->window_y = window->anchor_y;
+        break;
+    case TUI_VERT_BOTTOM:
+        window->window_y = window->anchor_y + 1 - frame_h;
+        break;
+    default:
+        window->window_y = window->anchor_y - frame_h / 2;
+        break;
+    }
+    window->window_w = frame_w;
+    window->window_h = frame_h;
+
+    // The leading separator row then lies on the title's dividing line, or
+    // on the top border, where it changes nothing.
+    window->w = frame_w - 4;
+    window->x = window->window_x + 2;
+    window->y = window->window_y + (window->title ? 2 : 0);
+
+    tui_window_action_t *left = window->actions[TUI_WINDOW_LEFT];
+    tui_window_action_t *center = window->actions[TUI_WINDOW_CENTER];
+    tui_window_action_t *right = window->actions[TUI_WINDOW_RIGHT];
+    int left_w = left != nullptr ? left->w : 0;
+    int center_w = center != nullptr ? center->w : 0;
+    int right_w = right != nullptr ? right->w : 0;
+    if (left != nullptr) {
+        left->x = window->window_x + 1;
+    }
+    if (right != nullptr) {
+        right->x = window->window_x + frame_w - 1 - right_w;
+    }
+    if (center != nullptr) {
+        center->x = window->window_x + left_w + (frame_w - left_w - center_w - right_w) / 2;
+    }
+    for (tui_window_action_t *action : window->actions) {
+        if (action != nullptr) {
+            action->y = window->window_y + frame_h - 1 - action->h;
+            TUI_LayoutWidget(action);
+        }
+    }
+
+    TUI_TableLayout(window);
+}
+
+void TUI_WindowDraw(tui_widget_t *widget) {
+    auto *window = static_cast<tui_window_t *>(widget);
+    TUI_WindowLayout(window);
+    TUI_BGColor(window->focused ? TUI_COLOR_BLUE : TUI_COLOR_BLACK, 0);
+    TUI_FGColor(TUI_COLOR_WHITE);
+    TUI_DrawWindowFrame(window->title ? window->title->c_str() : nullptr, window->window_x,
+                        window->window_y, window->window_w, window->window_h);
+    TUI_TableDraw(window);
+
+    int divider_row = window->y + window->h;
+    if (divider_row < window->window_y + window->window_h - 1) {
+        TUI_DrawSeparator(window->window_x, divider_row, window->window_w);
+        for (tui_window_action_t *action : window->actions) {
+            if (action != nullptr) {
+                TUI_DrawWidget(action);
+            }
+        }
+    }
+}
+
+void TUI_WindowDestroy(tui_widget_t *widget) {
+    auto *window = static_cast<tui_window_t *>(widget);
+    for (tui_window_action_t *&action : window->actions) {
+        TUI_DestroyWidget(action);
+        action = nullptr;
+    }
+    TUI_TableDestroyCells(window);
+    TUI_DestroyWidgetMembers<tui_window_t>(widget);
+}
+
+const tui_widget_class_t tui_window_class = {
+    TUI_TableSelectable, TUI_TableCalcSize,   TUI_WindowDraw,   TUI_TableKeyPress,
+    TUI_WindowDestroy,   TUI_TableMousePress, TUI_WindowLayout, TUI_TableFocusChange,
+};
+
+// ---------------------------------------------------------------- dispatch
+
+void TUI_OpenHelp(tui_window_t *window) {
+    if (window == nullptr || window->help_url == nullptr) {
+        return;
+    }
+    std::string address = TUI_GetHelpAddress(window);
+    if (tui_help_opener != nullptr) {
+        tui_help_opener(address.c_str());
+    }
+}
+
+int TUI_DispatchToTopWindow(tui_window_t *window, int key) {
+    if (TUI_IsMouseCode(key)) {
+        TUI_WindowLayout(window);
+        int column, row;
+        TUI_GetMousePosition(&column, &row);
+        if (window->mouse_listener != nullptr &&
+            window->mouse_listener(window, column, row, key, window->mouse_listener_data)) {
+            return 1;
+        }
+        if (TUI_InRect(column, row, window->x, window->y, window->w, window->h)) {
+            TUI_TableMousePress(window, column, row, key);
+            return 1;
+        }
+        for (tui_window_action_t *action : window->actions) {
+            if (action != nullptr &&
+                TUI_InRect(column, row, action->x, action->y, action->w, action->h)) {
+                // Focus goes round once so that an open edit is committed
+                // before the action runs.
+                TUI_SetWidgetFocus(window, 0);
+                TUI_SetWidgetFocus(window, 1);
+                TUI_WidgetMousePress(action, column, row, key);
+                return 1;
+            }
+        }
+        return 0;
+    }
+
+    if (window->key_listener != nullptr &&
+        window->key_listener(window, key, window->key_listener_data)) {
+        return 1;
+    }
+    if (TUI_TableKeyPress(window, key)) {
+        return 1;
+    }
+    for (tui_window_action_t *action : window->actions) {
+        if (action != nullptr && TUI_WidgetKeyPress(action, key)) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// F1, or a click on the hint, opens the top window's help page.
+int TUI_HandleGlobalKey(int key) {
+    if (key == TUI_KEY_F1) {
+        TUI_OpenHelp(TUI_GetTopWindow());
+        return 1;
+    }
+    if (key == TUI_MOUSE_LEFT) {
+        int column, row;
+        TUI_GetMousePosition(&column, &row);
+        if (row == 0 && column >= kHelpHintColumn) {
+            TUI_OpenHelp(TUI_GetTopWindow());
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void TUI_DrawHelpHint() {
+    char name[kKeyNameBytes];
+    TUI_GetKeyDescription(TUI_KEY_F1, name, sizeof(name));
+    int column, row;
+    TUI_GetMousePosition(&column, &row);
+    bool hovering = row == 0 && column >= kHelpHintColumn;
+    int text_color = hovering ? TUI_COLOR_GREY : TUI_COLOR_BLACK;
+    TUI_BGColor(hovering ? TUI_COLOR_BLACK : TUI_COLOR_GREY, 0);
+    TUI_GotoXY(kHelpHintColumn, 0);
+    TUI_FGColor(TUI_COLOR_WHITE);
+    TUI_DrawString(" ");
+    TUI_DrawString(name);
+    TUI_FGColor(text_color);
+    TUI_DrawString("=Help ");
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- public
+
+tui_window_t *TUI_CreateWindow(const char *title) {
+    auto *window = TUI_AllocWidget<tui_window_t>(&tui_window_class);
+    window->columns = 1;
+    TUI_AppendWidget(window, TUI_CreateStrut(0, 0));
+    TUI_AppendWidget(window, TUI_CreateSeparator(nullptr));
+    if (title != nullptr) {
+        window->title = title;
+    }
+    window->vert_align = TUI_VERT_CENTER;
+    window->horiz_align = TUI_HORIZ_CENTER;
+    window->anchor_x = TUI_SCREEN_W / 2;
+    window->anchor_y = TUI_SCREEN_H / 2;
+
+    if (!tui_window_stack.empty()) {
+        TUI_SetWidgetFocus(tui_window_stack.back(), 0);
+    }
+    tui_window_stack.push_back(window);
+    TUI_SetWidgetFocus(window, 1);
+
+    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, TUI_CreateCloseAction(window));
+    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, TUI_CreateSelectAction(window));
+    return window;
+}
+
+void TUI_CloseWindow(tui_window_t *window) {
+    TUI_EmitSignal(window, "closed");
+
+    auto it = std::find(tui_window_stack.begin(), tui_window_stack.end(), window);
+    if (it != tui_window_stack.end()) {
+        TUI_SetWidgetFocus(window, 0);
+        tui_window_stack.erase(it);
+        if (!tui_window_stack.empty()) {
+            TUI_SetWidgetFocus(tui_window_stack.back(), 1);
+        }
+    }
+    TUI_DestroyWidget(window);
+}
+
+void TUI_SetWindowAction(tui_window_t *window, int position, tui_window_action_t *action) {
+    if (position < TUI_WINDOW_LEFT || position > TUI_WINDOW_RIGHT) {
+        TUI_DestroyWidget(action);
+        return;
+    }
+    TUI_DestroyWidget(window->actions[position]);
+    window->actions[position] = action;
+    if (action != nullptr) {
+        action->parent = window;
+    }
+}
+
+void TUI_SetWindowPosition(tui_window_t *window, int horiz_align, int vert_align, int x, int y) {
+    window->horiz_align = horiz_align;
+    window->vert_align = vert_align;
+    window->anchor_x = x;
+    window->anchor_y = y;
+}
+
+void TUI_SetWindowKeyListener(tui_window_t *window, tui_window_key_listener_t listener,
+                              void *user_data) {
+    window->key_listener = listener;
+    window->key_listener_data = user_data;
+}
+
+void TUI_SetWindowMouseListener(tui_window_t *window, tui_window_mouse_listener_t listener,
+                                void *user_data) {
+    window->mouse_listener = listener;
+    window->mouse_listener_data = user_data;
+}
+
+void TUI_SetWindowHelpPage(tui_window_t *window, const char *help_url) {
+    window->help_url = help_url;
+}
+
+tui_window_t *TUI_MessageBox(const char *title, const char *message, ...) {
+    char text[kMessageBoxBytes];
+    va_list args;
+    va_start(args, message);
+    TUI_vsnprintf(text, sizeof(text), message, args);
+    va_end(args);
+
+    tui_window_t *window = TUI_CreateWindow(title);
+    TUI_AppendWidget(window, TUI_CreateLabel(text));
+    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateCloseAction(window));
+    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);
+    return window;
+}
+
+tui_window_action_t *TUI_CreateWindowAction(int key, const char *label) {
+    auto *action = TUI_AllocWidget<tui_window_action_t>(&tui_window_action_class);
+    action->label = label != nullptr ? label : "";
+    action->key = key;
+    return action;
+}
+
+tui_window_action_t *TUI_CreateCloseAction(tui_window_t *window) {
+    tui_window_action_t *action = TUI_CreateWindowAction(TUI_KEY_ESCAPE, "Close");
+    TUI_Connect(action, "pressed", TUI_CloseWindowCallback, window);
+    return action;
+}
+
+tui_window_action_t *TUI_CreateAbortAction(tui_window_t *window) {
+    tui_window_action_t *action = TUI_CreateWindowAction(TUI_KEY_ESCAPE, "Abort");
+    TUI_Connect(action, "pressed", TUI_CloseWindowCallback, window);
+    return action;
+}
+
+tui_window_action_t *TUI_CreateSelectAction(tui_window_t *window) {
+    tui_window_action_t *action = TUI_CreateWindowAction(TUI_KEY_ENTER, "Select");
+    TUI_Connect(action, "pressed", TUI_SelectWindowCallback, window);
+    return action;
+}
+
+void TUI_SetHelpBaseURL(const char *base_url) {
+    tui_help_base_url = base_url != nullptr ? base_url : TUI_DEFAULT_HELP_BASE_URL;
+}
+
+const char *TUI_GetHelpBaseURL() {
+    return tui_help_base_url.c_str();
+}
+
+std::string TUI_GetHelpAddress(const tui_window_t *window) {
+    if (window == nullptr || window->help_url == nullptr) {
+        return "";
+    }
+    if (std::strstr(window->help_url, "://") != nullptr) {
+        return window->help_url;
+    }
+    return tui_help_base_url + window->help_url;
+}
+
+void TUI_SetHelpOpener(tui_help_opener_t opener) {
+    tui_help_opener = opener != nullptr ? opener : TUI_DefaultHelpOpener;
+}
+
+void TUI_SetDesktopTitle(const char *title) {
+    if (title != nullptr) {
+        tui_desktop_title = title;
+    } else {
+        tui_desktop_title.reset();
+    }
+    TUI_SetWindowTitle(title != nullptr ? title : "");
+}
+
+void TUI_DrawDesktop() {
+    unsigned char *screen = TUI_GetScreenData();
+    if (screen == nullptr) {
+        return; // the toolkit is not started
+    }
+    TUI_InitClipArea();
+    for (int row = 0; row < TUI_SCREEN_H; ++row) {
+        bool bar = row == 0 || row == TUI_SCREEN_H - 1;
+        for (int column = 0; column < TUI_SCREEN_W; ++column) {
+            unsigned char *cell = screen + (row * TUI_SCREEN_W + column) * 2;
+            cell[0] = static_cast<unsigned char>(bar ? kBarGlyph : kDesktopGlyph);
+            cell[1] = static_cast<unsigned char>(bar ? kBarAttribute : kDesktopAttribute);
+        }
+    }
+
+    TUI_GotoXY(0, 0);
+    TUI_FGColor(TUI_COLOR_BLACK);
+    TUI_BGColor(TUI_COLOR_GREY, 0);
+    TUI_DrawString(" ");
+    if (tui_desktop_title) {
+        TUI_DrawString(tui_desktop_title->c_str());
+    }
+
+    tui_window_t *top = TUI_GetTopWindow();
+    if (top != nullptr && top->help_url != nullptr) {
+        TUI_DrawHelpHint();
+    }
+
+    // Copy: a draw never changes the stack, but stay safe if it did.
+    std::vector<tui_window_t *> windows = tui_window_stack;
+    for (tui_window_t *window : windows) {
+        TUI_DrawWidget(window);
+    }
+    TUI_UpdateScreen();
+}
+
+tui_window_t *TUI_GetTopWindow() {
+    return tui_window_stack.empty() ? nullptr : tui_window_stack.back();
+}
+
+int TUI_WindowCount() {
+    return static_cast<int>(tui_window_stack.size());
+}
+
+int TUI_DispatchKey(int key) {
+    tui_window_t *top = TUI_GetTopWindow();
+    if (top == nullptr) {
+        return 0;
+    }
+    if (TUI_DispatchToTopWindow(top, key)) {
+        return 1;
+    }
+    return TUI_HandleGlobalKey(key);
+}
+
+int TUI_RunMainLoopStep() {
+    for (;;) {
+        int key = TUI_GetChar();
+        if (key <= 0) {
+            break; // nothing left, or a redraw is due before the rest
+        }
+        TUI_DispatchKey(key);
+    }
+    if (tui_window_stack.empty()) {
+        return 0;
+    }
+    TUI_DrawDesktop();
+    if (tui_periodic_callback != nullptr && TUI_ElapsedSincePeriodic() >= tui_periodic_period) {
+        tui_periodic_last = std::chrono::steady_clock::now();
+        tui_periodic_callback(tui_periodic_data);
+    }
+    return 1;
+}
+
+void TUI_RunMainLoop() {
+    while (TUI_RunMainLoopStep()) {
+        if (tui_periodic_callback != nullptr) {
+            int remaining = tui_periodic_period - TUI_ElapsedSincePeriodic();
+            TUI_WaitForEvent(std::max(remaining, 1));
+        } else {
+            TUI_WaitForEvent(0);
+        }
+    }
+}
+
+void TUI_SetPeriodicCallback(tui_periodic_callback_t callback, void *user_data, int period_ms) {
+    tui_periodic_callback = callback;
+    tui_periodic_data = user_data;
+    tui_periodic_period = std::max(period_ms, 0);
+    tui_periodic_last = std::chrono::steady_clock::now();
+}
