@@ -124,10 +124,12 @@ void M_ReadResponseFile(int p, const char *filename) {
     }
     const size_t pos = static_cast<size_t>(p);
 
+    // Built aside and installed only when complete: a fatal error on the way
+    // still sees the whole command line (-nogui in particular).
     std::vector<std::string> newargv;
     newargv.reserve(kMaxResponseArgs);
     for (size_t i = 0; i < pos && i < myargv.size(); ++i) {
-        newargv.push_back(std::move(myargv[i]));
+        newargv.push_back(myargv[i]);
     }
 
     const size_t size = buffer.size();

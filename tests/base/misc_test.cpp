@@ -1,0 +1,350 @@
+// File, path, encoding and string utilities.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/m_misc.h"
+#include "base_test_support.h"
+
+using ::testing::ElementsAre;
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+
+namespace {
+
+TEST(Encoding, ConvertsValidTextBothWays) {
+    const struct {
+        const char *utf8;
+        std::u16string utf16;
+    } cases[] = {
+        {"", u""},
+        {"C:\\Games\\doom.wad", u"C:\\Games\\doom.wad"},
+        {"caf\xC3\xA9", u"caf\u00E9"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xEF\xBF\xBF", u"\uFFFF"},
+        {"\xF0\x9F\x98\x80", u"\U0001F600"}, // a surrogate pair
+        {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"}, // the last code point
+    };
+    for (const auto &c : cases) {
+        std::optional<std::u16string> wide = ConvertMultiByteToWide(c.utf8);
+        ASSERT_TRUE(wide.has_value()) << c.utf8;
+        EXPECT_EQ(*wide, c.utf16) << c.utf8;
+        std::optional<std::string> back = ConvertWideToMultiByte(wide->c_str());
+        ASSERT_TRUE(back.has_value()) << c.utf8;
+        EXPECT_EQ(*back, c.utf8);
+    }
+}
+
+TEST(Encoding, RejectsInvalidUtf8WithItsMessage) {
+    const char *cases[] = {
+        "\x80",             // a lone continuation byte
+        "ab\xC3",           // cut off at the end
+        "\xE2\x82x",        // cut off before another character
+        "\xC0\xAF",         // overlong "/"
+        "\xE0\x80\xAF",     // overlong "/" again
+        "\xED\xA0\x80",     // a surrogate code point
+        "\xF4\x90\x80\x80", // above U+10FFFF
+        "\xFF",
+    };
+    for (const char *text : cases) {
+        errno = 0;
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(ConvertMultiByteToWide(text).has_value()) << ::testing::PrintToString(text);
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "ConvertMultiByteToWide: Failed to convert path to wide encoding.\n");
+    }
+}
+
+TEST(Encoding, RejectsUnpairedSurrogatesWithItsMessage) {
+    const std::u16string cases[] = {
+        {u'a', char16_t(0xD800)},
+        {char16_t(0xD800), u'a'},
+        {char16_t(0xDC00), char16_t(0xD800)},
+        {char16_t(0xDFFF)},
+    };
+    for (const std::u16string &text : cases) {
+        errno = 0;
+        ::testing::internal::CaptureStdout();
+        EXPECT_FALSE(ConvertWideToMultiByte(text.c_str()).has_value());
+        EXPECT_EQ(errno, EINVAL);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "ConvertWideToMultiByte: Failed to convert path to multibyte encoding.\n");
+    }
+}
+
+TEST(Files, DirectoriesAreReportedAsEisdir) {
+    TempDir dir;
+    std::string file = dir.Write("a.cfg", "x");
+    for (const char *mode : {"r", "rb"}) {
+        errno = 0;
+        EXPECT_EQ(M_OpenFile(dir.path().c_str(), mode), nullptr) << mode;
+        EXPECT_EQ(errno, EISDIR) << mode;
+    }
+    EXPECT_TRUE(M_PathExists(dir.path().c_str()));
+    EXPECT_TRUE(M_PathExists(file.c_str()));
+    EXPECT_FALSE(M_PathExists(dir.File("missing").c_str()));
+    EXPECT_FALSE(M_PathExists(dir.File("a.cfg/below").c_str()));
+}
+
+TEST(Files, CreateRemoveAndSize) {
+    TempDir dir;
+    std::string sub = dir.File("music-packs");
+    M_CreateDirectory(sub.c_str());
+    M_CreateDirectory(sub.c_str()); // already there: no complaint
+    M_CreateDirectory(dir.File("no/parent").c_str());
+    EXPECT_TRUE(std::filesystem::is_directory(sub));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("no")));
+
+    std::string file = dir.Write("f.bin", "0123456789");
+    FILE *stream = M_OpenFile(file.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    std::fseek(stream, 3, SEEK_SET);
+    EXPECT_EQ(M_FileSize(stream), 10);
+    EXPECT_EQ(std::ftell(stream), 3); // the position is kept
+    std::fclose(stream);
+
+    EXPECT_EQ(M_RemoveFile(file.c_str()), 0);
+    EXPECT_NE(M_RemoveFile(file.c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(FindFileAnyCase, TriesTheCaseVariantsInOrder) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.File("Games"));
+    for (const char *name : {"doom2.wad", "DOOM.WAD", "TNT.wad", "Plutonia.wad", "X"}) {
+        dir.Write(std::string("Games/") + name, "");
+    }
+    const struct {
+        const char *asked;
+        const char *found; // null: none
+    } cases[] = {
+        {"Games/doom2.wad", "Games/doom2.wad"},
+        {"Games/DOOM2.WAD", "Games/doom2.wad"},
+        {"Games/doom.wad", "Games/DOOM.WAD"},
+        {"Games/tnt.WAD", "Games/TNT.wad"},
+        {"Games/PLUTONIA.WAD", "Games/Plutonia.wad"},
+        {"Games/x", "Games/X"},
+        {"games/doom2.wad", nullptr}, // the folder part keeps its case
+        {"Games/heretic.wad", nullptr},
+        {"Games", "Games"}, // a directory is found as it is
+    };
+    for (const auto &c : cases) {
+        std::optional<std::string> found = M_FindFileAnyCase(dir.File(c.asked).c_str());
+        if (c.found == nullptr) {
+            EXPECT_FALSE(found.has_value()) << c.asked;
+        } else {
+            EXPECT_EQ(found.value_or("(none)"), dir.File(c.found)) << c.asked;
+        }
+    }
+}
+
+TEST(SaveFile, WritesAndReplacesWholeFiles) {
+    TempDir dir;
+    std::string path = dir.File("default.cfg");
+    EXPECT_TRUE(M_SaveFile(path.c_str(), "first version\n", 14));
+    EXPECT_EQ(dir.Read("default.cfg"), "first version\n");
+    EXPECT_TRUE(M_SaveFile(path.c_str(), "2\n", 2));
+    EXPECT_EQ(dir.Read("default.cfg"), "2\n");
+    EXPECT_TRUE(M_SaveFile(path.c_str(), "", 0));
+    EXPECT_EQ(dir.Read("default.cfg"), "");
+    EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg")); // no temporary left
+}
+
+TEST(SaveFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
+    TempDir dir;
+    std::string path = dir.Write("default.cfg", "precious\n");
+    bool ok = M_WriteFileAtomically(path.c_str(), [](FILE *stream) {
+        std::fputs("half of the ne", stream);
+        return false;
+    });
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dir.Read("default.cfg"), "precious\n");
+    EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg"));
+
+    EXPECT_FALSE(M_SaveFile(dir.File("missing/x.cfg").c_str(), "x", 1));
+    EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg"));
+
+    // A folder in place of the file cannot be replaced by it.
+    std::filesystem::create_directory(dir.File("folder.cfg"));
+    EXPECT_FALSE(M_SaveFile(dir.File("folder.cfg").c_str(), "x", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.cfg")));
+    EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg", "folder.cfg"));
+}
+
+TEST(SaveFile, ReadOnlyFolderFailsWithoutTouchingTheFile) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root writes into read-only folders";
+    }
+    TempDir dir;
+    std::string path = dir.Write("default.cfg", "precious\n");
+    chmod(dir.path().c_str(), 0500);
+    EXPECT_FALSE(M_SaveFile(path.c_str(), "new\n", 4));
+    chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(dir.Read("default.cfg"), "precious\n");
+    EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg"));
+}
+
+TEST(SaveFile, KeepsPermissionsAndSymbolicLinks) {
+    TempDir dir;
+    std::string real = dir.Write("real.cfg", "old\n");
+    chmod(real.c_str(), 0640);
+    std::string link = dir.File("default.cfg");
+    std::filesystem::create_symlink(real, link);
+
+    EXPECT_TRUE(M_SaveFile(link.c_str(), "new\n", 4));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(dir.Read("real.cfg"), "new\n");
+    struct stat st;
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(EnvLookup, IgnoresCaseAndCachesTheFirstAnswer) {
+    setenv("QV_BASE_TEST_TEMP", "/tmp/first", 1);
+    const char *value = M_EnvLookup("QV_BASE_TEST_TEMP");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "/tmp/first");
+    setenv("QV_BASE_TEST_TEMP", "/tmp/second", 1);
+    EXPECT_EQ(M_EnvLookup("qv_base_test_temp"), value); // the same cached entry
+
+    // Names are matched ignoring case even where the environment does not.
+    setenv("QvBaseTestMixed", "yes", 1);
+    EXPECT_STREQ(M_EnvLookup("QVBASETESTMIXED"), "yes");
+
+    unsetenv("QV_BASE_TEST_UNSET");
+    EXPECT_EQ(M_EnvLookup("QV_BASE_TEST_UNSET"), nullptr);
+    setenv("QV_BASE_TEST_UNSET", "late", 1);
+    EXPECT_EQ(M_EnvLookup("QV_BASE_TEST_UNSET"), nullptr); // unset is cached too
+
+    // Cached values stay where they are while the cache grows.
+    for (int i = 0; i < 200; ++i) {
+        M_EnvLookup(("QV_BASE_TEST_FILL_" + std::to_string(i)).c_str());
+    }
+    EXPECT_STREQ(value, "/tmp/first");
+}
+
+TEST(Paths, ParentDirAndFileNamePart) {
+    const struct {
+        const char *path;
+        const char *parent;
+        const char *name;
+    } cases[] = {
+        {"C:\\Games\\setup.exe", "C:\\Games", "setup.exe"},
+        {"setup.exe", ".", "setup.exe"},
+        {"a/b\\c", "a/b", "c"},
+        {"a\\b/c", "a\\b", "c"},
+        {"/usr/games/", "/usr/games", ""},
+        {"/setup", "", "setup"},
+        {"", ".", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(M_ParentDir(c.path), c.parent) << c.path;
+        EXPECT_STREQ(M_FileNamePart(c.path), c.name) << c.path;
+    }
+}
+
+TEST(Strings, ReplaceAndJoin) {
+    const struct {
+        const char *text, *pattern, *replacement, *expected;
+    } cases[] = {
+        {"Quillvane Doom Setup ver 3.1.0", "Doom", "Heretic", "Quillvane Heretic Setup ver 3.1.0"},
+        {"aaa", "aa", "b", "ba"}, // non-overlapping, left to right
+        {"x.x.x", ".", "", "xxx"},
+        {"abc", "", "zz", "abc"}, // an empty pattern occurs nowhere
+        {"abc", "abcd", "z", "abc"},
+        {"", "a", "b", ""},
+        {"%s%s", "%s", "%s%s", "%s%s%s%s"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(M_StringReplace(c.text, c.pattern, c.replacement), c.expected)
+            << c.text << " / " << c.pattern << " -> " << c.replacement;
+    }
+    EXPECT_EQ(M_StringJoin({"/home/me", "/", "default.cfg"}), "/home/me/default.cfg");
+    EXPECT_EQ(M_StringJoin({}), "");
+    EXPECT_EQ(M_DuplicateString("copy"), "copy");
+}
+
+TEST(Strings, CopyAndAppendAreBounded) {
+    const struct {
+        const char *start; // the destination's text before appending; null: copy
+        const char *src;
+        size_t size;
+        const char *expected;
+        bool result;
+    } cases[] = {
+        {nullptr, "abcdef", 4, "abc", false}, {nullptr, "abc", 4, "abc", true},
+        {nullptr, "", 1, "", true},           {nullptr, "a", 1, "", false},
+        {"ab", "cd", 5, "abcd", true},        {"ab", "cde", 5, "abcd", false},
+        {"abcd", "", 5, "abcd", true},        {"abcd", "e", 5, "abcd", false},
+    };
+    for (const auto &c : cases) {
+        char buf[16];
+        std::memset(buf, '#', sizeof(buf));
+        bool result;
+        if (c.start == nullptr) {
+            result = M_CopyString(buf, c.src, c.size);
+        } else {
+            std::strcpy(buf, c.start);
+            result = M_AppendString(buf, c.src, c.size);
+        }
+        EXPECT_EQ(result, c.result) << (c.start ? c.start : "") << " + " << c.src;
+        EXPECT_STREQ(buf, c.expected) << (c.start ? c.start : "") << " + " << c.src;
+        EXPECT_EQ(buf[c.size], '#') << "wrote past the size for " << c.src;
+    }
+
+    char untouched[4] = {'#', '#', '#', '#'};
+    EXPECT_FALSE(M_CopyString(untouched, "x", 0));
+    EXPECT_EQ(untouched[0], '#');
+    // A destination already full (no terminator within its size) is left alone.
+    char full[4] = {'a', 'b', 'c', 'd'};
+    EXPECT_FALSE(M_AppendString(full, "e", 4));
+    EXPECT_EQ(std::string(full, 4), "abcd");
+}
+
+TEST(Strings, PrefixSuffixAndLowerCase) {
+    EXPECT_TRUE(M_HasPrefix("-iwad", "-i"));
+    EXPECT_TRUE(M_HasPrefix("x", ""));
+    EXPECT_FALSE(M_HasPrefix("-i", "-iwad"));
+    EXPECT_FALSE(M_HasPrefix("-IWAD", "-i"));
+    EXPECT_TRUE(M_HasSuffix("doom2.wad", ".wad"));
+    EXPECT_FALSE(M_HasSuffix("doom2.WAD", ".wad"));
+    EXPECT_FALSE(M_HasSuffix("ad", ".wad"));
+
+    char text[] = "DOOM2.WAD \xC3\x89";
+    M_MakeLowerCase(text);
+    EXPECT_STREQ(text, "doom2.wad \xC3\x89"); // only ASCII letters change
+    std::string owned = "MiXeD";
+    M_MakeLowerCase(owned);
+    EXPECT_EQ(owned, "mixed");
+}
+
+TEST(Strings, FormatStringTruncatesAndTerminates) {
+    const struct {
+        size_t size;
+        const char *expected;
+        int result;
+    } cases[] = {
+        {1, "", 0}, {4, "abc", 3}, {7, "abc 42", 6}, {8, "abc 42", 6}, {32, "abc 42", 6},
+    };
+    for (const auto &c : cases) {
+        char buf[40];
+        std::memset(buf, '#', sizeof(buf));
+        EXPECT_EQ(M_FormatString(buf, c.size, "abc %d", 42), c.result) << c.size;
+        EXPECT_STREQ(buf, c.expected) << c.size;
+        EXPECT_EQ(buf[c.size], '#') << c.size;
+    }
+    char untouched = '#';
+    EXPECT_EQ(M_FormatString(&untouched, 0, "abc"), 0);
+    EXPECT_EQ(untouched, '#');
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+// I_Error, I_PrintMessage and I_Realloc.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "base/i_system.h"
+#include "base_test_support.h"
+
+using ::testing::AllOf;
+using ::testing::ExitedWithCode;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// Stands in for the SDL box in every base test, so that a fatal path that
+// would show one says so on standard error instead of opening a window.
+int FakeErrorBox(const char *title, const char *message) {
+    std::fprintf(stderr, "MESSAGEBOX[%s][%s]\n", title, message);
+    return 0;
+}
+
+const bool fake_box_installed = (I_SetErrorBox(FakeErrorBox), true);
+
+int RecursingErrorBox(const char *, const char *) {
+    I_Error("again from the box");
+}
+
+TEST(FatalError, PrintsToStandardErrorAndExitsWithMinusOne) {
+    ASSERT_TRUE(fake_box_installed);
+    SetArgs({"prog", "-nogui"});
+    EXPECT_EXIT(I_Error("Z_Malloc: failed on allocation of %i bytes", 42), ExitedWithCode(255),
+                AllOf(HasSubstr("Z_Malloc: failed on allocation of 42 bytes\n\n"),
+                      Not(HasSubstr("MESSAGEBOX"))));
+}
+
+TEST(FatalError, ShowsTheMessageBoxUnlessNogui) {
+    SetArgs({"prog", "-x"});
+    EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(255),
+                AllOf(HasSubstr("Bad thing\n\n"),
+                      HasSubstr("MESSAGEBOX[Quillvane Doom 3.1.0][Bad thing]")));
+    SetArgs({"prog", "-NOGUI"});
+    EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(255), Not(HasSubstr("MESSAGEBOX")));
+}
+
+TEST(FatalError, BoxTextIsCutAt511Characters) {
+    SetArgs({"prog"});
+    std::string long_text(600, 'x');
+    std::string cut = "MESSAGEBOX[Quillvane Doom 3.1.0][" + std::string(511, 'x') + "]";
+    // The full text still reaches standard error.
+    EXPECT_EXIT(I_Error("%s", long_text.c_str()), ExitedWithCode(255),
+                AllOf(HasSubstr(long_text + "\n\n"), HasSubstr(cut)));
+}
+
+TEST(FatalError, RecursiveCallEndsAtOnce) {
+    SetArgs({"prog"});
+    EXPECT_EXIT(
+        {
+            I_SetErrorBox(RecursingErrorBox);
+            I_Error("first");
+        },
+        ExitedWithCode(255),
+        AllOf(HasSubstr("first\n\n"), HasSubstr("Warning: recursive call to I_Error detected.\n"),
+              Not(HasSubstr("again from the box"))));
+}
+
+TEST(PrintMessage, FormatsToStandardOutput) {
+    ::testing::internal::CaptureStdout();
+    I_PrintMessage("saving config in %s\n", "/tmp/x.cfg");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "saving config in /tmp/x.cfg\n");
+}
+
+TEST(Realloc, GrowsKeepingContentsAndFailsFatally) {
+    char *block = static_cast<char *>(I_Realloc(nullptr, 4));
+    ASSERT_NE(block, nullptr);
+    std::memcpy(block, "abc", 4);
+    block = static_cast<char *>(I_Realloc(block, 1 << 20));
+    EXPECT_STREQ(block, "abc");
+    std::free(I_Realloc(block, 0)); // size 0 may give back null; that is no error
+
+    SetArgs({"prog", "-nogui"});
+    const size_t huge = SIZE_MAX / 2;
+    EXPECT_EXIT(
+        I_Realloc(nullptr, huge), ExitedWithCode(255),
+        HasSubstr("I_Realloc: failed on reallocation of " + std::to_string(huge) + " bytes"));
+}
+
+} // namespace
