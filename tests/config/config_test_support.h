@@ -1,0 +1,113 @@
+// Helpers shared by the configuration store tests: a private folder per test
+// (also used as XDG_DATA_HOME, so the user's real folders are never touched),
+// a clean store and command line, and whole-file reading and writing.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "base/m_argv.h"
+#include "config/m_config.h"
+#include "config/m_controls.h"
+
+inline std::string ReadWholeFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
+
+inline void WriteWholeFile(const std::string &path, const std::string &contents) {
+    std::ofstream out(path, std::ios::binary);
+    out << contents;
+}
+
+inline std::string FixturePath(const std::string &name) {
+    return std::string(QV_TEST_SOURCE_DIR) + "/fixtures/" + name;
+}
+
+// Restores an environment variable when it goes out of scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char *name, const char *value) : name_(name) {
+        if (const char *old = getenv(name)) {
+            old_ = old;
+        }
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_.c_str(), old_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+  private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+class ConfigTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "qv-config-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        xdg_.emplace("XDG_DATA_HOME", (dir_ + "/xdg").c_str());
+        SetArgs({});
+        M_UnbindAllVariables();
+        CTL_ResetDefaults();
+        config_dir = dir_ + "/";
+        M_SetConfigFilenames("default.cfg", "quillvane-doom.cfg");
+    }
+    void TearDown() override {
+        M_UnbindAllVariables();
+        CTL_ResetDefaults();
+        xdg_.reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // The command line after the program name; -nogui keeps fatal errors off
+    // the screen.
+    static void SetArgs(std::initializer_list<std::string> args) {
+        myargv = {"quillvane-setup", "-nogui"};
+        myargv.insert(myargv.end(), args.begin(), args.end());
+    }
+
+    std::string File(const std::string &name) const { return dir_ + "/" + name; }
+    std::string MainFile() const { return File("default.cfg"); }
+    std::string ExtraFile() const { return File("quillvane-doom.cfg"); }
+
+    // Writes the main file, loads, and returns what saving writes back.
+    std::string LoadMain(const std::string &contents) {
+        WriteWholeFile(MainFile(), contents);
+        ::testing::internal::CaptureStdout();
+        M_LoadConfig();
+        ::testing::internal::GetCapturedStdout();
+        return contents;
+    }
+    std::string SaveAndReadMain() {
+        EXPECT_TRUE(M_SaveConfig());
+        return ReadWholeFile(MainFile());
+    }
+
+    std::string dir_;
+    std::optional<ScopedEnv> xdg_;
+};

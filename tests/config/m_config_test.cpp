@@ -1,0 +1,559 @@
+// The configuration store: catalogue, binding, the file format both ways,
+// malformed input, paths and messages, and the per-user folders.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "config_test_support.h"
+#include "platform/platform_paths.h"
+
+namespace {
+
+int int_a = 0;
+int int_b = 0;
+int key_a = 0;
+float float_a = 0.0f;
+config_string_t string_a;
+config_string_t string_b;
+
+using ConfigStoreTest = ConfigTest;
+
+TEST_F(ConfigStoreTest, CatalogueHoldsBothCollectionsInFileOrder) {
+    ASSERT_EQ(main_variables.numvariables, 77);
+    ASSERT_EQ(extra_variables.numvariables, 182);
+
+    struct Entry {
+        config_collection_t *collection;
+        int index; // counted from 1, as listed
+        const char *name;
+        default_type_t type;
+    };
+    const Entry entries[] = {
+        {&main_variables, 1, "mouse_sensitivity", DEFAULT_INT},
+        {&main_variables, 13, "key_useHealth", DEFAULT_KEY},
+        {&main_variables, 34, "key_lookUp", DEFAULT_KEY},
+        {&main_variables, 63, "savedir", DEFAULT_STRING},
+        {&main_variables, 77, "comport", DEFAULT_INT},
+        {&extra_variables, 1, "video_driver", DEFAULT_STRING},
+        {&extra_variables, 26, "opl_io_port", DEFAULT_INT_HEX},
+        {&extra_variables, 28, "libsamplerate_scale", DEFAULT_FLOAT},
+        {&extra_variables, 44, "mouse_acceleration", DEFAULT_FLOAT},
+        {&extra_variables, 72, "joystick_physical_button0", DEFAULT_INT},
+        {&extra_variables, 88, "joystick_physical_button16", DEFAULT_INT},
+        {&extra_variables, 144, "key_weapon1", DEFAULT_KEY},
+        {&extra_variables, 182, "key_multi_msgplayer8", DEFAULT_KEY},
+    };
+    for (const Entry &e : entries) {
+        const config_variable_t &v = e.collection->variables[e.index - 1];
+        EXPECT_STREQ(v.name, e.name) << "entry " << e.index;
+        EXPECT_EQ(v.type, e.type) << e.name;
+    }
+
+    std::set<std::string> names;
+    for (config_collection_t *c : {&main_variables, &extra_variables}) {
+        for (int i = 0; i < c->numvariables; ++i) {
+            EXPECT_TRUE(names.insert(c->variables[i].name).second)
+                << "duplicate " << c->variables[i].name;
+            // Every value must start in column 31.
+            EXPECT_LT(std::strlen(c->variables[i].name), 29u) << c->variables[i].name;
+        }
+    }
+}
+
+TEST_F(ConfigStoreTest, EachTypeIsWrittenInItsLineFormat) {
+    M_BindInt("mouse_sensitivity", &int_a);
+    M_BindInt("key_up", &key_a);
+    M_BindString("nickname", &string_a);
+    M_BindString("chatmacro0", &string_b);
+    int_a = -7;
+    key_a = 173; // UP
+    string_a = std::nullopt;
+    string_b = "I'm ready to kick butt!";
+
+    static int hex_value = 0x388;
+    static int negative_hex = -1;
+    static float float_value = 0.65f;
+    M_BindInt("opl_io_port", &hex_value);
+    M_BindFloat("libsamplerate_scale", &float_value);
+    M_BindInt("joystick_strafe_dead_zone", &negative_hex);
+
+    M_LoadConfig();
+    ASSERT_TRUE(M_SaveConfig());
+    EXPECT_EQ(ReadWholeFile(MainFile()),
+              "mouse_sensitivity             -7\n"
+              "key_up                        72\n"
+              "nickname                      \"\"\n"
+              "chatmacro0                    \"I'm ready to kick butt!\"\n");
+    EXPECT_EQ(ReadWholeFile(ExtraFile()), "opl_io_port                   0x388\n"
+                                          "libsamplerate_scale           0.650000\n"
+                                          "autoload_path                 \"\"\n"
+                                          "joystick_strafe_dead_zone     -1\n");
+
+    // Hexadecimal values written with "0x%x" read back, negative ones included.
+    static int hex_reread = 0;
+    M_BindInt("opl_io_port", &hex_reread);
+    M_BindInt("joystick_strafe_dead_zone", &hex_reread);
+    EXPECT_EQ(M_SetVariableFromText("opl_io_port", "0xffffffff"), 1);
+    EXPECT_EQ(hex_reread, -1);
+    M_SetVariableFromText("opl_io_port", "0x388");
+    EXPECT_EQ(hex_reread, 0x388);
+}
+
+// Scan codes in the file, key codes in memory; what is written back.
+TEST_F(ConfigStoreTest, KeysTranslateBetweenScanCodesAndKeyCodes) {
+    struct Case {
+        const char *file_value;
+        int key_after_load;
+        int assigned_key; // -1: left unchanged
+        const char *written;
+    };
+    const Case cases[] = {
+        {"17", 119, -1, "17"},   // w, unchanged
+        {"42", 182, -1, "54"},   // left shift: Shift is always 54
+        {"54", 182, -1, "54"},   // right shift
+        {"74", 45, -1, "74"},    // keypad minus keeps its own scan code
+        {"74", 45, 61, "13"},    // changed to '=': its smallest scan code
+        {"12", 45, -1, "12"},    // main minus
+        {"0x11", 119, -1, "17"}, // hexadecimal scan code
+        {"84", 0, -1, "84"},     // a scan code without a key survives unchanged
+        {"84", 0, 119, "17"},    // ... until the user assigns a key
+        {"200", 0, -1, "200"},   // out of range reads as no key
+        {"-3", 0, -1, "-3"},     // negative reads as no key
+        {"0", 0, -1, "0"},       // no key
+        {"57", 32, 300, "300"},  // a key code without a scan code is written as itself
+        {"17\r", 119, -1, "17"}, // DOS line end
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("file value \"") + c.file_value + "\", assigned " +
+                     std::to_string(c.assigned_key));
+        M_UnbindAllVariables();
+        key_a = 999;
+        M_BindInt("key_up", &key_a);
+        LoadMain(std::string("key_up ") + c.file_value + "\n");
+        EXPECT_EQ(key_a, c.key_after_load);
+        if (c.assigned_key >= 0) {
+            key_a = c.assigned_key;
+        }
+        EXPECT_EQ(SaveAndReadMain(),
+                  std::string("key_up                        ") + c.written + "\n");
+    }
+}
+
+TEST_F(ConfigStoreTest, KeyDefaultsAreWrittenAsTheirSmallestScanCode) {
+    struct Case {
+        int key;
+        const char *written;
+    };
+    const Case cases[] = {{174, "77"}, {172, "75"}, {157, "29"}, {184, "56"},
+                          {182, "54"}, {45, "12"},  {0, "0"},    {255, "69"}};
+    for (const Case &c : cases) {
+        std::filesystem::remove(MainFile());
+        M_UnbindAllVariables();
+        key_a = c.key;
+        M_BindInt("key_up", &key_a);
+        M_LoadConfig();
+        EXPECT_EQ(SaveAndReadMain(),
+                  std::string("key_up                        ") + c.written + "\n")
+            << "key code " << c.key;
+    }
+}
+
+// How a loaded text becomes a value: every case writes a main file holding
+// the text and checks the bound variables afterwards.
+TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
+    struct Case {
+        const char *what;
+        std::string file;
+        int mouse;                        // mouse_sensitivity, starts as 5
+        std::optional<std::string> macro; // chatmacro0, starts as "old"
+        int volume;                       // sfx_volume, starts as 8
+    };
+    using namespace std::string_literals;
+    const Case cases[] = {
+        {"plain", "mouse_sensitivity 7\nchatmacro0 \"Hi\"\nsfx_volume 3\n", 7, "Hi", 3},
+        {"tabs and CRLF", "mouse_sensitivity\t\t7\r\nchatmacro0\t\t\"Hi there\"\r\n", 7, "Hi there",
+         8},
+        {"unquoted string kept as it is", "chatmacro0 Hi \"you\"\n", 5, "Hi \"you\"", 8},
+        {"lone quote not stripped", "chatmacro0 \"\n", 5, "\"", 8},
+        {"empty quotes", "chatmacro0 \"\"\n", 5, "", 8},
+        {"inner quotes kept", "chatmacro0 \"a\"b\"\n", 5, "a\"b", 8},
+        {"trailing non-printables trimmed", "chatmacro0 \"x\"\t\x01\x7f\r\n", 5, "x", 8},
+        {"value of only non-printables is empty", "chatmacro0 \x01\x02\nsfx_volume 2\n", 5, "", 2},
+        {"octal and hexadecimal", "mouse_sensitivity 010\nsfx_volume 0X1f\n", 8, "old", 31},
+        {"lower-case 0x prefix", "mouse_sensitivity 0x1A\n", 26, "old", 8},
+        {"number stops at junk", "mouse_sensitivity 12abc\n", 12, "old", 8},
+        {"not a number keeps the value", "mouse_sensitivity abc\nsfx_volume 0x\n", 5, "old", 8},
+        {"out of range is clamped", "mouse_sensitivity 99999999999999\nsfx_volume -99999999999\n",
+         2147483647, "old", -2147483647 - 1},
+        {"blank lines and leading space", "\n\n   mouse_sensitivity     9   \n\n\n", 9, "old", 8},
+        {"a lone name takes the next line", "mouse_sensitivity\nsfx_volume 3\n", 5, "old", 8},
+        {"names are case-sensitive", "Mouse_Sensitivity 9\n", 5, "old", 8},
+        {"unknown and extra-file names ignored",
+         "no_such_thing 1\nfullscreen 0\nmouse_sensitivity 6\n", 6, "old", 8},
+        {"zero byte ends a value", "chatmacro0 \"ab\0cd\"\nsfx_volume 4\n"s, 5, "\"ab", 4},
+        {"name at end of file without value", "sfx_volume 4\nmouse_sensitivity", 5, "old", 4},
+        {"last line without line break", "sfx_volume 4\nmouse_sensitivity 2", 2, "old", 4},
+        {"over-long value is cut and the next line still read",
+         "chatmacro0 \"" + std::string(200, 'x') + "\"\nsfx_volume 4\n", 5,
+         "\"" + std::string(98, 'x'), 4},
+        {"over-long name is ignored and the next line still read",
+         std::string(300, 'n') + " 1\nsfx_volume 4\n", 5, "old", 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        M_UnbindAllVariables();
+        int mouse = 5;
+        int volume = 8;
+        config_string_t macro = "old";
+        M_BindInt("mouse_sensitivity", &mouse);
+        M_BindInt("sfx_volume", &volume);
+        M_BindString("chatmacro0", &macro);
+        static int fullscreen = 1;
+        M_BindInt("fullscreen", &fullscreen);
+        LoadMain(c.file);
+        EXPECT_EQ(mouse, c.mouse);
+        EXPECT_EQ(macro, c.macro);
+        EXPECT_EQ(volume, c.volume);
+        EXPECT_EQ(fullscreen, 1) << "the main file must not set extra-file variables";
+    }
+}
+
+TEST_F(ConfigStoreTest, FloatsReadWithPointOrCommaAndAreWrittenWithPoint) {
+    struct Case {
+        const char *text;
+        float expected;
+    };
+    const Case cases[] = {
+        {"0.650000", 0.65f},
+        {"0,65", 0.65f},
+        {"2", 2.0f},
+        {"-1.5", -1.5f},
+        {"+3,25", 3.25f},
+        {"1.5e2", 150.0f},
+        {"7;5", 7.5f},
+        {"abc", 4.0f},
+        {"", 4.0f},
+        {"1e99999", 1.99999f},
+        {"99999999999999999999999999999999999999999", 4.0f},
+    };
+    auto check_all = [&](const char *locale_name) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(locale_name) + ": \"" + c.text + "\"");
+            M_UnbindAllVariables();
+            float value = 4.0f;
+            M_BindFloat("libsamplerate_scale", &value);
+            EXPECT_EQ(M_SetVariableFromText("libsamplerate_scale", c.text), 1);
+            EXPECT_FLOAT_EQ(value, c.expected);
+        }
+        M_UnbindAllVariables();
+        float value = 0.65f;
+        M_BindFloat("mouse_acceleration", &value);
+        M_LoadConfig();
+        ASSERT_TRUE(M_SaveConfig());
+        EXPECT_EQ(ReadWholeFile(ExtraFile()), "autoload_path                 \"\"\n"
+                                              "mouse_acceleration            0.650000\n");
+    };
+    check_all("C");
+
+    // Again under a locale whose decimal separator is a comma.
+    std::string locales = File("locales");
+    std::filesystem::create_directory(locales);
+    std::string command = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) {
+        GTEST_SKIP() << "localedef cannot build de_DE.UTF-8 here";
+    }
+    ScopedEnv locpath("LOCPATH", locales.c_str());
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    check_all("de_DE");
+    std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(ConfigStoreTest, OnlyBoundVariablesAreReadAndWritten) {
+    int mouse = 5;
+    M_BindInt("mouse_sensitivity", &mouse);
+    // sfx_volume and key_flyup are not bound: their lines are dropped.
+    int unbound_volume = 8;
+    LoadMain("sfx_volume 2\nkey_flyup 73\nmystery_setting 1\nmouse_sensitivity 9\n");
+    EXPECT_EQ(unbound_volume, 8);
+    EXPECT_EQ(mouse, 9);
+    EXPECT_EQ(SaveAndReadMain(), "mouse_sensitivity             9\n");
+    EXPECT_EQ(M_SetVariableFromText("sfx_volume", "3"), 0);
+}
+
+TEST_F(ConfigStoreTest, BindingAgainReplacesTheLocationAndSharedStorageIsShared) {
+    M_BindInt("mouse_sensitivity", &int_a);
+    M_BindInt("mouse_sensitivity", &int_b);
+    M_SetVariableFromText("mouse_sensitivity", "4");
+    EXPECT_EQ(int_b, 4);
+
+    int screen_size = 9;
+    M_BindInt("screenblocks", &screen_size);
+    M_BindInt("screensize", &screen_size);
+    LoadMain("screensize 7\n");
+    EXPECT_EQ(screen_size, 7);
+}
+
+TEST_F(ConfigStoreTest, LookupStringDistinguishesNoTextFromEmptyText) {
+    EXPECT_EQ(M_LookupString("nickname"), nullptr) << "unbound";
+    M_BindString("nickname", &string_a);
+    string_a = std::nullopt;
+    EXPECT_EQ(M_LookupString("nickname"), nullptr) << "no text";
+    string_a = "";
+    ASSERT_NE(M_LookupString("nickname"), nullptr);
+    EXPECT_STREQ(M_LookupString("nickname"), "");
+    M_SetVariableFromText("nickname", "Rebel");
+    EXPECT_STREQ(M_LookupString("nickname"), "Rebel");
+    M_BindInt("comport", &int_a);
+    EXPECT_EQ(M_LookupString("comport"), nullptr) << "not a string";
+}
+
+TEST_F(ConfigStoreTest, MalformedFilesLoadWhatTheyCanAndNeverCrash) {
+    int mouse = 5;
+    int volume = 8;
+    config_string_t macro;
+    M_BindInt("mouse_sensitivity", &mouse);
+    M_BindInt("sfx_volume", &volume);
+    M_BindString("chatmacro0", &macro);
+
+    // Pseudo-random binary data, with zero bytes and no line breaks for long
+    // stretches, then a good line.
+    std::string binary;
+    unsigned state = 12345;
+    for (int i = 0; i < 200000; ++i) {
+        state = state * 1103515245u + 12345u;
+        binary.push_back(static_cast<char>(state >> 16));
+    }
+    LoadMain(binary + "\nsfx_volume 3\n");
+    EXPECT_EQ(volume, 3);
+
+    // A file cut off in the middle of a value keeps what came before.
+    LoadMain("mouse_sensitivity 7\nchatmacro0 \"half");
+    EXPECT_EQ(mouse, 7);
+    EXPECT_EQ(macro, "\"half");
+
+    // A folder where the file should be, and a missing file: defaults stay.
+    mouse = 5;
+    std::filesystem::remove(MainFile());
+    std::filesystem::create_directory(MainFile());
+    ::testing::internal::CaptureStdout();
+    M_LoadConfig();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mouse, 5);
+}
+
+TEST_F(ConfigStoreTest, ConfigAndExtraConfigParametersChooseThePathsAndAreAnnounced) {
+    struct Case {
+        std::initializer_list<std::string> args;
+        std::string main_path;
+        std::string extra_path;
+        std::string output;
+    };
+    std::string a = File("a.cfg");
+    std::string b = File("b.cfg");
+    const Case cases[] = {
+        {{}, MainFile(), ExtraFile(), "saving config in " + MainFile() + "\n"},
+        {{"-config", a}, a, ExtraFile(), "\tdefault file: " + a + "\nsaving config in " + a + "\n"},
+        {{"-extraconfig", b},
+         MainFile(),
+         b,
+         "saving config in " + MainFile() + "\n        extra configuration file: " + b + "\n"},
+        {{"-CONFIG", a, "-extraconfig", b},
+         a,
+         b,
+         "\tdefault file: " + a + "\nsaving config in " + a +
+             "\n        extra configuration file: " + b + "\n"},
+        {{"-config"}, MainFile(), ExtraFile(), "saving config in " + MainFile() + "\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.output);
+        SetArgs(c.args);
+        ::testing::internal::CaptureStdout();
+        M_LoadConfig();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), c.output);
+        EXPECT_EQ(M_GetMainConfigPath(), c.main_path);
+        EXPECT_EQ(M_GetExtraConfigPath(), c.extra_path);
+    }
+
+    // Values come from the chosen files and are saved back to them.
+    SetArgs({"-config", a, "-extraconfig", b});
+    int mouse = 5;
+    float accel = 2.0f;
+    M_BindInt("mouse_sensitivity", &mouse);
+    M_BindFloat("mouse_acceleration", &accel);
+    WriteWholeFile(a, "mouse_sensitivity 3\n");
+    WriteWholeFile(b, "mouse_acceleration 1,5\n");
+    ::testing::internal::CaptureStdout();
+    M_LoadConfig();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mouse, 3);
+    EXPECT_FLOAT_EQ(accel, 1.5f);
+    mouse = 4;
+    ASSERT_TRUE(M_SaveConfig());
+    EXPECT_EQ(ReadWholeFile(a), "mouse_sensitivity             4\n");
+    EXPECT_EQ(ReadWholeFile(b), "autoload_path                 \"\"\n"
+                                "mouse_acceleration            1.500000\n");
+    EXPECT_FALSE(std::filesystem::exists(MainFile()));
+}
+
+TEST_F(ConfigStoreTest, AutoloadPathPassesThroughTheExtraFile) {
+    WriteWholeFile(ExtraFile(), "autoload_path \"/games/autoload\"\nunknown 3\n");
+    M_LoadConfig();
+    EXPECT_STREQ(M_LookupString("autoload_path"), "/games/autoload");
+    ASSERT_TRUE(M_SaveConfig());
+    EXPECT_EQ(ReadWholeFile(ExtraFile()), "autoload_path                 \"/games/autoload\"\n");
+}
+
+TEST_F(ConfigStoreTest, SaveConfigAsWritesElsewhereAndKeepsTheLoadPaths) {
+    int mouse = 5;
+    M_BindInt("mouse_sensitivity", &mouse);
+    M_LoadConfig();
+    ASSERT_TRUE(M_SaveConfigAs(File("tmp.cfg").c_str(), File("extratmp.cfg").c_str()));
+    EXPECT_EQ(ReadWholeFile(File("tmp.cfg")), "mouse_sensitivity             5\n");
+    EXPECT_EQ(ReadWholeFile(File("extratmp.cfg")), "autoload_path                 \"\"\n");
+    EXPECT_FALSE(std::filesystem::exists(MainFile()));
+    EXPECT_EQ(M_GetMainConfigPath(), MainFile());
+    EXPECT_EQ(main_variables.filename, MainFile());
+    ASSERT_TRUE(M_SaveConfig());
+    EXPECT_TRUE(std::filesystem::exists(MainFile()));
+}
+
+TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
+    int mouse = 5;
+    config_string_t macro = std::string(500, 'm');
+    M_BindInt("mouse_sensitivity", &mouse);
+    M_BindString("chatmacro0", &macro);
+    M_LoadConfig();
+    WriteWholeFile(MainFile(), "mouse_sensitivity 9\n");
+
+    // Writes beyond 64 bytes fail, even for root: the new file cannot be
+    // completed and the old one must survive untouched.
+    struct rlimit old_limit;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    struct rlimit small = old_limit;
+    small.rlim_cur = 64;
+    auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    testing::internal::CaptureStderr();
+    bool saved = M_SaveConfig();
+    std::string errors = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    signal(SIGXFSZ, old_handler);
+
+    EXPECT_FALSE(saved);
+    EXPECT_NE(errors.find(MainFile()), std::string::npos) << errors;
+    EXPECT_EQ(ReadWholeFile(MainFile()), "mouse_sensitivity 9\n");
+    for (const auto &entry : std::filesystem::directory_iterator(dir_)) {
+        std::string name = entry.path().filename().string();
+        EXPECT_TRUE(name == "default.cfg" || name == "quillvane-doom.cfg" || name == "xdg")
+            << "left behind: " << name;
+    }
+
+    // A folder that does not exist: reported, nothing created.
+    EXPECT_FALSE(M_SaveConfigAs(File("missing/a.cfg").c_str(), File("missing/b.cfg").c_str()));
+    EXPECT_FALSE(std::filesystem::exists(File("missing")));
+}
+
+TEST_F(ConfigStoreTest, ConfigDirIsThePerUserFolderOnLinux) {
+    config_dir.clear();
+    M_ChooseConfigDir();
+    EXPECT_EQ(config_dir, dir_ + "/xdg/quillvane-doom/");
+    EXPECT_TRUE(std::filesystem::is_directory(config_dir));
+
+    M_SetConfigFilenames("hexen.cfg", "quillvane-hexen.cfg");
+    ::testing::internal::CaptureStdout();
+    M_LoadConfig();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "saving config in " + dir_ + "/xdg/quillvane-doom/hexen.cfg\n");
+    EXPECT_EQ(M_GetExtraConfigPath(), dir_ + "/xdg/quillvane-doom/quillvane-hexen.cfg");
+}
+
+TEST_F(ConfigStoreTest, MusicPackDirIsPreparedWithItsReadme) {
+    const std::string music_dir = dir_ + "/xdg/quillvane-doom/music-packs";
+    const std::string readme =
+        "Extract music packs into this directory in .flac or .ogg format;\n"
+        "they will be automatically loaded based on filename to replace the\n"
+        "in-game music with high quality versions.\n"
+        "\n"
+        "For more information check here:\n"
+        "\n"
+        "  <https://www.quillvane.org/wiki/index.php/Digital_music_packs>\n"
+        "\n";
+
+    // Empty: becomes the folder, which is created with its README.
+    config_string_t path = "";
+    M_BindString("music_pack_path", &path);
+    M_SetMusicPackDir();
+    EXPECT_EQ(path, music_dir);
+    EXPECT_EQ(ReadWholeFile(music_dir + "/README.txt"), readme);
+
+    // An existing README is replaced.
+    WriteWholeFile(music_dir + "/README.txt",
+                   "old text that is much longer than the new one" + std::string(2000, '.'));
+    path = std::nullopt;
+    M_SetMusicPackDir();
+    EXPECT_EQ(path, music_dir);
+    EXPECT_EQ(ReadWholeFile(music_dir + "/README.txt"), readme);
+
+    // A configured folder is left alone.
+    std::filesystem::remove_all(dir_ + "/xdg");
+    path = "/my/music";
+    M_SetMusicPackDir();
+    EXPECT_EQ(path, "/my/music");
+    EXPECT_FALSE(std::filesystem::exists(music_dir));
+
+    // No preference folder: a message, and nothing changes.
+    path = "";
+    ScopedEnv no_xdg("XDG_DATA_HOME", nullptr);
+    ScopedEnv no_home("HOME", nullptr);
+    ::testing::internal::CaptureStdout();
+    M_SetMusicPackDir();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "M_SetMusicPackDir: SDL_GetPrefPath failed, music pack directory not set\n");
+    EXPECT_EQ(path, "");
+}
+
+TEST_F(ConfigStoreTest, SaveGameDirFollowsSavedirAndCdrom) {
+    std::string saves = File("saves");
+    SetArgs({"-savedir", saves});
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), saves + "/");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Save directory changed to " + saves + "/.\n");
+    EXPECT_TRUE(std::filesystem::is_directory(saves)) << "created when missing";
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), saves + "/") << "existing folder";
+    ::testing::internal::GetCapturedStdout();
+
+    SetArgs({"-cdrom"});
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), config_dir);
+    SetArgs({"-savedir"});
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), "") << "-savedir without a value is absent";
+    SetArgs({});
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), "");
+}
+
+using ConfigStoreDeathTest = ConfigTest;
+
+TEST_F(ConfigStoreDeathTest, ProgrammingErrorsInBindingStopTheProgram) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(M_BindInt("no_such_variable", &int_a), ::testing::ExitedWithCode(255),
+                "Unknown configuration variable: 'no_such_variable'");
+    EXPECT_DEATH(M_BindInt("chatmacro0", &int_a),
+                 "m_config.*variable->type == DEFAULT_INT \\|\\| variable->type == "
+                 "DEFAULT_INT_HEX \\|\\| variable->type == DEFAULT_KEY");
+    EXPECT_DEATH(M_BindFloat("mouse_sensitivity", &float_a),
+                 "m_config.*variable->type == DEFAULT_FLOAT");
+    EXPECT_DEATH(M_BindString("libsamplerate_scale", &string_a),
+                 "m_config.*variable->type == DEFAULT_STRING");
+}
+
+} // namespace
