@@ -20,7 +20,6 @@ std::uint32_t last_send_time = 0;
 // Changes whenever the table is discarded, so a step notices a callback
 // that started a new search.
 unsigned search_generation = 0;
-std::uint32_t (*query_clock)() = I_ClockMS;
 
 void NET_SendRequest(net_context_t *context, net_endpoint_t *endpoint, net_query_message_t type) {
     net_buffer_t *request = NET_NewRequest(type);
@@ -52,7 +51,7 @@ void NET_QueryTarget(net_search_target_t &target, std::uint32_t now) {
 }
 
 void NET_GiveUpSilentTargets() {
-    const std::uint32_t now = query_clock();
+    const std::uint32_t now = I_ClockMS();
     for (auto &target : targets) {
         if (target.state == TARGET_QUERIED && target.attempts >= kMaxAttempts &&
             now - target.query_time > kQueryTimeoutMs) {
@@ -65,7 +64,7 @@ void NET_GiveUpSilentTargets() {
 }
 
 void NET_SendOneQuery() {
-    const std::uint32_t now = query_clock();
+    const std::uint32_t now = I_ClockMS();
     if (now - last_send_time <= kQueryIntervalMs) {
         return;
     }
@@ -135,7 +134,7 @@ void NET_HandleDatagram(net_endpoint_t *sender, net_buffer_t *buffer, net_query_
     }
     target->state = TARGET_ANSWERED;
     target->info = info;
-    target->ping = static_cast<std::int32_t>(query_clock() - target->query_time);
+    target->ping = static_cast<std::int32_t>(I_ClockMS() - target->query_time);
     const std::size_t index = static_cast<std::size_t>(target - targets.data());
     const unsigned generation = search_generation;
     if (callback != nullptr) {
@@ -237,8 +236,4 @@ int NET_QueryStep(net_query_callback_t callback, void *user_data) {
         }
     }
     return 0;
-}
-
-void NET_SetQueryClock(std::uint32_t (*clock)()) {
-    query_clock = clock != nullptr ? clock : I_ClockMS;
 }

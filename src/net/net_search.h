@@ -57,6 +57,3 @@ int NET_QueryStep(net_query_callback_t callback, void *user_data);
 // The master server's address text: the variable's host (and port, when it
 // names one), else the default host, on the protocol's port.
 std::string NET_MasterServerAddress();
-
-// The search clock, I_ClockMS unless a test sets another; null restores it.
-void NET_SetQueryClock(std::uint32_t (*clock)());

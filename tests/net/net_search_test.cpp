@@ -1,0 +1,370 @@
+#include "net/net_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "base/i_timer.h"
+#include "net/net_sdl.h"
+#include "net_test_support.h"
+
+using qvtest::Bytes;
+using qvtest::ManualClock;
+using qvtest::Result;
+using qvtest::ServerInfoDatagram;
+using qvtest::ServerInfoFields;
+using qvtest::TestServer;
+
+namespace {
+
+class NetSearch : public testing::Test {
+  protected:
+    void SetUp() override {
+        qvtest::UseTestEnvironment();
+        NET_SearchReset(); // starts the network before anything is drained
+        qvtest::DrainClient();
+    }
+
+    void TearDown() override { unsetenv(NET_MASTER_SERVER_VARIABLE); }
+
+    // Points the Internet search at a loopback master.
+    static void UseMaster(const TestServer &master) {
+        setenv(NET_MASTER_SERVER_VARIABLE, master.Address().c_str(), 1);
+    }
+
+    // Adds a plain server target for a loopback test server.
+    static net_search_target_t *AddServer(const TestServer &server) {
+        net_endpoint_t *endpoint = net_udp_transport.resolve_address(server.Address().c_str());
+        return NET_SearchTarget(endpoint, 1);
+    }
+
+    static net_search_target_t *TargetOf(const TestServer &server) {
+        return NET_SearchTarget(net_udp_transport.resolve_address(server.Address().c_str()), 0);
+    }
+};
+
+const Bytes kQuery = qvtest::TypeOnly(NET_PACKET_TYPE_QUERY);
+
+} // namespace
+
+TEST_F(NetSearch, MasterServerAddressComesFromTheEnvironment) {
+    struct Case {
+        const char *setting; // null: unset
+        const char *address;
+    };
+    const Case cases[] = {
+        {nullptr, "master.quillvane.org:2342"},
+        {"", "master.quillvane.org:2342"},
+        {"127.0.0.1:40000", "127.0.0.1:40000"},
+        {"master.example.test", "master.example.test:2342"},
+    };
+    for (const Case &c : cases) {
+        if (c.setting == nullptr) {
+            unsetenv(NET_MASTER_SERVER_VARIABLE);
+        } else {
+            setenv(NET_MASTER_SERVER_VARIABLE, c.setting, 1);
+        }
+        EXPECT_EQ(NET_MasterServerAddress(), c.address) << (c.setting ? c.setting : "(unset)");
+    }
+}
+
+TEST_F(NetSearch, InternetSearchQueriesEveryListedServerOnce) {
+    ServerInfoFields valid;
+    valid.version = "3.1.0";
+    valid.player_count = 3;
+    valid.player_limit = 4;
+    valid.game_mode = 2;
+    valid.game_mission = 1;
+    valid.description = "Valid \x1b[31mserver";
+    ServerInfoFields unknown_protocol;
+    unknown_protocol.description = "Other game";
+    unknown_protocol.protocols = std::vector<std::string>{"SOMETHING_ELSE_7"};
+    ServerInfoFields no_list;
+    no_list.description = "No protocol list";
+    no_list.protocols.reset();
+    ServerInfoFields twice;
+    twice.description = "First reply";
+    ServerInfoFields twice_second = twice;
+    twice_second.description = "Second reply";
+    Bytes truncated = ServerInfoDatagram(ServerInfoFields{});
+    truncated.resize(2 + ServerInfoFields{}.version.size() + 1 + 3);
+
+    TestServer valid_server(qvtest::AnswerQueries({ServerInfoDatagram(valid)}));
+    TestServer truncated_server(qvtest::AnswerQueries({truncated}));
+    TestServer no_list_server(qvtest::AnswerQueries({ServerInfoDatagram(no_list)}));
+    TestServer unknown_server(qvtest::AnswerQueries({ServerInfoDatagram(unknown_protocol)}));
+    TestServer twice_server(
+        qvtest::AnswerQueries({ServerInfoDatagram(twice), ServerInfoDatagram(twice_second)}));
+    TestServer silent_server(qvtest::Silent);
+    const Bytes list = qvtest::MasterListDatagram({
+        valid_server.Address(),
+        truncated_server.Address(),
+        no_list_server.Address(),
+        "no-such-host.invalid",
+        unknown_server.Address(),
+        valid_server.Address(), // listed twice
+        twice_server.Address(),
+        silent_server.Address(),
+    });
+    Bytes list_with_fragment = list;
+    list_with_fragment.push_back('1'); // an unterminated rest is ignored
+    TestServer master([&](const Bytes &request) {
+        if (request == qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)) {
+            return std::vector<Bytes>{list_with_fragment};
+        }
+        return std::vector<Bytes>{};
+    });
+    UseMaster(master);
+
+    ManualClock clock;
+    ASSERT_EQ(NET_BeginInternetSearch(), 1);
+    std::vector<Result> results;
+    ASSERT_TRUE(qvtest::RunSearchToEnd(clock, results));
+
+    std::map<std::string, Result> by_address;
+    for (const Result &r : results) {
+        EXPECT_TRUE(by_address.emplace(r.address, r).second) << r.address << " reported twice";
+    }
+    EXPECT_EQ(by_address.size(), 4u);
+    ASSERT_TRUE(by_address.count(valid_server.Address()));
+    const Result &v = by_address[valid_server.Address()];
+    EXPECT_EQ(v.version, "3.1.0");
+    EXPECT_EQ(v.description, "Valid [31mserver");
+    EXPECT_EQ(v.info.player_count, 3u);
+    EXPECT_EQ(v.info.player_limit, 4u);
+    EXPECT_EQ(v.info.game_mode, 2);
+    EXPECT_EQ(v.info.game_mission, 1);
+    EXPECT_EQ(v.info.protocol, NET_PROTOCOL_QUILLVANE_0);
+    EXPECT_GE(v.ping, 0);
+    EXPECT_LT(v.ping, 2000);
+    EXPECT_EQ(by_address[no_list_server.Address()].info.protocol, NET_PROTOCOL_UNKNOWN);
+    EXPECT_EQ(by_address[unknown_server.Address()].info.protocol, NET_PROTOCOL_UNKNOWN);
+    EXPECT_EQ(by_address[twice_server.Address()].description, "First reply");
+    EXPECT_FALSE(by_address.count(truncated_server.Address()));
+    EXPECT_FALSE(by_address.count(silent_server.Address()));
+
+    // The master got the list request and its follow-up, each exactly once.
+    EXPECT_EQ(master.Requests(), (std::vector<Bytes>{{0x00, 0x02}, {0x00, 0x0B}}));
+    // Answering servers are asked once; the others three times before being given up.
+    EXPECT_EQ(valid_server.Requests(), std::vector<Bytes>{kQuery});
+    EXPECT_EQ(twice_server.Requests(), std::vector<Bytes>{kQuery});
+    EXPECT_EQ(silent_server.Requests(), (std::vector<Bytes>{kQuery, kQuery, kQuery}));
+    EXPECT_EQ(truncated_server.Requests(), (std::vector<Bytes>{kQuery, kQuery, kQuery}));
+
+    struct Expected {
+        const TestServer *server;
+        int state;
+    };
+    for (const Expected &e :
+         {Expected{&master, TARGET_ANSWERED}, Expected{&valid_server, TARGET_ANSWERED},
+          Expected{&silent_server, TARGET_SILENT}, Expected{&truncated_server, TARGET_SILENT}}) {
+        const net_search_target_t *target = TargetOf(*e.server);
+        ASSERT_NE(target, nullptr) << e.server->Address();
+        EXPECT_EQ(target->state, e.state) << e.server->Address();
+        EXPECT_EQ(target->info.description, nullptr) << "no text outlives its datagram";
+    }
+    EXPECT_EQ(TargetOf(master)->kind, TARGET_MASTER);
+}
+
+TEST_F(NetSearch, RealClockSearchReportsEachServerWithItsPing) {
+    // The one test on the real clock: every target answers, so it ends quickly.
+    TestServer server(qvtest::AnswerQueries({ServerInfoDatagram(ServerInfoFields{})}));
+    const Bytes list = qvtest::MasterListDatagram({server.Address()});
+    TestServer master([&](const Bytes &request) {
+        return request == qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)
+                   ? std::vector<Bytes>{list}
+                   : std::vector<Bytes>{};
+    });
+    UseMaster(master);
+    ASSERT_EQ(NET_BeginInternetSearch(), 1);
+    std::vector<Result> results;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (NET_QueryStep(qvtest::CollectResult, &results) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].address, server.Address());
+    EXPECT_GE(results[0].ping, 0);
+    EXPECT_LT(results[0].ping, 1000);
+    EXPECT_EQ(NET_QueryStep(qvtest::CollectResult, &results), 0);
+}
+
+TEST_F(NetSearch, QueriesAreSpacedAndRetriedOnTheClockAcrossItsWrap) {
+    TestServer first(qvtest::Silent);
+    TestServer second(qvtest::Silent);
+    // Once far from the wrap and once across it: time differences are unsigned.
+    for (std::uint32_t start : {ManualClock().Now(), 0xFFFFF000u}) {
+        SCOPED_TRACE(testing::Message() << "clock starts at " << start);
+        ManualClock clock;
+        clock.Set(start);
+        NET_SearchReset();
+        AddServer(first);
+        AddServer(second);
+        const std::size_t first_before = first.RequestCount();
+        const std::size_t second_before = second.RequestCount();
+
+        struct Step {
+            std::uint32_t at; // ms after start
+            int first_total;  // queries that first has had by then
+            int second_total;
+            int going_on;
+        };
+        const Step steps[] = {
+            {0, 1, 0, 1},    {0, 1, 0, 1},    {49, 1, 0, 1},   {50, 1, 1, 1},   {2000, 1, 1, 1},
+            {2001, 2, 1, 1}, {2050, 2, 1, 1}, {2051, 2, 2, 1}, {4002, 3, 2, 1}, {4052, 3, 3, 1},
+            {6002, 3, 3, 1}, {6003, 3, 3, 1}, {6053, 3, 3, 0},
+        };
+        for (const Step &s : steps) {
+            clock.Set(start + s.at);
+            const int going_on = NET_QueryStep(nullptr, nullptr);
+            EXPECT_EQ(going_on, s.going_on) << "at +" << s.at;
+            ASSERT_TRUE(
+                first.WaitForRequests(first_before + s.first_total, std::chrono::seconds(5)));
+            ASSERT_TRUE(
+                second.WaitForRequests(second_before + s.second_total, std::chrono::seconds(5)));
+            std::this_thread::sleep_for(std::chrono::milliseconds(2)); // nothing extra arrives
+            EXPECT_EQ(first.RequestCount() - first_before, static_cast<std::size_t>(s.first_total))
+                << "at +" << s.at;
+            EXPECT_EQ(second.RequestCount() - second_before,
+                      static_cast<std::size_t>(s.second_total))
+                << "at +" << s.at;
+        }
+        EXPECT_EQ(TargetOf(first)->state, TARGET_SILENT);
+        EXPECT_EQ(TargetOf(first)->attempts, 3u);
+    }
+}
+
+TEST_F(NetSearch, AServerGivenUpIsStillReportedWhenItAnswersLate) {
+    TestServer late(qvtest::Silent);
+    ManualClock clock;
+    NET_SearchReset();
+    AddServer(late);
+    std::vector<Result> results;
+    ASSERT_TRUE(qvtest::RunSearchToEnd(clock, results));
+    ASSERT_EQ(TargetOf(late)->state, TARGET_SILENT);
+    EXPECT_EQ(late.RequestCount(), 3u);
+
+    late.SendToLastClient(ServerInfoDatagram(ServerInfoFields{}));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (results.empty() && std::chrono::steady_clock::now() < deadline) {
+        EXPECT_EQ(NET_QueryStep(qvtest::CollectResult, &results), 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].address, late.Address());
+    EXPECT_EQ(TargetOf(late)->state, TARGET_ANSWERED);
+}
+
+TEST_F(NetSearch, RepliesFromUnknownSendersCountOnlyWhileABroadcastWaits) {
+    struct Case {
+        const char *name;
+        bool broadcast_target;
+        int broadcast_state;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"broadcast waiting", true, TARGET_QUERIED, true},
+        {"broadcast given up", true, TARGET_SILENT, false},
+        {"broadcast answered", true, TARGET_ANSWERED, false},
+        {"no broadcast", false, 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ManualClock clock;
+        NET_SearchReset();
+        // The broadcast target is set up by hand: no broadcast leaves this host.
+        if (c.broadcast_target) {
+            net_search_target_t *broadcast = NET_SearchTarget(nullptr, 1);
+            broadcast->kind = TARGET_BROADCAST;
+            broadcast->state = c.broadcast_state;
+            broadcast->attempts = 1;
+            broadcast->query_time = clock.Now();
+        }
+        // Another target keeps the search going, so every case steps alike.
+        TestServer silent(qvtest::Silent);
+        AddServer(silent)->state = TARGET_QUERIED;
+        TargetOf(silent)->query_time = clock.Now();
+
+        // A server the client never asked learns its address from a datagram of ours.
+        TestServer stranger(qvtest::Silent);
+        net_endpoint_t *stranger_endpoint =
+            net_udp_transport.resolve_address(stranger.Address().c_str());
+        NET_RetainEndpoint(stranger_endpoint);
+        qvtest::BufferPtr hello(NET_BufferNew(0));
+        NET_BufferWriteU16(hello.get(), 0x7777);
+        NET_ContextSend(stranger_endpoint, hello.get());
+        ASSERT_TRUE(stranger.WaitForRequests(1, std::chrono::seconds(5)));
+        stranger.SendToLastClient(ServerInfoDatagram(ServerInfoFields{}));
+
+        clock.Advance(7);
+        std::vector<Result> results;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (results.empty() && std::chrono::steady_clock::now() < deadline) {
+            NET_QueryStep(qvtest::CollectResult, &results);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(!results.empty(), c.reported);
+        const net_search_target_t *target = NET_SearchTarget(stranger_endpoint, 0);
+        if (c.reported) {
+            ASSERT_EQ(results.size(), 1u);
+            EXPECT_EQ(results[0].ping, 7) << "timed from the broadcast";
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(target->state, TARGET_ANSWERED);
+        } else {
+            EXPECT_EQ(target, nullptr);
+        }
+        NET_SearchReset(); // gives back the targets' references before the servers go
+        NET_ReleaseEndpoint(stranger_endpoint);
+    }
+}
+
+TEST_F(NetSearch, MasterTrouble) {
+    // A silent master: warned about once, after its third request times out.
+    {
+        TestServer master(qvtest::Silent);
+        UseMaster(master);
+        ManualClock clock;
+        ASSERT_EQ(NET_BeginInternetSearch(), 1);
+        testing::internal::CaptureStderr();
+        std::vector<Result> results;
+        const bool ended = qvtest::RunSearchToEnd(clock, results);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(errors, "NET_MasterQuery: no response from master server.\n");
+        EXPECT_TRUE(results.empty());
+        EXPECT_EQ(master.RequestCount(), 6u) << "three list requests, each with its follow-up";
+        EXPECT_EQ(NET_QueryStep(qvtest::CollectResult, &results), 0);
+    }
+    // A master that does not resolve: the search is empty and ends at once.
+    {
+        setenv(NET_MASTER_SERVER_VARIABLE, "no-such-host.invalid", 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(NET_BeginInternetSearch(), 0);
+        EXPECT_EQ(
+            testing::internal::GetCapturedStderr(),
+            "Warning: Failed to resolve address for master server: no-such-host.invalid:2342\n");
+        EXPECT_EQ(NET_QueryStep(qvtest::CollectResult, nullptr), 0);
+    }
+    // Anything but a list from the master, and foreign datagrams, are ignored.
+    {
+        TestServer master([](const Bytes &request) {
+            if (request != qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)) {
+                return std::vector<Bytes>{};
+            }
+            return std::vector<Bytes>{ServerInfoDatagram(ServerInfoFields{}), qvtest::TypeOnly(0),
+                                      Bytes{0x00}};
+        });
+        UseMaster(master);
+        ManualClock clock;
+        ASSERT_EQ(NET_BeginInternetSearch(), 1);
+        std::vector<Result> results;
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(qvtest::RunSearchToEnd(clock, results));
+        testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(results.empty());
+        EXPECT_EQ(TargetOf(master)->state, TARGET_SILENT);
+    }
+}
