@@ -13,7 +13,7 @@ as C++ sources:
 Packing: glyph c starts at byte c*w*h/8; bit i of a glyph is the pixel at
 column i % w, row i // w; bits are stored least significant first.
 
-Usage: fontgen.py [--unifont PATH] [--out REPO_ROOT] [--no-preview]
+Usage: fontgen.py [--unifont PATH] [--out REPO_ROOT] [--no-preview] [--check]
 Only the Python 3 standard library is needed.
 """
 
@@ -294,7 +294,7 @@ def glyph_label(code):
     return f"0x{code:02X} U+{cp:04X} {chr(cp)}"
 
 
-def write_cpp(path, name, w, h, glyphs):
+def cpp_source(name, w, h, glyphs):
     data = pack(w, h, glyphs)
     per_glyph = w * h // 8
     lines = [
@@ -317,8 +317,12 @@ def write_cpp(path, name, w, h, glyphs):
         for i in range(0, len(chunk), 16):
             lines.append("    " + " ".join(f"0x{b:02x}," for b in chunk[i : i + 16]))
     lines += ["};", "// clang-format on", ""]
+    return "\n".join(lines)
+
+
+def write_cpp(path, name, w, h, glyphs):
     with open(path, "w", encoding="utf-8") as f:
-        f.write("\n".join(lines))
+        f.write(cpp_source(name, w, h, glyphs))
 
 
 def main():
@@ -327,10 +331,27 @@ def main():
     ap.add_argument("--unifont", default=UNIFONT_DEFAULT)
     ap.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "..")))
     ap.add_argument("--no-preview", action="store_true")
+    ap.add_argument(
+        "--check", action="store_true", help="only report whether the committed sources are current"
+    )
     args = ap.parse_args()
 
     fonts = build_fonts(args.unifont)
     src = os.path.join(args.out, "src", "tallowmere")
+    if args.check:
+        stale = []
+        for name, (w, h, glyphs) in fonts.items():
+            path = os.path.join(src, f"tui_font_data_{name}.cpp")
+            try:
+                with open(path, encoding="utf-8") as f:
+                    current = f.read() == cpp_source(name, w, h, glyphs)
+            except OSError:
+                current = False
+            if not current:
+                stale.append(path)
+        for path in stale:
+            print(f"fontgen: {path} is out of date", file=sys.stderr)
+        sys.exit(1 if stale else 0)
     for name, (w, h, glyphs) in fonts.items():
         write_cpp(os.path.join(src, f"tui_font_data_{name}.cpp"), name, w, h, glyphs)
     if not args.no_preview:
