@@ -2,7 +2,7 @@
 #include "gamedata/iwad.h"
 
 #include <cctype>
-#include <cstring>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
