@@ -1,0 +1,461 @@
+// Text and integer input boxes, int and float spin controls.
+#include "tallowmere/tui_inputbox.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tallowmere/tui_draw.h"
+#include "tallowmere/tui_input.h"
+
+namespace {
+
+// Code point of a typed character above 127 as a key code.
+constexpr int kTypedCharOffset = TUI_UNICODE_BASE - 128;
+constexpr int kSpinBufferBytes = 25;
+constexpr int kSpinMaxTypedBytes = 23;
+constexpr float kFloatStep = 0.1f;
+
+int TUI_CharCount(const std::string &text) {
+    return static_cast<int>(TUI_UTF8_Strlen(text.c_str()));
+}
+
+// Printable beyond ASCII: not a C1 control, surrogate or non-character.
+bool TUI_IsPrintableCodePoint(unsigned int cp) {
+    if (cp < 0x80) {
+        return cp >= 0x20 && cp != 0x7F;
+    }
+    if (cp < 0xA0 || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) {
+        return false;
+    }
+    return (cp & 0xFFFE) != 0xFFFE && !(cp >= 0xFDD0 && cp <= 0xFDEF);
+}
+
+// Drops the last UTF-8 character (continuation bytes and their lead).
+void TUI_RemoveLastChar(std::string &text) {
+    while (!text.empty()) {
+        unsigned char last = static_cast<unsigned char>(text.back());
+        text.pop_back();
+        if ((last & 0xC0) != 0x80) {
+            break;
+        }
+    }
+}
+
+// At most max_bytes bytes of text, cut at a character boundary.
+std::string TUI_TruncateUTF8(const std::string &text, size_t max_bytes) {
+    if (text.size() <= max_bytes) {
+        return text;
+    }
+    size_t end = max_bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return text.substr(0, end);
+}
+
+// ---------------------------------------------------------------- input box
+
+bool TUI_IsTextBox(const tui_inputbox_t *box);
+
+void TUI_LoadInputBuffer(tui_inputbox_t *box) {
+    if (TUI_IsTextBox(box)) {
+        const tui_string_t &value = *box->value.text;
+        box->buffer = value ? TUI_TruncateUTF8(*value, box->capacity - 1) : std::string();
+    } else {
+        char text[32];
+        TUI_snprintf(text, sizeof(text), "%i", *box->value.integer);
+        box->buffer = TUI_TruncateUTF8(text, box->capacity - 1);
+    }
+}
+
+void TUI_StartInputEdit(tui_inputbox_t *box) {
+    if (TUI_IsTextBox(box)) {
+        TUI_LoadInputBuffer(box);
+    } else {
+        box->buffer.clear(); // a number is typed afresh
+    }
+    TUI_SetInputMode(TUI_INPUT_TEXT);
+    box->editing = 1;
+}
+
+// Stores the buffer and emits "changed" (also when nothing changed). The
+// edit is closed first: a callback may close the window holding the box.
+void TUI_FinishInputEdit(tui_inputbox_t *box) {
+    if (TUI_IsTextBox(box)) {
+        *box->value.text = box->buffer;
+    } else {
+        *box->value.integer = std::atoi(box->buffer.c_str());
+    }
+    TUI_SetInputMode(TUI_INPUT_NORMAL);
+    box->editing = 0;
+    TUI_EmitSignal(box, "changed");
+}
+
+void TUI_AppendInputChar(tui_inputbox_t *box, unsigned int cp) {
+    if (TUI_CharCount(box->buffer) >= box->size) {
+        return;
+    }
+    char bytes[5] = {};
+    char *end = TUI_UTF8_Encode(bytes, cp);
+    if (box->buffer.size() + (end - bytes) > static_cast<size_t>(box->capacity - 1)) {
+        return;
+    }
+    box->buffer.append(bytes, end);
+}
+
+void TUI_InputBoxSize(tui_widget_t *widget) {
+    auto *box = static_cast<tui_inputbox_t *>(widget);
+    box->w = box->size + 1;
+    box->h = 1;
+}
+
+// Black while editing; the value's tail after « when it does not fit; a
+// blinking "_" cursor while editing.
+void TUI_InputBoxDraw(tui_widget_t *widget) {
+    auto *box = static_cast<tui_inputbox_t *>(widget);
+    bool editing_here = box->editing && box->focused;
+    if (editing_here) {
+        TUI_BGColor(TUI_COLOR_BLACK, 0);
+    } else {
+        TUI_SetWidgetBG(box);
+    }
+    if (!box->editing) {
+        TUI_LoadInputBuffer(box);
+    }
+
+    int chars = TUI_CharCount(box->buffer);
+    int used;
+    if (chars > box->w - 1) {
+        const char mark[2] = {static_cast<char>(TUI_GLYPH_GUILLEMET), '\0'};
+        TUI_DrawCodePageString(mark);
+        int tail = box->w - 2 > 0 ? box->w - 2 : 0;
+        TUI_DrawString(TUI_UTF8_SkipChars(box->buffer.c_str(), chars - tail));
+        used = box->w - 1;
+    } else {
+        TUI_DrawString(box->buffer.c_str());
+        used = chars;
+    }
+
+    int remaining = box->w - used;
+    if (remaining > 0 && editing_here) {
+        TUI_BGColor(TUI_COLOR_BLACK, 1);
+        TUI_DrawString("_");
+        --remaining;
+    }
+    for (; remaining > 0; --remaining) {
+        TUI_DrawString(" ");
+    }
+}
+
+int TUI_InputBoxKeyPress(tui_widget_t *widget, int key) {
+    auto *box = static_cast<tui_inputbox_t *>(widget);
+    if (!box->editing) {
+        if (key == TUI_KEY_ENTER) {
+            TUI_StartInputEdit(box);
+            return 1;
+        }
+        if ((key == TUI_KEY_DEL || key == TUI_KEY_BACKSPACE) && TUI_IsTextBox(box)) {
+            *box->value.text = std::string(); // emptied, and left unhandled
+        }
+        return 0;
+    }
+
+    if (key == TUI_KEY_ENTER) {
+        TUI_FinishInputEdit(box);
+    } else if (key == TUI_KEY_ESCAPE) {
+        TUI_SetInputMode(TUI_INPUT_NORMAL);
+        box->editing = 0;
+    } else if (key == TUI_KEY_BACKSPACE) {
+        TUI_RemoveLastChar(box->buffer);
+    } else if (key >= 0 && key < 127) {
+        if (TUI_IsPrintableCodePoint(static_cast<unsigned int>(key))) {
+            TUI_AppendInputChar(box, static_cast<unsigned int>(key));
+        }
+    } else if (key >= TUI_UNICODE_BASE) {
+        auto cp = static_cast<unsigned int>(key - kTypedCharOffset);
+        if (TUI_IsPrintableCodePoint(cp) || TUI_UnicodeToCP437(cp) >= 0) {
+            TUI_AppendInputChar(box, cp);
+        }
+    }
+    return 1; // navigation keys and the rest are swallowed while editing
+}
+
+void TUI_InputBoxMousePress(tui_widget_t *widget, int, int, int button) {
+    auto *box = static_cast<tui_inputbox_t *>(widget);
+    if (button == TUI_MOUSE_LEFT && !box->editing) {
+        TUI_StartInputEdit(box);
+    }
+}
+
+void TUI_InputBoxFocusChange(tui_widget_t *widget, int focused) {
+    auto *box = static_cast<tui_inputbox_t *>(widget);
+    if (!focused && box->editing) {
+        TUI_FinishInputEdit(box);
+    }
+}
+
+// A pending edit is dropped with the box.
+void TUI_InputBoxDestroy(tui_widget_t *widget) {
+    auto *box = static_cast<tui_inputbox_t *>(widget);
+    if (box->editing) {
+        TUI_SetInputMode(TUI_INPUT_NORMAL);
+    }
+    TUI_DestroyWidgetMembers<tui_inputbox_t>(widget);
+}
+
+const tui_widget_class_t tui_inputbox_class = {
+    TUI_AlwaysSelectable, TUI_InputBoxSize,       TUI_InputBoxDraw, TUI_InputBoxKeyPress,
+    TUI_InputBoxDestroy,  TUI_InputBoxMousePress, nullptr,          TUI_InputBoxFocusChange,
+};
+
+const tui_widget_class_t tui_int_inputbox_class = {
+    TUI_AlwaysSelectable, TUI_InputBoxSize,       TUI_InputBoxDraw, TUI_InputBoxKeyPress,
+    TUI_InputBoxDestroy,  TUI_InputBoxMousePress, nullptr,          TUI_InputBoxFocusChange,
+};
+
+bool TUI_IsTextBox(const tui_inputbox_t *box) {
+    return box->widget_class == &tui_inputbox_class;
+}
+
+tui_inputbox_t *TUI_NewInputBox(const tui_widget_class_t *widget_class, int size) {
+    auto *box = TUI_AllocWidget<tui_inputbox_t>(widget_class);
+    box->size = size < 1 ? 1 : size;
+    box->capacity = 4 * box->size + 1;
+    return box;
+}
+
+// ---------------------------------------------------------------- spin control
+
+// Decimals shown for a float step: ceil(-log10(step)).
+int TUI_SpinDecimals(const tui_spincontrol_t *spin) {
+    return static_cast<int>(std::ceil(-std::log10(static_cast<double>(spin->step.f))));
+}
+
+void TUI_FormatSpinValue(const tui_spincontrol_t *spin, char *out, size_t size) {
+    if (spin->type == TUI_SPINCONTROL_INT) {
+        TUI_snprintf(out, size, "%i", *spin->value.i);
+        return;
+    }
+    int decimals = TUI_SpinDecimals(spin);
+    if (decimals <= 0) {
+        decimals = 1;
+    }
+    TUI_snprintf(out, size, "%.*f", decimals, static_cast<double>(*spin->value.f));
+}
+
+void TUI_RefreshSpinBuffer(tui_spincontrol_t *spin) {
+    char text[kSpinBufferBytes];
+    TUI_FormatSpinValue(spin, text, sizeof(text));
+    spin->buffer = text;
+}
+
+int TUI_PrintedLength(int value) {
+    char text[16];
+    return TUI_snprintf(text, sizeof(text), "%i", value);
+}
+
+// Characters of the widest value.
+int TUI_SpinDisplayWidth(const tui_spincontrol_t *spin) {
+    if (spin->type == TUI_SPINCONTROL_INT) {
+        return std::max(TUI_PrintedLength(spin->min.i), TUI_PrintedLength(spin->max.i));
+    }
+    int decimals = TUI_SpinDecimals(spin);
+    int extra = decimals != 0 ? decimals + 1 : 0;
+    int min_w = TUI_PrintedLength(static_cast<int>(spin->min.f)) + extra;
+    int max_w = TUI_PrintedLength(static_cast<int>(spin->max.f)) + extra;
+    return std::max(min_w, max_w);
+}
+
+void TUI_ClampSpin(tui_spincontrol_t *spin) {
+    if (spin->type == TUI_SPINCONTROL_INT) {
+        if (*spin->value.i > spin->max.i) {
+            *spin->value.i = spin->max.i;
+        } else if (*spin->value.i < spin->min.i) {
+            *spin->value.i = spin->min.i;
+        }
+    } else {
+        if (*spin->value.f > spin->max.f) {
+            *spin->value.f = spin->max.f;
+        } else if (*spin->value.f < spin->min.f) {
+            *spin->value.f = spin->min.f;
+        }
+    }
+}
+
+// Stores the buffer into the variable, closes any edit and clamps.
+void TUI_CommitSpin(tui_spincontrol_t *spin) {
+    if (spin->type == TUI_SPINCONTROL_INT) {
+        *spin->value.i = std::atoi(spin->buffer.c_str());
+    } else {
+        *spin->value.f = static_cast<float>(std::atof(spin->buffer.c_str()));
+    }
+    spin->editing = 0;
+    TUI_ClampSpin(spin);
+}
+
+void TUI_StepSpin(tui_spincontrol_t *spin, int direction) {
+    if (spin->type == TUI_SPINCONTROL_INT) {
+        *spin->value.i += direction * spin->step.i;
+    } else {
+        *spin->value.f += static_cast<float>(direction) * spin->step.f;
+    }
+    TUI_ClampSpin(spin);
+}
+
+void TUI_SpinSize(tui_widget_t *widget) {
+    auto *spin = static_cast<tui_spincontrol_t *>(widget);
+    spin->w = TUI_SpinDisplayWidth(spin) + 5;
+    spin->h = 1;
+}
+
+// "← " and " →" in bright cyan around the value, right-aligned.
+void TUI_SpinDraw(tui_widget_t *widget) {
+    auto *spin = static_cast<tui_spincontrol_t *>(widget);
+    tui_saved_colors_t colors;
+    TUI_SaveColors(&colors);
+    TUI_FGColor(TUI_COLOR_BRIGHT_CYAN);
+    const char left[3] = {static_cast<char>(TUI_GLYPH_ARROW_LEFT), ' ', '\0'};
+    TUI_DrawCodePageString(left);
+    TUI_RestoreColors(&colors);
+
+    if (spin->focused && spin->editing) {
+        TUI_BGColor(TUI_COLOR_BLACK, 0);
+    } else {
+        TUI_SetWidgetBG(spin);
+    }
+    if (!spin->editing) {
+        TUI_RefreshSpinBuffer(spin);
+    }
+    int field = spin->w - 4;
+    for (int pad = field - TUI_CharCount(spin->buffer); pad > 0; --pad) {
+        TUI_DrawString(" ");
+    }
+    TUI_DrawString(spin->buffer.c_str());
+
+    TUI_RestoreColors(&colors);
+    TUI_FGColor(TUI_COLOR_BRIGHT_CYAN);
+    const char right[3] = {' ', static_cast<char>(TUI_GLYPH_ARROW_RIGHT), '\0'};
+    TUI_DrawCodePageString(right);
+}
+
+int TUI_SpinKeyPress(tui_widget_t *widget, int key) {
+    auto *spin = static_cast<tui_spincontrol_t *>(widget);
+    if (!spin->editing) {
+        switch (key) {
+        case TUI_KEY_ENTER:
+            spin->editing = 1;
+            spin->buffer.clear();
+            return 1;
+        case TUI_KEY_LEFT:
+            TUI_StepSpin(spin, -1);
+            return 1;
+        case TUI_KEY_RIGHT:
+            TUI_StepSpin(spin, 1);
+            return 1;
+        default:
+            return 0;
+        }
+    }
+
+    if (key == TUI_KEY_ENTER) {
+        TUI_CommitSpin(spin);
+        return 1;
+    }
+    if (key == TUI_KEY_ESCAPE) {
+        spin->editing = 0;
+        return 1;
+    }
+    if ((key >= '0' && key <= '9') || key == '-' || key == '.') {
+        int limit = std::min(TUI_SpinDisplayWidth(spin), spin->buffer_len - 1);
+        if (TUI_CharCount(spin->buffer) < limit &&
+            static_cast<int>(spin->buffer.size()) < kSpinMaxTypedBytes) {
+            spin->buffer.push_back(static_cast<char>(key));
+        }
+        return 1;
+    }
+    if (key == TUI_KEY_BACKSPACE) {
+        if (!spin->buffer.empty()) {
+            spin->buffer.pop_back();
+        }
+        return 1;
+    }
+    return 0; // Tab and the arrows still move the selection
+}
+
+void TUI_SpinMousePress(tui_widget_t *widget, int column, int, int) {
+    auto *spin = static_cast<tui_spincontrol_t *>(widget);
+    int d = column - spin->x;
+    if (d == 0 || d == 1) {
+        TUI_SpinKeyPress(spin, TUI_KEY_LEFT);
+    } else if (d >= spin->w - 2) {
+        TUI_SpinKeyPress(spin, TUI_KEY_RIGHT);
+    }
+}
+
+// Gaining or losing focus commits an open edit; without one the variable
+// takes the value as displayed, read afresh so that a change made elsewhere
+// since the last redraw is not undone.
+void TUI_SpinFocusChange(tui_widget_t *widget, int) {
+    auto *spin = static_cast<tui_spincontrol_t *>(widget);
+    if (!spin->editing) {
+        TUI_RefreshSpinBuffer(spin);
+    }
+    TUI_CommitSpin(spin);
+}
+
+void TUI_SpinDestroy(tui_widget_t *widget) {
+    TUI_DestroyWidgetMembers<tui_spincontrol_t>(widget);
+}
+
+const tui_widget_class_t tui_spincontrol_class = {
+    TUI_AlwaysSelectable, TUI_SpinSize,       TUI_SpinDraw, TUI_SpinKeyPress,
+    TUI_SpinDestroy,      TUI_SpinMousePress, nullptr,      TUI_SpinFocusChange,
+};
+
+tui_spincontrol_t *TUI_NewSpinControl(int type) {
+    auto *spin = TUI_AllocWidget<tui_spincontrol_t>(&tui_spincontrol_class);
+    spin->type = type;
+    spin->buffer_len = kSpinBufferBytes;
+    return spin;
+}
+
+} // namespace
+
+tui_inputbox_t *TUI_CreateInputBox(tui_string_t *variable, int size) {
+    tui_inputbox_t *box = TUI_NewInputBox(&tui_inputbox_class, size);
+    box->value.text = variable;
+    return box;
+}
+
+tui_inputbox_t *TUI_CreateIntInputBox(int *variable, int size) {
+    tui_inputbox_t *box = TUI_NewInputBox(&tui_int_inputbox_class, size);
+    box->value.integer = variable;
+    return box;
+}
+
+bool TUI_IsInputBox(const tui_widget_t *widget) {
+    return widget != nullptr && (widget->widget_class == &tui_inputbox_class ||
+                                 widget->widget_class == &tui_int_inputbox_class);
+}
+
+tui_spincontrol_t *TUI_CreateSpinControl(int *variable, int min, int max) {
+    tui_spincontrol_t *spin = TUI_NewSpinControl(TUI_SPINCONTROL_INT);
+    spin->min.i = min;
+    spin->max.i = max;
+    spin->step.i = 1;
+    spin->value.i = variable;
+    TUI_RefreshSpinBuffer(spin);
+    return spin;
+}
+
+tui_spincontrol_t *TUI_CreateFloatSpinControl(float *variable, float min, float max) {
+    tui_spincontrol_t *spin = TUI_NewSpinControl(TUI_SPINCONTROL_FLOAT);
+    spin->min.f = min;
+    spin->max.f = max;
+    spin->step.f = kFloatStep;
+    spin->value.f = variable;
+    TUI_RefreshSpinBuffer(spin);
+    return spin;
+}
