@@ -1,0 +1,271 @@
+// Launching the game: the response file, the engine run from the setup's
+// folder with "@" and that file, its exit code, and the control test. A small
+// shell script stands in for each engine and records what it was given.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "config/m_config.h"
+#include "config/m_controls.h"
+#include "platform/platform_tempfile.h"
+#include "setup/execute.h"
+#include "setup/mode.h"
+#include "setup/mouse.h"
+#include "setup_test_support.h"
+
+namespace {
+
+using setup_test::ReadFile;
+using setup_test::ScopedArgs;
+using setup_test::ScopedEnv;
+using setup_test::TempDir;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+
+// Records its program path, its arguments, the response file and the two
+// configuration files that file names; exits with $QV_ENGINE_EXIT, or kills
+// itself when that is "signal".
+constexpr const char *kEngineScript = R"(#!/bin/sh
+out="$QV_ENGINE_RECORD"
+printf '%s' "$0" > "$out/program"
+printf '%s\n' "$#" > "$out/argc"
+i=0
+for a in "$@"; do printf '%s' "$a" > "$out/arg$i"; i=$((i+1)); done
+case "$1" in
+  @*)
+    rsp="${1#@}"
+    cp "$rsp" "$out/response"
+    while IFS= read -r line; do
+      case "$line" in
+        '-config "'*) p="${line#-config \"}"; cp "${p%\"}" "$out/main.cfg" ;;
+        '-extraconfig "'*) p="${line#-extraconfig \"}"; cp "${p%\"}" "$out/extra.cfg" ;;
+      esac
+    done < "$rsp"
+    ;;
+esac
+if [ "$QV_ENGINE_EXIT" = signal ]; then kill -9 $$; fi
+exit "${QV_ENGINE_EXIT:-0}"
+)";
+
+// One test's world: a folder of engines, a private temporary folder and a
+// folder for the engines' records.
+class Launch : public testing::Test {
+  protected:
+    void SetUp() override {
+        for (const game_entry_t &game : game_table) {
+            std::string path = engines / game.executable;
+            setup_test::WriteFile(path, kEngineScript);
+            chmod(path.c_str(), 0755);
+        }
+        SetGameExecutableDir(engines.path());
+    }
+    void TearDown() override { SetGameExecutableDir(std::nullopt); }
+
+    std::string Recorded(const std::string &name) const {
+        return ReadFile(record / name).value_or("<missing " + name + ">");
+    }
+    // Everything left in the temporary folder.
+    std::vector<std::string> TempLeftovers() const {
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(tmp.path())) {
+            names.push_back(entry.path().filename().string());
+        }
+        return names;
+    }
+
+    TempDir engines;
+    TempDir tmp;
+    TempDir record;
+    ScopedEnv tmpdir{"TMPDIR", tmp.path()};
+    ScopedEnv record_env{"QV_ENGINE_RECORD", record.path()};
+    ScopedEnv exit_env{"QV_ENGINE_EXIT", std::nullopt};
+};
+
+TEST(ResponseFileArgument, QuotesOnlyWhatTheReaderWouldSplit) {
+    struct Case {
+        const char *arg;
+        std::optional<std::string> text;
+    };
+    const Case cases[] = {
+        {"-nomusic", "-nomusic"},       {"/games/My WADs/av.wad", "\"/games/My WADs/av.wad\""},
+        {"tab\there", "\"tab\there\""}, {"", "\"\""},
+        {"say\"hi", "say\"hi"},         {"\"leading", std::nullopt},
+        {"two \"words", std::nullopt},  {"line\nbreak", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(ResponseFileArgument(c.arg), c.text) << testing::PrintToString(c.arg);
+    }
+}
+
+TEST_F(Launch, PassesTheSetupsArgumentsThroughAResponseFile) {
+    const std::vector<std::string> setup_args = {
+        "quillvane-setup", "-nomusic", "/games/My WADs/av.wad", "-warp", "1", "", "say\"hi"};
+    ScopedArgs args(setup_args);
+
+    std::unique_ptr<response_file_t> file = OpenResponseFile();
+    const std::string response_path = file->path;
+    WriteSetupArguments(file.get());
+    EXPECT_EQ(RunGameWithResponseFile(std::move(file)), 0);
+    EXPECT_EQ(GetLaunchError(), "");
+
+    EXPECT_EQ(Recorded("program"), engines / GetGameExecutable());
+    EXPECT_EQ(Recorded("argc"), "1\n");
+    EXPECT_EQ(Recorded("arg0"), "@" + response_path);
+    EXPECT_THAT(response_path, MatchesRegex(tmp.path() + "/quillvan[A-Za-z0-9]{6}\\.rsp"));
+    EXPECT_EQ(Recorded("response"),
+              "-nomusic\n\"/games/My WADs/av.wad\"\n-warp\n1\n\"\"\nsay\"hi\n");
+    EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
+
+    // The game's reader turns the file back into exactly the setup's arguments.
+    ScopedArgs game_args({"quillvane-doom", "@" + (record / "response")});
+    M_ExpandResponseFiles();
+    EXPECT_EQ(std::vector<std::string>(myargv.begin() + 1, myargv.end()),
+              std::vector<std::string>(setup_args.begin() + 1, setup_args.end()));
+}
+
+TEST_F(Launch, AnArgumentTheFileCannotCarryIsLeftOut) {
+    ScopedArgs args({"quillvane-setup", "-file", "\"a b\" -warp 9", "-fast"});
+    std::unique_ptr<response_file_t> file = OpenResponseFile();
+    testing::internal::CaptureStderr();
+    WriteSetupArguments(file.get());
+    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("\"a b\" -warp 9"));
+    EXPECT_EQ(RunGameWithResponseFile(std::move(file)), 0);
+    EXPECT_EQ(Recorded("response"), "-file\n-fast\n");
+}
+
+TEST_F(Launch, RunsTheCurrentGamesEngine) {
+    for (const game_entry_t &game : game_table) {
+        SetGame(&game);
+        EXPECT_EQ(RunGameWithResponseFile(OpenResponseFile()), 0) << game.name;
+        EXPECT_EQ(Recorded("program"), engines / game.executable);
+    }
+    SetGame(&game_table[0]);
+}
+
+TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
+    TempDir empty;
+    const std::string not_executable = empty / GetGameExecutable();
+    setup_test::WriteFile(not_executable, "#!/bin/sh\n");
+    chmod(not_executable.c_str(), 0644);
+    TempDir missing;
+
+    struct Case {
+        const char *label;
+        std::string dir;
+        std::optional<std::string> exit_env;
+        int expected;
+        const char *error; // part of GetLaunchError, after the program path
+    };
+    const Case cases[] = {
+        {"exit 0", engines.path(), std::nullopt, 0, nullptr},
+        {"exit 3", engines.path(), "3", 3, nullptr},
+        {"killed", engines.path(), "signal", -1, "killed by signal 9"},
+        {"missing", missing.path(), std::nullopt, -1, "No such file or directory"},
+        {"not executable", empty.path(), std::nullopt, -1, "Permission denied"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        SetGameExecutableDir(c.dir);
+        ScopedEnv exit_code("QV_ENGINE_EXIT", c.exit_env);
+        EXPECT_EQ(RunGameWithResponseFile(OpenResponseFile()), c.expected);
+        if (c.error == nullptr) {
+            EXPECT_EQ(GetLaunchError(), "");
+        } else {
+            EXPECT_EQ(GetLaunchError(), c.dir + "/" + GetGameExecutable() + ": " + c.error);
+        }
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
+}
+
+TEST_F(Launch, TheFinalLaunchExitsWithOneOnlyWhenTheGameCouldNotRun) {
+    {
+        ScopedEnv exit_code("QV_ENGINE_EXIT", "3");
+        EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(0), "");
+    }
+    TempDir missing;
+    SetGameExecutableDir(missing.path());
+    EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(1),
+                "Failed to run the game: .*/quillvane-doom: No such file or directory");
+}
+
+TEST_F(Launch, ResponseFilesAreNewPrivateFiles) {
+    // A file under the old fixed name is neither used nor touched.
+    setup_test::WriteFile(tmp / "quillvan.rsp", "planted");
+    std::unique_ptr<response_file_t> first = OpenResponseFile();
+    std::unique_ptr<response_file_t> second = OpenResponseFile();
+    EXPECT_NE(first->path, second->path);
+    struct stat info {};
+    ASSERT_EQ(stat(first->path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    RunGameWithResponseFile(std::move(first));
+    RunGameWithResponseFile(std::move(second));
+    EXPECT_EQ(ReadFile(tmp / "quillvan.rsp"), std::optional<std::string>("planted"));
+    EXPECT_EQ(TempLeftovers(), std::vector<std::string>{"quillvan.rsp"});
+}
+
+TEST_F(Launch, AResponseFileThatCannotBeCreatedEndsTheProgram) {
+    ScopedEnv nowhere("TMPDIR", tmp / "no such folder");
+    EXPECT_EXIT(OpenResponseFile(), testing::ExitedWithCode(255), "Error opening response file");
+}
+
+TEST(TempDir, TakesTheEnvironmentOrTheSystemFolder) {
+    struct Case {
+        std::optional<std::string> tmpdir;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {std::nullopt, "/tmp"},
+        {"", "/tmp"},
+        {"/var/tmp/me", "/var/tmp/me"},
+        {"/var/tmp/me//", "/var/tmp/me"},
+    };
+    for (const Case &c : cases) {
+        ScopedEnv env("TMPDIR", c.tmpdir);
+        EXPECT_EQ(PLAT_GetTempDir(), c.expected) << c.tmpdir.value_or("(unset)");
+    }
+}
+
+TEST_F(Launch, ControlTestRunsOnTemporaryCopiesOfTheCurrentSettings) {
+    TempDir config;
+    const std::string main_path = config / "default.cfg";
+    const std::string extra_path = config / "quillvane-doom.cfg";
+    setup_test::WriteFile(main_path, "mouse_sensitivity             5\n");
+    ScopedArgs args({"quillvane-setup", "-config", main_path, "-extraconfig", extra_path});
+
+    SetGame(&game_table[0]);
+    CTL_RegisterCore();
+    BindMouseSettings();
+    M_LoadConfig();
+    mouse_sensitivity = 9; // changed, not saved
+
+    EXPECT_EQ(RunControlTest(), 0);
+
+    std::string response = Recorded("response");
+    EXPECT_THAT(response, MatchesRegex("-testcontrols\n"
+                                       "-config \"" +
+                                       tmp.path() +
+                                       "/tmp[A-Za-z0-9]{6}\\.cfg\"\n"
+                                       "-extraconfig \"" +
+                                       tmp.path() + "/extratmp[A-Za-z0-9]{6}\\.cfg\"\n"));
+    EXPECT_THAT(Recorded("main.cfg"), HasSubstr("mouse_sensitivity             9\n"));
+    EXPECT_THAT(Recorded("extra.cfg"), HasSubstr("mouse_acceleration            2.000000\n"));
+    // The user's own files are as they were, and nothing is left behind.
+    EXPECT_EQ(ReadFile(main_path), std::optional<std::string>("mouse_sensitivity             5\n"));
+    EXPECT_FALSE(std::filesystem::exists(extra_path));
+    EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
+
+    M_UnbindAllVariables();
+    CTL_ResetDefaults();
+    mouse_sensitivity = 5;
+}
+
+TEST_F(Launch, ControlTestReportsAnEngineThatCannotRun) {
+    TempDir missing;
+    SetGameExecutableDir(missing.path());
+    EXPECT_EQ(RunControlTest(), -1);
+    EXPECT_THAT(GetLaunchError(), HasSubstr("No such file or directory"));
+    EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
+}
+
+} // namespace

@@ -1,0 +1,121 @@
+// Helpers shared by the setup tests: private temporary folders, the
+// argument vector, environment overrides and whole-file reads.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/m_argv.h"
+
+namespace setup_test {
+
+// The system's temporary folder as it was when first asked, so folders made
+// while a test points TMPDIR elsewhere still land outside that folder.
+inline const std::filesystem::path &BaseTempDir() {
+    static const std::filesystem::path base = std::filesystem::temp_directory_path();
+    return base;
+}
+
+// A folder of its own for one test, removed with everything in it.
+class TempDir {
+  public:
+    TempDir() {
+        std::string pattern = (BaseTempDir() / "qvsetupXXXXXX").string();
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back('\0');
+        path_ = mkdtemp(name.data());
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::string &path() const { return path_; }
+    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+// Sets (or, with no value, removes) an environment variable for one scope.
+class ScopedEnv {
+  public:
+    ScopedEnv(const char *name, std::optional<std::string> value) : name_(name) {
+        if (const char *old = std::getenv(name)) {
+            old_ = std::string(old);
+        }
+        Apply(value);
+    }
+    ~ScopedEnv() { Apply(old_); }
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+  private:
+    void Apply(const std::optional<std::string> &value) {
+        if (value) {
+            setenv(name_.c_str(), value->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// Replaces myargv for one scope.
+class ScopedArgs {
+  public:
+    explicit ScopedArgs(std::vector<std::string> args) : old_(myargv) { myargv = std::move(args); }
+    ~ScopedArgs() { myargv = old_; }
+    ScopedArgs(const ScopedArgs &) = delete;
+    ScopedArgs &operator=(const ScopedArgs &) = delete;
+
+  private:
+    std::vector<std::string> old_;
+};
+
+inline std::optional<std::string> ReadFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteFile(const std::string &path, const std::string &text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+// Runs body in a child process, so that a whole start-up (which sets the
+// game and binds variables for good) leaves this process as it was. Returns
+// the child's exit status, or -1 when it did not exit normally.
+inline int RunInChild(const std::function<int()> &body) {
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int status = body();
+        std::fflush(nullptr);
+        _exit(status);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+} // namespace setup_test
