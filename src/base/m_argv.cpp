@@ -2,6 +2,7 @@
 // passes that rewrite it at start-up.
 #include "base/m_argv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -46,16 +47,26 @@ bool IsResponseSpace(char c) {
 
 // The bytes of the response file; ends the program when it cannot be read.
 std::string ReadWholeFile(FILE *stream, const char *filename) {
-    long size = M_FileSize(stream);
-    if (size < 0) {
-        std::fclose(stream);
-        I_Error("Failed to read full contents of '%s'", filename);
-    }
     std::string buffer;
+    long size = M_FileSize(stream);
     try {
+        if (size < 0) {
+            // A pipe (say, -response <(...)) has no size: read it to its end.
+            char chunk[4096];
+            size_t got;
+            while ((got = std::fread(chunk, 1, sizeof(chunk), stream)) > 0) {
+                buffer.append(chunk, got);
+            }
+            bool failed = std::ferror(stream) != 0;
+            std::fclose(stream);
+            if (failed) {
+                I_Error("Failed to read full contents of '%s'", filename);
+            }
+            return buffer;
+        }
         buffer.resize(static_cast<size_t>(size));
     } catch (const std::bad_alloc &) {
-        I_Error("Failed to allocate %ld bytes for response file '%s'", size, filename);
+        I_Error("Failed to allocate memory for response file '%s'", filename);
     }
     size_t have = 0;
     while (have < buffer.size()) {
@@ -105,6 +116,45 @@ void M_InitArgv(int argc, char **argv) {
     myargv = std::move(args);
 }
 
+response_split_t M_SplitResponseText(std::string_view text, std::vector<std::string> &args,
+                                     size_t max_entries) {
+    const size_t size = text.size();
+    size_t k = 0;
+    while (k < size) {
+        if (IsResponseSpace(text[k])) {
+            ++k;
+            continue;
+        }
+        size_t start;
+        size_t end;
+        if (text[k] == '"') {
+            // No escapes: the argument runs to the next quote on the same line.
+            start = ++k;
+            while (k < size && text[k] != '"' && text[k] != '\n') {
+                ++k;
+            }
+            if (k >= size || text[k] == '\n') {
+                return RESPONSE_QUOTES_UNCLOSED;
+            }
+            end = k++;
+        } else {
+            start = k;
+            while (k < size && !IsResponseSpace(text[k])) {
+                ++k;
+            }
+            end = k;
+        }
+        if (args.size() >= max_entries) {
+            return RESPONSE_TOO_MANY;
+        }
+        // Arguments are C strings to everything downstream (the game's own
+        // command line included): a NUL byte ends one.
+        std::string_view arg = text.substr(start, end - start);
+        args.emplace_back(arg.substr(0, std::min(arg.size(), arg.find('\0'))));
+    }
+    return RESPONSE_OK;
+}
+
 void M_ReadResponseFile(int p, const char *filename) {
     // The name may live in myargv, which is rebuilt below.
     const std::string name = filename;
@@ -132,40 +182,13 @@ void M_ReadResponseFile(int p, const char *filename) {
         newargv.push_back(myargv[i]);
     }
 
-    const size_t size = buffer.size();
-    size_t k = 0;
-    while (k < size) {
-        if (IsResponseSpace(buffer[k])) {
-            ++k;
-            continue;
-        }
-        size_t start;
-        size_t end;
-        if (buffer[k] == '"') {
-            // No escapes: the argument runs to the next quote on the same line.
-            start = ++k;
-            while (k < size && buffer[k] != '"' && buffer[k] != '\n') {
-                ++k;
-            }
-            if (k >= size || buffer[k] == '\n') {
-                I_Error("Quotes unclosed in response file '%s'", name.c_str());
-            }
-            end = k++;
-        } else {
-            start = k;
-            while (k < size && !IsResponseSpace(buffer[k])) {
-                ++k;
-            }
-            end = k;
-        }
-        if (newargv.size() >= kMaxResponseArgs) {
-            I_Error("Too many arguments in the response file!");
-        }
-        // Arguments are C strings to everything downstream (the game's own
-        // command line included): a NUL byte ends one.
-        std::string arg = buffer.substr(start, end - start);
-        arg.resize(std::strlen(arg.c_str()));
-        newargv.push_back(std::move(arg));
+    switch (M_SplitResponseText(buffer, newargv, kMaxResponseArgs)) {
+    case RESPONSE_QUOTES_UNCLOSED:
+        I_Error("Quotes unclosed in response file '%s'", name.c_str());
+    case RESPONSE_TOO_MANY:
+        I_Error("Too many arguments in the response file!");
+    case RESPONSE_OK:
+        break;
     }
 
     const size_t following = myargv.size() > pos + 1 ? myargv.size() - pos - 1 : 0;

@@ -1,7 +1,9 @@
 // The process-wide argument vector, its lookups, response-file expansion and exe_dir.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Every entry is an owned UTF-8 copy; entry 0 is the program path as given.
@@ -26,3 +28,14 @@ void M_ExpandResponseFiles();
 void M_ReadResponseFile(int p, const char *filename);
 // Sets exe_dir from myargv[0].
 void M_SetExeDir();
+
+enum response_split_t {
+    RESPONSE_OK,
+    RESPONSE_QUOTES_UNCLOSED, // a newline or the end came before the closing quote
+    RESPONSE_TOO_MANY,        // another argument would make args exceed max_entries
+};
+// Splits a response file's text into arguments appended to args: whitespace
+// separates them; a leading double quote runs to the next one (no escapes);
+// a NUL byte ends an argument.
+response_split_t M_SplitResponseText(std::string_view text, std::vector<std::string> &args,
+                                     size_t max_entries);

@@ -162,6 +162,18 @@ TEST_F(ResponseFiles, ResponseParameterIsMarkedAndItsFileSplicedAfterIt) {
     }
 }
 
+TEST_F(ResponseFiles, ReadsAPipeToItsEnd) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const char text[] = "-warp 1 \"a b\"";
+    ASSERT_EQ(write(fds[1], text, sizeof(text) - 1), static_cast<ssize_t>(sizeof(text) - 1));
+    close(fds[1]);
+    std::string name = "/dev/fd/" + std::to_string(fds[0]);
+    EXPECT_THAT(Expand({"prog", "-response", name}),
+                ElementsAreArray(std::vector<std::string>{"prog", "-_", "-warp", "1", "a b"}));
+    close(fds[0]);
+}
+
 TEST_F(ResponseFiles, AnnouncesEachFileFound) {
     std::string name = dir.Write("f.rsp", "-x");
     Expand({"prog", "@" + name});
