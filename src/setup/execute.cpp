@@ -130,10 +130,18 @@ std::string GetGameExecutablePath() {
 }
 
 int RunGameWithResponseFile(std::unique_ptr<response_file_t> file) {
-    std::fclose(file->stream);
+    // A file cut short (a full disk) would start the game with some of its
+    // parameters missing, so that is a failed launch, not a launch.
+    const bool written = std::ferror(file->stream) == 0;
+    const bool closed = std::fclose(file->stream) == 0;
     file->stream = nullptr;
 
     const std::string program = GetGameExecutablePath();
+    if (!written || !closed) {
+        launch_error = program + ": the response file " + file->path + " could not be written";
+        M_RemoveFile(file->path.c_str());
+        return -1;
+    }
     const std::string argument = M_StringJoin({"@", file->path});
 
     // The game shares our standard streams; what we printed comes first.

@@ -268,4 +268,14 @@ TEST_F(Launch, ControlTestReportsAnEngineThatCannotRun) {
     EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
 }
 
+TEST_F(Launch, ControlTestRefusesATemporaryFolderItCannotQuote) {
+    const std::string odd = tmp / "a\"b";
+    std::filesystem::create_directory(odd);
+    ScopedEnv quoted("TMPDIR", odd);
+    EXPECT_EQ(RunControlTest(), -1);
+    EXPECT_THAT(GetLaunchError(), HasSubstr("cannot be passed to the game"));
+    EXPECT_FALSE(std::filesystem::exists(record / "argc")) << "the engine ran";
+    EXPECT_TRUE(std::filesystem::is_empty(odd));
+}
+
 } // namespace
