@@ -1,6 +1,7 @@
 // The UDP transport over SDL2_net.
 #include "net/net_sdl.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -122,9 +123,14 @@ bool NET_SDL_Open(Uint16 socket_port) {
     return true;
 }
 
-const char *NET_SDL_ErrorText() {
+// SDL_net leaves its error text empty when the system call itself failed;
+// the system's reason is then the useful one.
+const char *NET_SDL_ErrorText(int system_error) {
     const char *text = SDLNet_GetError();
-    return text != nullptr && *text != '\0' ? text : "unknown error";
+    if (text != nullptr && *text != '\0') {
+        return text;
+    }
+    return system_error != 0 ? std::strerror(system_error) : "unknown error";
 }
 
 } // namespace
@@ -173,10 +179,13 @@ void NET_SDL_SendPacket(net_endpoint_t *endpoint, net_buffer_t *buffer) {
     // No route (an offline machine, a broadcast without a broadcast route) or
     // an earlier ICMP error is an everyday condition: the target just stays
     // silent.
+    SDLNet_SetError("%s", "");
+    errno = 0;
     if (SDLNet_UDP_Send(udpsocket, -1, &packet) == 0) {
+        const int system_error = errno;
         NET_WarnOnce(NET_WARNING_SEND,
                      "Warning: NET_SDL_SendPacket: Error transmitting packet: %s\n",
-                     NET_SDL_ErrorText());
+                     NET_SDL_ErrorText(system_error));
     }
 }
 
@@ -184,11 +193,14 @@ int NET_SDL_RecvPacket(net_endpoint_t **endpoint, net_buffer_t **buffer) {
     if (!initialized) {
         return 0;
     }
+    SDLNet_SetError("%s", "");
+    errno = 0;
     const int result = SDLNet_UDP_Recv(udpsocket, recvpacket);
     if (result < 0) {
+        const int system_error = errno;
         NET_WarnOnce(NET_WARNING_RECEIVE,
                      "Warning: NET_SDL_RecvPacket: Error receiving packet: %s\n",
-                     NET_SDL_ErrorText());
+                     NET_SDL_ErrorText(system_error));
         return 0;
     }
     if (result == 0) {

@@ -279,3 +279,15 @@ TEST_F(NetContext, PortParameterChangesTheDefaultPortButNotTheText) {
             << c.argv.back() << " " << c.address;
     }
 }
+
+TEST_F(NetContext, EachWarningKindPrintsOncePerSearch) {
+    testing::internal::CaptureStderr();
+    NET_ResetWarnings();
+    NET_WarnOnce(NET_WARNING_SEND, "send %d\n", 1);
+    NET_WarnOnce(NET_WARNING_SEND, "send %d\n", 2);
+    NET_WarnOnce(NET_WARNING_RECEIVE, "receive %d\n", 1);
+    NET_WarnOnce(NET_WARNING_RECEIVE, "receive %d\n", 2);
+    NET_ResetWarnings();
+    NET_WarnOnce(NET_WARNING_SEND, "send %d\n", 3);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "send 1\nreceive 1\nsend 3\n");
+}

@@ -237,6 +237,28 @@ TEST_F(NetSearch, QueriesAreSpacedAndRetriedOnTheClockAcrossItsWrap) {
     }
 }
 
+TEST_F(NetSearch, TheFirstSearchOfTheProcessWaitsForTheClockToPass49) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // A fresh process: no query has left yet, and the clock starts at 0.
+    EXPECT_EXIT(
+        {
+            TestServer server(qvtest::Silent);
+            ManualClock clock;
+            NET_SearchReset();
+            AddServer(server);
+            std::string sent;
+            for (std::uint32_t at : {0u, 0u, 49u, 50u}) {
+                clock.Set(at);
+                NET_QueryStep(nullptr, nullptr);
+                server.WaitForRequests(1, std::chrono::milliseconds(at == 50 ? 5000 : 20));
+                sent += std::to_string(server.RequestCount());
+            }
+            std::fprintf(stderr, "sent=%s\n", sent.c_str());
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "sent=0001");
+}
+
 TEST_F(NetSearch, AServerGivenUpIsStillReportedWhenItAnswersLate) {
     TestServer late(qvtest::Silent);
     ManualClock clock;
