@@ -278,6 +278,22 @@ TEST_F(GameFilesTest, EachGameWritesItsDefaultsWithoutFiles) {
     }
 }
 
+TEST_F(GameFilesTest, ReadingBackWhatWasWrittenChangesNothing) {
+    for (const GameInfo &g : kGames) {
+        SCOPED_TRACE(g.dir);
+        M_UnbindAllVariables();
+        CTL_ResetDefaults();
+        auto first = RunGame(g);
+        // Start from different values so that only the files can restore them.
+        M_UnbindAllVariables();
+        CTL_ResetDefaults();
+        key_up = key_fire = key_speed = 0;
+        auto second = RunGame(g);
+        EXPECT_EQ(first.first, second.first);
+        EXPECT_EQ(first.second, second.second);
+    }
+}
+
 TEST_F(GameFilesTest, EachGameWritesExactlyItsOwnVariables) {
     struct Case {
         int game;
