@@ -10,7 +10,6 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 #include "base/m_argv.h"
 #include "base/m_misc.h"
@@ -169,6 +168,10 @@ void RunGameAndExit(std::unique_ptr<response_file_t> file) {
     std::exit(0);
 }
 
+// The "Test" action (key t) of the keyboard, mouse and gamepad windows comes
+// with the toolkit's windows: it shows "Starting Doom to test the settings",
+// draws the desktop, calls this, closes the message and shows a message box
+// naming the executable when this returns -1.
 int RunControlTest() {
     const std::string dir = PLAT_GetTempDir();
     plat_temp_file_t main_file{};
