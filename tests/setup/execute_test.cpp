@@ -209,7 +209,7 @@ TEST_F(Launch, AResponseFileThatCannotBeCreatedEndsTheProgram) {
     EXPECT_EXIT(OpenResponseFile(), testing::ExitedWithCode(255), "Error opening response file");
 }
 
-TEST(TempDir, TakesTheEnvironmentOrTheSystemFolder) {
+TEST(TempFolder, TakesTheEnvironmentOrTheSystemFolder) {
     struct Case {
         std::optional<std::string> tmpdir;
         const char *expected;
