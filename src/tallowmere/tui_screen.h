@@ -56,6 +56,12 @@ const tui_font_t *TUI_GetFont();
 // normal-highdpi. `count` receives the number of entries.
 const tui_font_t *TUI_GetFontTable(int *count);
 
+// The font start-up picks: override_name when it names a font exactly, else
+// "small" for a display under 640 x 480, else "large" at 144 dpi or more, else
+// "normal-highdpi" (also when dpi is null: the density is unknown).
+const tui_font_t *TUI_ChooseFont(const char *override_name, int display_w, int display_h,
+                                 const int *dpi);
+
 // Window size in points as requested at creation, before any high-DPI
 // upgrade; the mouse cell mapping uses it.
 void TUI_GetScreenSize(int *screen_w, int *screen_h);

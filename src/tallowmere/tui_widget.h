@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 struct tui_widget_t;
 struct tui_widget_class_t;
@@ -106,6 +107,17 @@ int TUI_HoveringOverWidget(tui_widget_t *widget);
 // cyan (3), else the current background; blink off when changed.
 void TUI_SetWidgetBG(tui_widget_t *widget);
 
+// The header of a kind record, whether the kind derives from tui_widget_t or
+// holds it as its first member. Either way the header sits at the record's
+// start, which is what lets TUI_DestroyWidget free() the record.
+template <typename T> tui_widget_t *TUI_WidgetHeader(T *record) {
+    if constexpr (std::is_base_of_v<tui_widget_t, T>) {
+        return static_cast<tui_widget_t *>(record);
+    } else {
+        return reinterpret_cast<tui_widget_t *>(record);
+    }
+}
+
 // Record allocation for kinds with C++ members: zeroed memory, the members
 // constructed, the header initialised. Free it only through TUI_DestroyWidget.
 template <typename T> T *TUI_AllocWidget(const tui_widget_class_t *widget_class) {
@@ -114,12 +126,16 @@ template <typename T> T *TUI_AllocWidget(const tui_widget_class_t *widget_class)
         return nullptr;
     }
     T *record = new (memory) T();
-    TUI_InitWidget(reinterpret_cast<tui_widget_t *>(record), widget_class);
+    TUI_InitWidget(TUI_WidgetHeader(record), widget_class);
     return record;
 }
 
 // For a destroy operation of a TUI_AllocWidget record: runs T's destructor
 // (std::string and friends) but leaves the memory to TUI_DestroyWidget.
 template <typename T> void TUI_DestroyWidgetMembers(tui_widget_t *widget) {
-    std::destroy_at(reinterpret_cast<T *>(widget));
+    if constexpr (std::is_base_of_v<tui_widget_t, T>) {
+        std::destroy_at(static_cast<T *>(widget));
+    } else {
+        std::destroy_at(reinterpret_cast<T *>(widget));
+    }
 }

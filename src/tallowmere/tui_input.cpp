@@ -1,0 +1,447 @@
+// SDL events to key codes, input modes, modifiers, the event hook, the mouse
+// cell, waiting for events, and key names.
+#include "tallowmere/tui_input.h"
+
+#include "tallowmere/tui_draw.h"
+#include "tallowmere/tui_screen.h"
+
+#include <SDL.h>
+
+#include <array>
+
+namespace {
+
+constexpr int kNumScancodes = 232;
+// Key names come from the scancodes below this (the main keyboard and keypad).
+constexpr int kNamedScancodes = 104;
+// SDL names longer than this do not fit the key-binding columns.
+constexpr unsigned int kMaxSDLNameChars = 6;
+constexpr int kHighestMouseButton = 15;
+constexpr Uint32 kBlinkPeriodMs = 250;
+
+constexpr std::array<int, kNumScancodes> BuildScancodeTable() {
+    std::array<int, kNumScancodes> t{};
+    for (int i = 0; i < 26; ++i) {
+        t[SDL_SCANCODE_A + i] = 'a' + i;
+    }
+    for (int i = 0; i < 9; ++i) {
+        t[SDL_SCANCODE_1 + i] = '1' + i;
+    }
+    t[SDL_SCANCODE_0] = '0';
+    t[SDL_SCANCODE_RETURN] = TUI_KEY_ENTER;
+    t[SDL_SCANCODE_ESCAPE] = TUI_KEY_ESCAPE;
+    t[SDL_SCANCODE_BACKSPACE] = TUI_KEY_BACKSPACE;
+    t[SDL_SCANCODE_TAB] = TUI_KEY_TAB;
+    t[SDL_SCANCODE_SPACE] = TUI_KEY_SPACE;
+    t[SDL_SCANCODE_MINUS] = '-';
+    t[SDL_SCANCODE_EQUALS] = '=';
+    t[SDL_SCANCODE_LEFTBRACKET] = '[';
+    t[SDL_SCANCODE_RIGHTBRACKET] = ']';
+    t[SDL_SCANCODE_BACKSLASH] = '\\';
+    t[SDL_SCANCODE_SEMICOLON] = ';';
+    t[SDL_SCANCODE_APOSTROPHE] = '\'';
+    t[SDL_SCANCODE_GRAVE] = '`';
+    t[SDL_SCANCODE_COMMA] = ',';
+    t[SDL_SCANCODE_PERIOD] = '.';
+    t[SDL_SCANCODE_SLASH] = '/';
+    t[SDL_SCANCODE_CAPSLOCK] = TUI_KEY_CAPSLOCK;
+    for (int i = 0; i < 10; ++i) {
+        t[SDL_SCANCODE_F1 + i] = TUI_KEY_F1 + i;
+    }
+    t[SDL_SCANCODE_F11] = TUI_KEY_F11;
+    t[SDL_SCANCODE_F12] = TUI_KEY_F12;
+    t[SDL_SCANCODE_PRINTSCREEN] = TUI_KEY_PRTSCR;
+    t[SDL_SCANCODE_SCROLLLOCK] = TUI_KEY_SCRLCK;
+    t[SDL_SCANCODE_PAUSE] = TUI_KEY_PAUSE;
+    t[SDL_SCANCODE_INSERT] = TUI_KEY_INS;
+    t[SDL_SCANCODE_HOME] = TUI_KEY_HOME;
+    t[SDL_SCANCODE_PAGEUP] = TUI_KEY_PGUP;
+    t[SDL_SCANCODE_DELETE] = TUI_KEY_DEL;
+    t[SDL_SCANCODE_END] = TUI_KEY_END;
+    t[SDL_SCANCODE_PAGEDOWN] = TUI_KEY_PGDN;
+    t[SDL_SCANCODE_RIGHT] = TUI_KEY_RIGHT;
+    t[SDL_SCANCODE_LEFT] = TUI_KEY_LEFT;
+    t[SDL_SCANCODE_DOWN] = TUI_KEY_DOWN;
+    t[SDL_SCANCODE_UP] = TUI_KEY_UP;
+    t[SDL_SCANCODE_NUMLOCKCLEAR] = TUI_KEY_NUMLOCK;
+    t[SDL_SCANCODE_KP_DIVIDE] = '/';
+    t[SDL_SCANCODE_KP_MULTIPLY] = '*';
+    t[SDL_SCANCODE_KP_MINUS] = '-';
+    t[SDL_SCANCODE_KP_PLUS] = '+';
+    t[SDL_SCANCODE_KP_ENTER] = TUI_KEY_ENTER;
+    // The keypad gives the navigation codes whatever the Num Lock state.
+    t[SDL_SCANCODE_KP_1] = TUI_KEY_END;
+    t[SDL_SCANCODE_KP_2] = TUI_KEY_DOWN;
+    t[SDL_SCANCODE_KP_3] = TUI_KEY_PGDN;
+    t[SDL_SCANCODE_KP_4] = TUI_KEY_LEFT;
+    t[SDL_SCANCODE_KP_5] = TUI_KEY_KEYPAD5;
+    t[SDL_SCANCODE_KP_6] = TUI_KEY_RIGHT;
+    t[SDL_SCANCODE_KP_7] = TUI_KEY_HOME;
+    t[SDL_SCANCODE_KP_8] = TUI_KEY_UP;
+    t[SDL_SCANCODE_KP_9] = TUI_KEY_PGUP;
+    t[SDL_SCANCODE_KP_0] = TUI_KEY_INS;
+    t[SDL_SCANCODE_KP_EQUALS] = '=';
+    t[SDL_SCANCODE_LCTRL] = TUI_KEY_CTRL;
+    t[SDL_SCANCODE_RCTRL] = TUI_KEY_CTRL;
+    t[SDL_SCANCODE_LSHIFT] = TUI_KEY_SHIFT;
+    t[SDL_SCANCODE_RSHIFT] = TUI_KEY_SHIFT;
+    t[SDL_SCANCODE_LALT] = TUI_KEY_ALT;
+    t[SDL_SCANCODE_RALT] = TUI_KEY_ALT;
+    return t;
+}
+
+constexpr std::array<int, kNumScancodes> kScancodeToKey = BuildScancodeTable();
+
+struct key_name_t {
+    int key;
+    const char *name;
+};
+
+// Searched from the first entry.
+constexpr key_name_t kKeyNames[] = {
+    {TUI_KEY_BACKSPACE, "BACKSP"},
+    {TUI_KEY_TAB, "TAB"},
+    {TUI_KEY_INS, "INS"},
+    {TUI_KEY_DEL, "DEL"},
+    {TUI_KEY_PGUP, "PGUP"},
+    {TUI_KEY_PGDN, "PGDN"},
+    {TUI_KEY_ENTER, "ENTER"},
+    {TUI_KEY_ESCAPE, "ESC"},
+    {TUI_KEY_F1, "F1"},
+    {TUI_KEY_F2, "F2"},
+    {TUI_KEY_F3, "F3"},
+    {TUI_KEY_F4, "F4"},
+    {TUI_KEY_F5, "F5"},
+    {TUI_KEY_F6, "F6"},
+    {TUI_KEY_F7, "F7"},
+    {TUI_KEY_F8, "F8"},
+    {TUI_KEY_F9, "F9"},
+    {TUI_KEY_F10, "F10"},
+    {TUI_KEY_F11, "F11"},
+    {TUI_KEY_F12, "F12"},
+    {TUI_KEY_HOME, "HOME"},
+    {TUI_KEY_END, "END"},
+    {'-', "-"},
+    {'=', "="},
+    {TUI_KEY_NUMLOCK, "NUMLCK"},
+    {TUI_KEY_SCRLCK, "SCRLCK"},
+    {TUI_KEY_PAUSE, "PAUSE"},
+    {TUI_KEY_PRTSCR, "PRTSC"},
+    {TUI_KEY_UP, "UP"},
+    {TUI_KEY_DOWN, "DOWN"},
+    {TUI_KEY_LEFT, "LEFT"},
+    {TUI_KEY_RIGHT, "RIGHT"},
+    {TUI_KEY_ALT, "ALT"},
+    {TUI_KEY_ALT, "ALT"},
+    {TUI_KEY_SHIFT, "SHIFT"},
+    {TUI_KEY_CAPSLOCK, "CAPS"},
+    {TUI_KEY_CTRL, "CTRL"},
+    {TUI_KEY_KEYPAD5, "NUM5"},
+    {TUI_KEY_SPACE, "SPACE"},
+    {'a', "A"},
+    {'b', "B"},
+    {'c', "C"},
+    {'d', "D"},
+    {'e', "E"},
+    {'f', "F"},
+    {'g', "G"},
+    {'h', "H"},
+    {'i', "I"},
+    {'j', "J"},
+    {'k', "K"},
+    {'l', "L"},
+    {'m', "M"},
+    {'n', "N"},
+    {'o', "O"},
+    {'p', "P"},
+    {'q', "Q"},
+    {'r', "R"},
+    {'s', "S"},
+    {'t', "T"},
+    {'u', "U"},
+    {'v', "V"},
+    {'w', "W"},
+    {'x', "X"},
+    {'y', "Y"},
+    {'z', "Z"},
+    {'0', "0"},
+    {'1', "1"},
+    {'2', "2"},
+    {'3', "3"},
+    {'4', "4"},
+    {'5', "5"},
+    {'6', "6"},
+    {'7', "7"},
+    {'8', "8"},
+    {'9', "9"},
+    {'[', "["},
+    {']', "]"},
+    {';', ";"},
+    {'`', "`"},
+    {',', ","},
+    {'.', "."},
+    {'/', "/"},
+    {'\\', "\\"},
+    {'\'', "'"},
+};
+
+int input_mode = TUI_INPUT_NORMAL;
+tui_event_callback_t event_callback = nullptr;
+void *event_callback_data = nullptr;
+int last_mouse_x = 0;
+int last_mouse_y = 0;
+
+bool IsPrintable(int c) {
+    return c >= 32 && c <= 126;
+}
+
+int KeyDownCode(const SDL_KeyboardEvent &key, bool *ignore) {
+    int k = TUI_ScancodeToKey(key.keysym.scancode);
+    int s = key.keysym.sym;
+    *ignore = false;
+    switch (input_mode) {
+    case TUI_INPUT_RAW:
+        return k;
+    case TUI_INPUT_TEXT:
+        if (s == SDLK_ESCAPE || s == SDLK_BACKSPACE || s == SDLK_RETURN) {
+            return IsPrintable(k) ? s : k;
+        }
+        *ignore = true;
+        return 0;
+    default:
+        // The layout's character for character keys. A symbol outside
+        // printable ASCII (a layout's "é", or a key without a character)
+        // would land on an unrelated code such as Pause: keep the physical
+        // key's code instead.
+        return IsPrintable(k) && IsPrintable(s) ? s : k;
+    }
+}
+
+int TextInputCode(const char *text) {
+    const char *p = text;
+    unsigned int c = TUI_UTF8_Decode(&p);
+    if (c < 128) {
+        return static_cast<int>(c);
+    }
+    return static_cast<int>(c) + (TUI_UNICODE_BASE - 128);
+}
+
+int MouseButtonCode(int button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT:
+        return TUI_MOUSE_LEFT;
+    case SDL_BUTTON_MIDDLE:
+        return TUI_MOUSE_MIDDLE;
+    case SDL_BUTTON_RIGHT:
+        return TUI_MOUSE_RIGHT;
+    default:
+        return TUI_MOUSE_RIGHT + button;
+    }
+}
+
+bool ScreenHasBlink() {
+    const unsigned char *screen = TUI_GetScreenData();
+    if (screen == nullptr) {
+        return false;
+    }
+    for (int i = 1; i < TUI_SCREEN_BYTES; i += 2) {
+        if ((screen[i] & 0x80) != 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An SDL key name fits when it is short and every character has a glyph.
+bool UsableSDLName(const char *name) {
+    if (name == nullptr || name[0] == '\0') {
+        return false;
+    }
+    unsigned int count = 0;
+    const char *p = name;
+    while (*p != '\0') {
+        unsigned int c = TUI_UTF8_Decode(&p);
+        if (c == 0 || TUI_UnicodeToCP437(c) < 0 || ++count > kMaxSDLNameChars) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const char *KeyName(int key) {
+    if (key == TUI_KEY_ENTER) {
+        return "ENTER";
+    }
+    if (key == TUI_KEY_ESCAPE) {
+        return "ESC";
+    }
+    for (int scancode = 0; scancode < kNamedScancodes; ++scancode) {
+        if (kScancodeToKey[scancode] == key) {
+            const char *name =
+                SDL_GetKeyName(SDL_GetKeyFromScancode(static_cast<SDL_Scancode>(scancode)));
+            if (UsableSDLName(name)) {
+                return name;
+            }
+            break;
+        }
+    }
+    for (const key_name_t &entry : kKeyNames) {
+        if (entry.key == key) {
+            return entry.name;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int TUI_ScancodeToKey(int scancode) {
+    if (scancode < 0 || scancode >= kNumScancodes) {
+        return 0;
+    }
+    return kScancodeToKey[scancode];
+}
+
+int TUI_GetChar() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        if (event_callback != nullptr && event_callback(&event, event_callback_data) != 0) {
+            continue;
+        }
+        switch (event.type) {
+        case SDL_QUIT:
+            return TUI_KEY_ESCAPE;
+        case SDL_KEYDOWN: {
+            bool ignore = false;
+            int key = KeyDownCode(event.key, &ignore);
+            if (!ignore) {
+                return key;
+            }
+            break;
+        }
+        case SDL_TEXTINPUT:
+            if (input_mode == TUI_INPUT_TEXT) {
+                return TextInputCode(event.text.text);
+            }
+            break;
+        case SDL_MOUSEMOTION: {
+            int column = 0;
+            int row = 0;
+            TUI_GetMousePosition(&column, &row);
+            if (column != last_mouse_x || row != last_mouse_y) {
+                last_mouse_x = column;
+                last_mouse_y = row;
+                return 0;
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button <= kHighestMouseButton) {
+                return MouseButtonCode(event.button.button);
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            return event.wheel.y > 0 ? TUI_MOUSE_SCROLLUP : TUI_MOUSE_SCROLLDOWN;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+void TUI_WaitForEvent(int timeout_ms) {
+    Uint32 timeout = timeout_ms > 0 ? static_cast<Uint32>(timeout_ms) : 0;
+    if (ScreenHasBlink()) {
+        // Wake just after the next blink phase change so the loop redraws.
+        Uint32 r = SDL_GetTicks() % kBlinkPeriodMs;
+        if (timeout == 0 || timeout > kBlinkPeriodMs - r) {
+            timeout = kBlinkPeriodMs + 1 - r;
+        }
+    }
+    if (timeout == 0) {
+        SDL_WaitEvent(nullptr);
+        return;
+    }
+    Uint32 deadline = SDL_GetTicks() + timeout;
+    // Signed difference: correct across the 49-day wrap of the tick counter.
+    while (static_cast<Sint32>(SDL_GetTicks() - deadline) < 0) {
+        if (SDL_PollEvent(nullptr)) {
+            return;
+        }
+        SDL_Delay(1);
+    }
+}
+
+void TUI_SetInputMode(int mode) {
+    if (mode == TUI_INPUT_TEXT) {
+        if (!SDL_IsTextInputActive()) {
+            SDL_StartTextInput();
+        }
+    } else if (SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
+    }
+    input_mode = mode;
+}
+
+int TUI_GetInputMode() {
+    return input_mode;
+}
+
+int TUI_GetModifierState(int which) {
+    SDL_Keymod mods = SDL_GetModState();
+    switch (which) {
+    case TUI_MOD_SHIFT:
+        return (mods & KMOD_SHIFT) != 0;
+    case TUI_MOD_CTRL:
+        return (mods & KMOD_CTRL) != 0;
+    case TUI_MOD_ALT:
+        return (mods & KMOD_ALT) != 0;
+    default:
+        return 0;
+    }
+}
+
+void TUI_SetEventCallback(tui_event_callback_t callback, void *user_data) {
+    event_callback = callback;
+    event_callback_data = callback != nullptr ? user_data : nullptr;
+}
+
+void TUI_GetMousePosition(int *column, int *row) {
+    int mx = 0;
+    int my = 0;
+    int ww = 0;
+    int wh = 0;
+    int screen_w = 0;
+    int screen_h = 0;
+    SDL_GetMouseState(&mx, &my);
+    if (SDL_Window *window = TUI_GetSDLWindow()) {
+        SDL_GetWindowSize(window, &ww, &wh);
+    }
+    TUI_GetScreenSize(&screen_w, &screen_h);
+    int x = 0;
+    int y = 0;
+    // Before start-up there is no picture to map onto.
+    if (screen_w > 0 && screen_h > 0) {
+        x = (mx - (ww - screen_w) / 2) * TUI_SCREEN_W / screen_w;
+        y = (my - (wh - screen_h) / 2) * TUI_SCREEN_H / screen_h;
+    }
+    *column = SDL_clamp(x, 0, TUI_SCREEN_W - 1);
+    *row = SDL_clamp(y, 0, TUI_SCREEN_H - 1);
+}
+
+void TUI_GetKeyDescription(int key, char *buffer, size_t size) {
+    const char *name = KeyName(key);
+    if (name == nullptr) {
+        TUI_snprintf(buffer, size, "??%i", key);
+        return;
+    }
+    if (size == 0) {
+        return;
+    }
+    TUI_StringCopy(buffer, name, size);
+    for (char *p = buffer; *p != '\0'; ++p) {
+        if (*p >= 'a' && *p <= 'z') {
+            *p = static_cast<char>(*p - 'a' + 'A');
+        }
+    }
+}

@@ -1,0 +1,364 @@
+// The cell buffer, palette, fonts and SDL presentation.
+#include "tallowmere/tui_screen.h"
+
+#include "platform/platform_display.h"
+
+#include <SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "tallowmere/tui_font_data.h"
+
+namespace {
+
+constexpr int kFontSmall = 0;
+constexpr int kFontNormal = 1;
+constexpr int kFontLarge = 2;
+constexpr int kFontNormalHighDPI = 3;
+
+// In the order names are matched.
+const tui_font_t kFonts[] = {
+    {"small", tui_font_small_data, 4, 8},
+    {"normal", tui_font_normal_data, 8, 16},
+    {"large", tui_font_large_data, 16, 32},
+    {"normal-highdpi", nullptr, 8, 16},
+};
+
+// At this density the large font is chosen.
+constexpr int kLargeFontDPI = 144;
+// The smallest display that takes more than the small font.
+constexpr int kMinNormalDisplayW = 640;
+constexpr int kMinNormalDisplayH = 480;
+// The smallest high-DPI output that takes the large font.
+constexpr int kLargeOutputW = 1280;
+constexpr int kLargeOutputH = 800;
+// Blinking text is hidden for the even periods of this length.
+constexpr Uint32 kBlinkPeriodMs = 250;
+
+constexpr std::array<SDL_Color, 16> kDefaultPalette = {{
+    {0, 0, 0, 255},
+    {0, 0, 170, 255},
+    {0, 170, 0, 255},
+    {0, 170, 170, 255},
+    {170, 0, 0, 255},
+    {170, 0, 170, 255},
+    {170, 85, 0, 255},
+    {170, 170, 170, 255},
+    {85, 85, 85, 255},
+    {85, 85, 255, 255},
+    {85, 255, 85, 255},
+    {85, 255, 255, 255},
+    {255, 85, 85, 255},
+    {255, 85, 255, 255},
+    {255, 255, 85, 255},
+    {255, 255, 255, 255},
+}};
+
+struct screen_state_t {
+    SDL_Window *window = nullptr;
+    SDL_Renderer *renderer = nullptr;
+    SDL_Surface *surface = nullptr;
+    const tui_font_t *font = nullptr;
+    int screen_w = 0;
+    int screen_h = 0;
+    std::unique_ptr<unsigned char[]> buffer;
+    std::array<SDL_Color, 16> palette = kDefaultPalette;
+};
+
+screen_state_t state;
+
+// Byte masks for 8 glyph bits, least significant bit first: byte j of
+// kExpand[b] is 0xFF when bit j of b is set. Built through a byte array so the
+// memory order is the pixel order on any byte order.
+struct expand_table_t {
+    std::uint64_t masks[256];
+    expand_table_t() {
+        for (int b = 0; b < 256; ++b) {
+            unsigned char bytes[8];
+            for (int j = 0; j < 8; ++j) {
+                bytes[j] = (b >> j) & 1 ? 0xFF : 0x00;
+            }
+            std::memcpy(&masks[b], bytes, sizeof(bytes));
+        }
+    }
+};
+
+const expand_table_t kExpand;
+
+constexpr std::uint64_t kByteSpread = 0x0101010101010101ULL;
+
+// Paints one glyph of a font W pixels wide, H high at dest. Eight pixels go
+// out per store: background where the glyph bit is clear, foreground where set.
+template <int W, int H>
+void PaintGlyph(Uint8 *dest, int pitch, const unsigned char *glyph, std::uint64_t fg,
+                std::uint64_t bg) {
+    if constexpr (W == 4) {
+        for (int row = 0; row < H; ++row) {
+            unsigned int bits = (glyph[row / 2] >> ((row & 1) * 4)) & 0x0F;
+            std::uint64_t mask = kExpand.masks[bits];
+            std::uint64_t pixels = (fg & mask) | (bg & ~mask);
+            std::memcpy(dest, &pixels, 4);
+            dest += pitch;
+        }
+    } else {
+        constexpr int kBytesPerRow = W / 8;
+        for (int row = 0; row < H; ++row) {
+            for (int k = 0; k < kBytesPerRow; ++k) {
+                std::uint64_t mask = kExpand.masks[glyph[k]];
+                std::uint64_t pixels = (fg & mask) | (bg & ~mask);
+                std::memcpy(dest + k * 8, &pixels, 8);
+            }
+            glyph += kBytesPerRow;
+            dest += pitch;
+        }
+    }
+}
+
+template <int W, int H> void RenderCells(int x0, int y0, int x1, int y1, bool blink_hidden) {
+    constexpr int kGlyphBytes = W * H / 8;
+    SDL_Surface *surface = state.surface;
+    const unsigned char *font = state.font->data;
+    auto *pixels = static_cast<Uint8 *>(surface->pixels);
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char *cell = state.buffer.get() + (y * TUI_SCREEN_W + x0) * 2;
+        Uint8 *row_start = pixels + y * H * surface->pitch;
+        for (int x = x0; x < x1; ++x, cell += 2) {
+            unsigned int c = cell[0];
+            unsigned int attr = cell[1];
+            unsigned int fg = attr & 15;
+            unsigned int bg = (attr >> 4) & 7;
+            if ((attr & 0x80) != 0 && blink_hidden) {
+                fg = bg;
+            }
+            PaintGlyph<W, H>(row_start + x * W, surface->pitch, font + c * kGlyphBytes,
+                             fg * kByteSpread, bg * kByteSpread);
+        }
+    }
+}
+
+void Present() {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Texture *texture = SDL_CreateTextureFromSurface(state.renderer, state.surface);
+    SDL_RenderClear(state.renderer);
+    if (texture != nullptr) {
+        int output_w = 0;
+        int output_h = 0;
+        SDL_Rect dest = {0, 0, state.surface->w, state.surface->h};
+        // When the output size is unknown the picture goes to the top left.
+        if (SDL_GetRendererOutputSize(state.renderer, &output_w, &output_h) == 0) {
+            dest.x = (output_w - state.surface->w) / 2;
+            dest.y = (output_h - state.surface->h) / 2;
+        }
+        SDL_RenderCopy(state.renderer, texture, nullptr, &dest);
+    }
+    SDL_RenderPresent(state.renderer);
+    if (texture != nullptr) {
+        SDL_DestroyTexture(texture);
+    }
+}
+
+void ReleaseVideo() {
+    state.buffer.reset();
+    if (state.surface != nullptr) {
+        SDL_FreeSurface(state.surface);
+        state.surface = nullptr;
+    }
+    if (state.renderer != nullptr) {
+        SDL_DestroyRenderer(state.renderer);
+        state.renderer = nullptr;
+    }
+    if (state.window != nullptr) {
+        SDL_DestroyWindow(state.window);
+        state.window = nullptr;
+    }
+    state.font = nullptr;
+}
+
+const tui_font_t *FindFont(const char *name) {
+    if (name == nullptr) {
+        return nullptr;
+    }
+    for (const tui_font_t &font : kFonts) {
+        if (std::strcmp(font.name, name) == 0) {
+            return &font;
+        }
+    }
+    return nullptr;
+}
+
+const tui_font_t *AutomaticFont() {
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(0, &mode) != 0) {
+        return &kFonts[kFontNormalHighDPI];
+    }
+    int dpi = 0;
+    int have_dpi = PLAT_GetHorizontalDPI(&dpi);
+    return TUI_ChooseFont(nullptr, mode.w, mode.h, have_dpi ? &dpi : nullptr);
+}
+
+} // namespace
+
+const tui_font_t *TUI_ChooseFont(const char *override_name, int display_w, int display_h,
+                                 const int *dpi) {
+    const tui_font_t *font = FindFont(override_name);
+    if (font != nullptr) {
+        return font;
+    }
+    if (display_w < kMinNormalDisplayW || display_h < kMinNormalDisplayH) {
+        return &kFonts[kFontSmall];
+    }
+    if (dpi != nullptr && *dpi >= kLargeFontDPI) {
+        return &kFonts[kFontLarge];
+    }
+    return &kFonts[kFontNormalHighDPI];
+}
+
+int TUI_Init() {
+    if (state.buffer != nullptr) {
+        return 1;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        return 0;
+    }
+
+    const tui_font_t *font = FindFont(SDL_getenv("TALLOWMERE_FONT"));
+    if (font == nullptr) {
+        font = AutomaticFont();
+    }
+    state.screen_w = TUI_SCREEN_W * font->w;
+    state.screen_h = TUI_SCREEN_H * font->h;
+
+    Uint32 flags = font == &kFonts[kFontNormalHighDPI] ? SDL_WINDOW_ALLOW_HIGHDPI : 0;
+    state.window = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
+                                    state.screen_w, state.screen_h, flags);
+    if (state.window != nullptr) {
+        state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_PRESENTVSYNC);
+        if (state.renderer == nullptr) {
+            state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+        }
+    }
+    if (state.renderer == nullptr) {
+        ReleaseVideo();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
+    }
+
+    int output_w = 0;
+    int output_h = 0;
+    if ((SDL_GetWindowFlags(state.window) & SDL_WINDOW_ALLOW_HIGHDPI) != 0 &&
+        SDL_GetRendererOutputSize(state.renderer, &output_w, &output_h) == 0 &&
+        output_w >= kLargeOutputW && output_h >= kLargeOutputH) {
+        font = &kFonts[kFontLarge];
+    }
+    if (font == &kFonts[kFontNormalHighDPI]) {
+        font = &kFonts[kFontNormal];
+    }
+    state.font = font;
+
+    state.palette = kDefaultPalette;
+    state.surface =
+        SDL_CreateRGBSurface(0, TUI_SCREEN_W * font->w, TUI_SCREEN_H * font->h, 8, 0, 0, 0, 0);
+    if (state.surface != nullptr) {
+        SDL_LockSurface(state.surface);
+        SDL_SetPaletteColors(state.surface->format->palette, state.palette.data(), 0, 16);
+        SDL_UnlockSurface(state.surface);
+        state.buffer.reset(new (std::nothrow) unsigned char[TUI_SCREEN_BYTES]());
+    }
+    if (state.buffer == nullptr) {
+        ReleaseVideo();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return 0;
+    }
+    return 1;
+}
+
+void TUI_Shutdown() {
+    if (state.buffer == nullptr) {
+        return;
+    }
+    ReleaseVideo();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void TUI_SetPaletteColor(int index, int red, int green, int blue) {
+    if (index < 0 || index >= static_cast<int>(state.palette.size())) {
+        return;
+    }
+    state.palette[index] = {static_cast<Uint8>(red), static_cast<Uint8>(green),
+                            static_cast<Uint8>(blue), 255};
+    if (state.surface != nullptr) {
+        SDL_SetPaletteColors(state.surface->format->palette, &state.palette[index], index, 1);
+    }
+}
+
+unsigned char *TUI_GetScreenData() {
+    return state.buffer.get();
+}
+
+void TUI_UpdateScreenArea(int x, int y, int w, int h) {
+    if (state.buffer == nullptr) {
+        return;
+    }
+    int x0 = SDL_clamp(x, 0, TUI_SCREEN_W);
+    int x1 = SDL_clamp(x + w, 0, TUI_SCREEN_W);
+    int y0 = SDL_clamp(y, 0, TUI_SCREEN_H);
+    int y1 = SDL_clamp(y + h, 0, TUI_SCREEN_H);
+    bool blink_hidden = (SDL_GetTicks() / kBlinkPeriodMs) % 2 == 0;
+
+    SDL_LockSurface(state.surface);
+    switch (state.font->w) {
+    case 4:
+        RenderCells<4, 8>(x0, y0, x1, y1, blink_hidden);
+        break;
+    case 8:
+        RenderCells<8, 16>(x0, y0, x1, y1, blink_hidden);
+        break;
+    default:
+        RenderCells<16, 32>(x0, y0, x1, y1, blink_hidden);
+        break;
+    }
+    SDL_UnlockSurface(state.surface);
+    Present();
+}
+
+void TUI_UpdateScreen() {
+    TUI_UpdateScreenArea(0, 0, TUI_SCREEN_W, TUI_SCREEN_H);
+}
+
+void TUI_SetWindowTitle(const char *title) {
+    if (state.window != nullptr) {
+        SDL_SetWindowTitle(state.window, title);
+    }
+}
+
+SDL_Window *TUI_GetSDLWindow() {
+    return state.window;
+}
+
+const tui_font_t *TUI_GetFont() {
+    return state.font;
+}
+
+const tui_font_t *TUI_GetFontTable(int *count) {
+    if (count != nullptr) {
+        *count = static_cast<int>(SDL_arraysize(kFonts));
+    }
+    return kFonts;
+}
+
+void TUI_GetScreenSize(int *screen_w, int *screen_h) {
+    if (screen_w != nullptr) {
+        *screen_w = state.screen_w;
+    }
+    if (screen_h != nullptr) {
+        *screen_h = state.screen_h;
+    }
+}
+
+SDL_Surface *TUI_GetScreenSurface() {
+    return state.surface;
+}

@@ -1,0 +1,331 @@
+// Start-up font choice, rendering of cells into the surface, blink, palette
+// and presentation.
+#include "harness/tui_harness.h"
+
+#include "tallowmere/tui_screen.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+struct font_case_t {
+    const char *env;
+    const char *font;
+    int window_w, window_h;
+    bool highdpi_flag;
+};
+
+// The offscreen driver reports a 1024x768 display and no DPI, so names it
+// does not recognise fall back to the automatic "normal-highdpi" -> "normal".
+TEST(ScreenInitTest, FontOverrideAndFallback) {
+    const font_case_t cases[] = {
+        {"small", "small", 320, 200, false},  {"normal", "normal", 640, 400, false},
+        {"large", "large", 1280, 800, false}, {"normal-highdpi", "normal", 640, 400, true},
+        {"Large", "normal", 640, 400, true},  {"huge", "normal", 640, 400, true},
+        {nullptr, "normal", 640, 400, true},
+    };
+    for (const font_case_t &c : cases) {
+        SCOPED_TRACE(c.env != nullptr ? c.env : "(unset)");
+        ASSERT_TRUE(TH_Start(c.env)) << SDL_GetError();
+        ASSERT_NE(TUI_GetFont(), nullptr);
+        EXPECT_STREQ(TUI_GetFont()->name, c.font);
+        int w = 0;
+        int h = 0;
+        SDL_GetWindowSize(TUI_GetSDLWindow(), &w, &h);
+        EXPECT_EQ(w, c.window_w);
+        EXPECT_EQ(h, c.window_h);
+        TUI_GetScreenSize(&w, &h);
+        EXPECT_EQ(w, c.window_w);
+        EXPECT_EQ(h, c.window_h);
+        bool highdpi = (SDL_GetWindowFlags(TUI_GetSDLWindow()) & SDL_WINDOW_ALLOW_HIGHDPI) != 0;
+        EXPECT_EQ(highdpi, c.highdpi_flag);
+        SDL_Surface *surface = TUI_GetScreenSurface();
+        ASSERT_NE(surface, nullptr);
+        EXPECT_EQ(surface->w, 80 * TUI_GetFont()->w);
+        EXPECT_EQ(surface->h, 25 * TUI_GetFont()->h);
+        EXPECT_EQ(surface->format->BitsPerPixel, 8);
+        TH_Stop();
+    }
+}
+
+struct choice_case_t {
+    const char *override_name;
+    int display_w, display_h;
+    int dpi; // -1: unknown
+    const char *font;
+};
+
+TEST(ScreenInitTest, AutomaticChoiceFromDisplay) {
+    const choice_case_t cases[] = {
+        {nullptr, 800, 479, 200, "small"}, // both 640 and 480 are needed
+        {nullptr, 639, 1000, -1, "small"},
+        {nullptr, 640, 480, 143, "normal-highdpi"},
+        {nullptr, 1920, 1080, 144, "large"},
+        {nullptr, 1920, 1080, -1, "normal-highdpi"}, // density unknown
+        {"small", 3840, 2160, 300, "small"},
+        {"SMALL", 3840, 2160, 300, "large"},
+        {"", 320, 200, -1, "small"},
+    };
+    for (const choice_case_t &c : cases) {
+        const int *dpi = c.dpi >= 0 ? &c.dpi : nullptr;
+        const tui_font_t *font = TUI_ChooseFont(c.override_name, c.display_w, c.display_h, dpi);
+        ASSERT_NE(font, nullptr);
+        EXPECT_STREQ(font->name, c.font)
+            << "override " << (c.override_name ? c.override_name : "(none)") << ", display "
+            << c.display_w << "x" << c.display_h << ", dpi " << c.dpi;
+    }
+}
+
+TEST(ScreenInitTest, BufferStartsZeroedAndGoesAwayAtShutdown) {
+    ASSERT_TRUE(TH_Start("normal"));
+    const unsigned char *screen = TUI_GetScreenData();
+    ASSERT_NE(screen, nullptr);
+    for (int i = 0; i < TUI_SCREEN_BYTES; ++i) {
+        ASSERT_EQ(screen[i], 0) << "byte " << i;
+    }
+    TUI_SetWindowTitle("Quillvane");
+    EXPECT_STREQ(SDL_GetWindowTitle(TUI_GetSDLWindow()), "Quillvane");
+    TH_Stop();
+    EXPECT_EQ(TUI_GetScreenData(), nullptr);
+    EXPECT_EQ(TUI_GetSDLWindow(), nullptr);
+    TUI_UpdateScreen(); // harmless when not started
+    TUI_SetPaletteColor(1, 1, 2, 3);
+}
+
+bool SameColor(SDL_Color a, SDL_Color b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b;
+}
+
+std::string ColorString(SDL_Color c) {
+    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) +
+           ")";
+}
+
+constexpr SDL_Color kBlack = {0, 0, 0, 255};
+constexpr SDL_Color kBlue = {0, 0, 170, 255};
+constexpr SDL_Color kRed = {170, 0, 0, 255};
+constexpr SDL_Color kGrey = {170, 170, 170, 255};
+constexpr SDL_Color kWhite = {255, 255, 255, 255};
+
+class ScreenRenderTest : public TuiHarnessTest {
+  protected:
+    const char *Font() const override { return "normal"; }
+
+    static void SetCell(int x, int y, int c, int attr) {
+        unsigned char *cell = TUI_GetScreenData() + (y * 80 + x) * 2;
+        cell[0] = static_cast<unsigned char>(c);
+        cell[1] = static_cast<unsigned char>(attr);
+    }
+    static void FillScreen(int c, int attr) {
+        for (int y = 0; y < TUI_SCREEN_H; ++y) {
+            for (int x = 0; x < TUI_SCREEN_W; ++x) {
+                SetCell(x, y, c, attr);
+            }
+        }
+    }
+    // Colour of the top-left pixel of a cell: glyph 0 is blank in every
+    // font, so that pixel shows the background.
+    static SDL_Color CellColor(int x, int y) {
+        const tui_font_t *font = TUI_GetFont();
+        return TH_PixelAt(x * font->w, y * font->h);
+    }
+    static bool GlyphBit(const tui_font_t *font, int c, int column, int row) {
+        int bit = row * font->w + column;
+        const unsigned char *glyph = font->data + c * font->w * font->h / 8;
+        return ((glyph[bit / 8] >> (bit % 8)) & 1) != 0;
+    }
+};
+
+struct area_case_t {
+    int x, y, w, h;
+    int first_col, last_col, first_row, last_row; // rendered cells, inclusive
+};
+
+TEST_F(ScreenRenderTest, AreaUpdateClipsToTheScreen) {
+    const area_case_t cases[] = {
+        {-5, -5, 10, 10, 0, 4, 0, 4},     {78, 0, 10, 1, 78, 79, 0, 0},
+        {10, 20, 3, 100, 10, 12, 20, 24}, {85, 3, 5, 5, -1, -1, -1, -1}, // nothing
+        {3, 3, -2, 4, -1, -1, -1, -1},
+    };
+    for (const area_case_t &c : cases) {
+        FillScreen(0, 0x00);
+        TUI_UpdateScreen();
+        FillScreen(0, 0x40); // red background
+        TUI_UpdateScreenArea(c.x, c.y, c.w, c.h);
+        for (int y = 0; y < TUI_SCREEN_H; ++y) {
+            for (int x = 0; x < TUI_SCREEN_W; ++x) {
+                bool inside =
+                    x >= c.first_col && x <= c.last_col && y >= c.first_row && y <= c.last_row;
+                SDL_Color got = CellColor(x, y);
+                ASSERT_TRUE(SameColor(got, inside ? kRed : kBlack))
+                    << "area (" << c.x << ", " << c.y << ") " << c.w << "x" << c.h << ": cell ("
+                    << x << ", " << y << ") is " << ColorString(got);
+            }
+        }
+    }
+}
+
+class GlyphRenderTest : public ScreenRenderTest, public testing::WithParamInterface<const char *> {
+  protected:
+    const char *Font() const override { return GetParam(); }
+};
+
+// Every pixel of a few glyphs, in two cells, against the packed bit format.
+TEST_P(GlyphRenderTest, GlyphBitsBecomePixels) {
+    const tui_font_t *font = TUI_GetFont();
+    ASSERT_STREQ(font->name, GetParam());
+    const int glyphs[] = {'A', 'g', 201, 177, 7, 219};
+    int x = 0;
+    for (int c : glyphs) {
+        SetCell(x, 3, c, 0x1F);       // white on blue
+        SetCell(79 - x, 24, c, 0x74); // red on grey
+        ++x;
+    }
+    TUI_UpdateScreen();
+    x = 0;
+    for (int c : glyphs) {
+        for (int row = 0; row < font->h; ++row) {
+            for (int column = 0; column < font->w; ++column) {
+                bool set = GlyphBit(font, c, column, row);
+                SDL_Color a = TH_PixelAt(x * font->w + column, 3 * font->h + row);
+                SDL_Color b = TH_PixelAt((79 - x) * font->w + column, 24 * font->h + row);
+                ASSERT_TRUE(SameColor(a, set ? kWhite : kBlue))
+                    << "glyph " << c << " pixel (" << column << ", " << row << ")";
+                ASSERT_TRUE(SameColor(b, set ? kRed : kGrey))
+                    << "glyph " << c << " pixel (" << column << ", " << row << ")";
+            }
+        }
+        ++x;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllFonts, GlyphRenderTest, testing::Values("small", "normal", "large"));
+
+// Renders until it has seen both blink phases, each within one phase.
+// check(hidden) runs after each render that did not straddle a phase change.
+template <typename Check> void ForBothBlinkPhases(Check check) {
+    bool seen[2] = {false, false};
+    Uint32 start = SDL_GetTicks();
+    while (!(seen[0] && seen[1]) && SDL_GetTicks() - start < 3000) {
+        Uint32 before = SDL_GetTicks() / 250;
+        TUI_UpdateScreen();
+        Uint32 after = SDL_GetTicks() / 250;
+        if (before == after) {
+            bool hidden = before % 2 == 0;
+            check(hidden);
+            seen[hidden] = true;
+        }
+        SDL_Delay(20);
+    }
+    EXPECT_TRUE(seen[0] && seen[1]) << "both blink phases should be observed";
+}
+
+TEST_F(ScreenRenderTest, BlinkHidesForegroundInEvenPeriods) {
+    const tui_font_t *font = TUI_GetFont();
+    // A pixel of the full block glyph that is set: any set bit will do.
+    int px = -1;
+    int py = -1;
+    for (int i = 0; i < font->w * font->h && px < 0; ++i) {
+        if (GlyphBit(font, 219, i % font->w, i / font->w)) {
+            px = i % font->w;
+            py = i / font->w;
+        }
+    }
+    ASSERT_GE(px, 0) << "the block glyph has no set pixel";
+    SetCell(0, 0, 219, 0x80 | 0x10 | 15); // blinking white on blue
+    SetCell(1, 0, 219, 0xF0 | 15);        // background value 15: blink on grey
+    SetCell(2, 0, 219, 0x80 | 0x44);      // blinking red on red
+    SetCell(3, 0, 219, 0x1F);             // steady white on blue
+    ForBothBlinkPhases([&](bool hidden) {
+        EXPECT_TRUE(SameColor(TH_PixelAt(px, py), hidden ? kBlue : kWhite)) << hidden;
+        EXPECT_TRUE(SameColor(TH_PixelAt(font->w + px, py), hidden ? kGrey : kWhite)) << hidden;
+        EXPECT_TRUE(SameColor(TH_PixelAt(2 * font->w + px, py), kRed)) << hidden;
+        EXPECT_TRUE(SameColor(TH_PixelAt(3 * font->w + px, py), kWhite)) << hidden;
+    });
+}
+
+TEST_F(ScreenRenderTest, PaletteChangeShowsAtNextPresentation) {
+    FillScreen(0, 0x10);
+    SetCell(5, 5, 0, 0x40);
+    TUI_UpdateScreen();
+    ASSERT_TRUE(SameColor(CellColor(0, 0), kBlue));
+    TUI_SetPaletteColor(1, 4, 20, 64);
+    TUI_SetPaletteColor(16, 255, 255, 255); // out of range: ignored
+    TUI_SetPaletteColor(-1, 255, 255, 255);
+    TUI_UpdateScreen();
+    EXPECT_TRUE(SameColor(CellColor(0, 0), SDL_Color{4, 20, 64, 255}));
+    EXPECT_TRUE(SameColor(CellColor(79, 24), SDL_Color{4, 20, 64, 255}));
+    EXPECT_TRUE(SameColor(CellColor(5, 5), kRed));
+}
+
+// The picture is never stretched: in a larger output it sits centred.
+TEST_F(ScreenRenderTest, PictureIsCentredInLargerOutput) {
+    SDL_Window *window = TUI_GetSDLWindow();
+    SDL_SetWindowSize(window, 800, 500);
+    FillScreen(0, 0x40);
+    TUI_UpdateScreen();
+    SDL_Renderer *renderer = SDL_GetRenderer(window);
+    ASSERT_NE(renderer, nullptr);
+    int output_w = 0;
+    int output_h = 0;
+    ASSERT_EQ(SDL_GetRendererOutputSize(renderer, &output_w, &output_h), 0);
+    if (output_w != 800 || output_h != 500) {
+        GTEST_SKIP() << "the renderer did not follow the window size";
+    }
+    // Draw again for the new size, and read the frame back before presenting.
+    TUI_UpdateScreen();
+    SDL_Surface *shot = SDL_GetWindowSurface(window);
+    ASSERT_NE(shot, nullptr);
+    auto pixel = [&](int x, int y) {
+        Uint32 value = 0;
+        SDL_LockSurface(shot);
+        std::memcpy(&value,
+                    static_cast<Uint8 *>(shot->pixels) + y * shot->pitch +
+                        x * shot->format->BytesPerPixel,
+                    shot->format->BytesPerPixel);
+        SDL_UnlockSurface(shot);
+        SDL_Color c;
+        SDL_GetRGB(value, shot->format, &c.r, &c.g, &c.b);
+        return c;
+    };
+    EXPECT_TRUE(SameColor(pixel(79, 49), kBlack)) << ColorString(pixel(79, 49));
+    EXPECT_TRUE(SameColor(pixel(80, 50), kRed)) << ColorString(pixel(80, 50));
+    EXPECT_TRUE(SameColor(pixel(719, 449), kRed)) << ColorString(pixel(719, 449));
+    EXPECT_TRUE(SameColor(pixel(720, 450), kBlack)) << ColorString(pixel(720, 450));
+}
+
+TEST_F(ScreenRenderTest, ScreenshotIsAValidPNG) {
+    TUI_GotoXY(0, 0);
+    TUI_FGColor(TUI_COLOR_WHITE);
+    TUI_BGColor(TUI_COLOR_BLUE, 0);
+    TUI_DrawString("PNG check");
+    TUI_UpdateScreen();
+    std::string path = TH_Screenshot("screen_png_check");
+    ASSERT_FALSE(path.empty());
+    std::ifstream file(path, std::ios::binary);
+    std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
+                                   std::istreambuf_iterator<char>());
+    ASSERT_GT(png.size(), 33u);
+    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));
+    auto be32 = [&](size_t at) {
+        return (Uint32{png[at]} << 24) | (Uint32{png[at + 1]} << 16) | (Uint32{png[at + 2]} << 8) |
+               png[at + 3];
+    };
+    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
+    EXPECT_EQ(be32(16), 640u);
+    EXPECT_EQ(be32(20), 400u);
+    // Stored deflate: the raw rows (a filter byte and 3 bytes per pixel) plus
+    // 5 bytes per 65535-byte block, the zlib header and the checksum.
+    size_t raw = 400u * (1 + 640 * 3);
+    size_t blocks = (raw + 65534) / 65535;
+    EXPECT_EQ(std::string(png.begin() + 37, png.begin() + 41), "IDAT");
+    EXPECT_EQ(be32(33), raw + 5 * blocks + 6);
+    EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
+    std::remove(path.c_str());
+}
+
+} // namespace
