@@ -459,12 +459,17 @@ int ScanCodeFor(const config_variable_t &variable, int key) {
     return key;
 }
 
-void TrimValue(std::string &value) {
+// `cut`: the line was longer than the reader's limit, so a quoted value lost
+// its closing quote; the opening one is then dropped too rather than becoming
+// part of the text.
+void TrimValue(std::string &value, bool cut) {
     while (!value.empty() && !IsPrintable(static_cast<unsigned char>(value.back()))) {
         value.pop_back();
     }
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
+    } else if (cut && !value.empty() && value.front() == '"') {
+        value.erase(0, 1);
     }
 }
 
@@ -501,9 +506,12 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
             break;
         }
         value.clear();
+        bool cut = false;
         while (c != EOF && c != '\n') {
             if (value.size() < kMaxValueLength) {
                 value.push_back(static_cast<char>(c));
+            } else {
+                cut = true;
             }
             c = std::getc(file);
         }
@@ -515,7 +523,7 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
         if (variable == nullptr || !variable->bound) {
             continue;
         }
-        TrimValue(value);
+        TrimValue(value, cut);
         SetVariable(*variable, value.c_str());
     }
     std::fclose(file);

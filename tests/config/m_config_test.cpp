@@ -201,8 +201,10 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
         {"name at end of file without value", "sfx_volume 4\nmouse_sensitivity", 5, "old", 4},
         {"last line without line break", "sfx_volume 4\nmouse_sensitivity 2", 2, "old", 4},
         {"over-long value is cut and the next line still read",
-         "chatmacro0 \"" + std::string(200, 'x') + "\"\nsfx_volume 4\n", 5,
-         "\"" + std::string(98, 'x'), 4},
+         "chatmacro0 \"" + std::string(200, 'x') + "\"\nsfx_volume 4\n", 5, std::string(98, 'x'),
+         4},
+        {"value of exactly the limit is kept whole",
+         "chatmacro0 \"" + std::string(97, 'x') + "\"\nsfx_volume 4\n", 5, std::string(97, 'x'), 4},
         {"over-long name is ignored and the next line still read",
          std::string(300, 'n') + " 1\nsfx_volume 4\n", 5, "old", 4},
     };
