@@ -1,0 +1,221 @@
+"""Drives the real quillvane-setup binary in a private Xvfb server with xdotool.
+
+Every session gets its own temporary HOME, XDG folders, TMPDIR and working
+folder, so nothing of the user's own settings or IWADs is seen or touched.
+"""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import time
+import zlib
+
+BINARY = os.environ.get("QV_SETUP_BINARY", "")
+
+
+def write_png(path, width, height, rgb_rows):
+    """Writes 8-bit RGB rows (bytes objects) as a PNG."""
+    raw = b"".join(b"\x00" + row for row in rgb_rows)
+
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", header))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
+        f.write(chunk(b"IEND", b""))
+
+
+def xwd_to_png(xwd_bytes, png_path):
+    """Converts a 24/32-bit TrueColor XWD dump (as xwd writes) into a PNG."""
+    fields = struct.unpack(">25I", xwd_bytes[:100])
+    header_size = fields[0]
+    width, height = fields[4], fields[5]
+    byte_order = fields[7]
+    bits_per_pixel = fields[11]
+    bytes_per_line = fields[12]
+    red_mask, green_mask, blue_mask = fields[14], fields[15], fields[16]
+    ncolors = fields[19]
+    if bits_per_pixel != 32:
+        raise ValueError("only 32 bits per pixel dumps are supported")
+    offset = header_size + ncolors * 12
+    fmt = "<I" if byte_order == 0 else ">I"
+
+    def shift(mask):
+        s = 0
+        while mask and not (mask >> s) & 1:
+            s += 1
+        return s
+
+    rs, gs, bs = shift(red_mask), shift(green_mask), shift(blue_mask)
+    rows = []
+    for y in range(height):
+        line = xwd_bytes[offset + y * bytes_per_line: offset + y * bytes_per_line + width * 4]
+        out = bytearray(width * 3)
+        for x in range(width):
+            (p,) = struct.unpack_from(fmt, line, x * 4)
+            out[x * 3] = (p & red_mask) >> rs
+            out[x * 3 + 1] = (p & green_mask) >> gs
+            out[x * 3 + 2] = (p & blue_mask) >> bs
+        rows.append(bytes(out))
+    write_png(png_path, width, height, rows)
+
+
+class Xvfb:
+    """A private X server on a display number it picks itself."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        data = b""
+        deadline = time.monotonic() + 20
+        while not data.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            data += chunk
+        os.close(read_fd)
+        if not data.strip():
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + data.decode().strip()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+
+
+class Session:
+    """One run of the setup program with a private home and X server."""
+
+    def __init__(self, args=(), iwads=(), binary=None, program_name=None):
+        self.root = tempfile.mkdtemp(prefix="qv-e2e-")
+        self.home = os.path.join(self.root, "home")
+        self.data_home = os.path.join(self.home, ".local", "share")
+        self.data_dirs = os.path.join(self.root, "share")
+        self.work = os.path.join(self.root, "work")
+        self.tmp = os.path.join(self.root, "tmp")
+        for d in (self.home, self.data_home, self.data_dirs, self.work, self.tmp):
+            os.makedirs(d, exist_ok=True)
+        wad_dir = os.path.join(self.data_dirs, "games", "doom")
+        os.makedirs(wad_dir, exist_ok=True)
+        for name in iwads:
+            with open(os.path.join(wad_dir, name), "wb") as f:
+                f.write(b"IWAD\0\0\0\0\0\0\0\0")
+        self.binary = binary or BINARY
+        self.args = list(args)
+        self.program_name = program_name
+        self.xvfb = None
+        self.proc = None
+        self.window = None
+
+    @property
+    def config_dir(self):
+        return os.path.join(self.data_home, "quillvane-doom")
+
+    def env(self):
+        env = {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "HOME": self.home,
+            "XDG_DATA_HOME": self.data_home,
+            "XDG_DATA_DIRS": self.data_dirs,
+            "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            "TMPDIR": self.tmp,
+            "DISPLAY": self.xvfb.display,
+            "SDL_VIDEODRIVER": "x11",
+            "SDL_AUDIODRIVER": "dummy",
+            "TALLOWMERE_FONT": "normal",
+        }
+        return env
+
+    def start(self):
+        self.xvfb = Xvfb()
+        argv0 = self.program_name or self.binary
+        self.stdout = open(os.path.join(self.root, "stdout.txt"), "wb")
+        self.stderr = open(os.path.join(self.root, "stderr.txt"), "wb")
+        self.proc = subprocess.Popen([argv0] + self.args, executable=self.binary,
+                                     cwd=self.work, env=self.env(),
+                                     stdout=self.stdout, stderr=self.stderr)
+        return self
+
+    def wait_window(self, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.proc.poll() is not None:
+                return None
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
+                                 env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]},
+                                 capture_output=True, text=True)
+            ids = out.stdout.split()
+            if ids:
+                self.window = ids[-1]
+                time.sleep(0.5)  # let the first frame reach the screen
+                return self.window
+            time.sleep(0.1)
+        return None
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *args], check=True,
+                       env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]})
+
+    def key(self, *names, delay=0.25):
+        for name in names:
+            self.xdotool("key", "--window", self.window, name)
+            time.sleep(delay)
+
+    def title(self):
+        out = subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True,
+                             text=True, env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]})
+        return out.stdout.strip()
+
+    def screenshot(self, png_path):
+        dump = subprocess.run(["xwd", "-silent", "-id", self.window], check=True,
+                              capture_output=True,
+                              env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]}).stdout
+        xwd_to_png(dump, png_path)
+
+    def wait_exit(self, timeout=15):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            return None
+
+    def output(self):
+        self.stdout.flush()
+        self.stderr.flush()
+        with open(os.path.join(self.root, "stdout.txt"), "rb") as f:
+            out = f.read().decode(errors="replace")
+        with open(os.path.join(self.root, "stderr.txt"), "rb") as f:
+            err = f.read().decode(errors="replace")
+        return out, err
+
+    def close(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        if self.xvfb:
+            self.xvfb.stop()
+        for f in (getattr(self, "stdout", None), getattr(self, "stderr", None)):
+            if f:
+                f.close()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.close()

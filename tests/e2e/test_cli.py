@@ -1,0 +1,38 @@
+"""Command-line behaviour of the real binary that needs no window."""
+
+import os
+import subprocess
+import tempfile
+import unittest
+
+import qv_e2e
+
+
+class VersionTest(unittest.TestCase):
+    def run_setup(self, *args):
+        with tempfile.TemporaryDirectory() as home:
+            env = {"PATH": os.environ["PATH"], "HOME": home, "XDG_DATA_HOME": home,
+                   "SDL_VIDEODRIVER": "offscreen"}
+            return subprocess.run([qv_e2e.BINARY, *args], cwd=home, env=env,
+                                  capture_output=True, text=True, timeout=30)
+
+    def test_version_flags_print_the_version_and_exit_zero(self):
+        for args in (["-VERSION"], ["x", "--version"]):
+            with self.subTest(args=args):
+                result = self.run_setup(*args)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stdout, "Quillvane Doom 3.1.0\n")
+
+    def test_missing_response_file_exits_with_status_one(self):
+        result = self.run_setup("@does-not-exist.rsp")
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("No such response file!", result.stdout)
+
+    def test_game_names_are_case_sensitive(self):
+        result = self.run_setup("-nogui", "-game", "Hexen")
+        self.assertEqual(result.returncode, 255)
+        self.assertIn("Invalid parameter - 'Hexen'", result.stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
