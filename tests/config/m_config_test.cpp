@@ -475,6 +475,14 @@ TEST_F(ConfigStoreTest, ConfigDirIsThePerUserFolderOnLinux) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "saving config in " + dir_ + "/xdg/quillvane-doom/hexen.cfg\n");
     EXPECT_EQ(M_GetExtraConfigPath(), dir_ + "/xdg/quillvane-doom/quillvane-hexen.cfg");
+
+    // Without any per-user folder the executable's folder is used.
+    exe_dir = dir_ + "/bin/";
+    ScopedEnv no_xdg("XDG_DATA_HOME", nullptr);
+    ScopedEnv no_home("HOME", nullptr);
+    M_ChooseConfigDir();
+    EXPECT_EQ(config_dir, dir_ + "/bin/");
+    EXPECT_TRUE(std::filesystem::is_directory(config_dir));
 }
 
 TEST_F(ConfigStoreTest, MusicPackDirIsPreparedWithItsReadme) {
