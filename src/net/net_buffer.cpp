@@ -20,6 +20,9 @@ void NET_BufferReserve(net_buffer_t *buffer, std::uint32_t n) {
     if (capacity >= needed) {
         return;
     }
+    if (capacity == 0) {
+        capacity = 1;
+    }
     while (capacity < needed) {
         capacity *= 2;
     }

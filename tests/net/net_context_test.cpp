@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -290,4 +293,33 @@ TEST_F(NetContext, EachWarningKindPrintsOncePerSearch) {
     NET_ResetWarnings();
     NET_WarnOnce(NET_WARNING_SEND, "send %d\n", 3);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "send 1\nreceive 1\nsend 3\n");
+}
+
+namespace {
+
+void InitClientWithoutDescriptors() {
+    const int lowest_free = dup(0);
+    close(lowest_free);
+    rlimit limit{};
+    limit.rlim_cur = static_cast<rlim_t>(lowest_free);
+    limit.rlim_max = static_cast<rlim_t>(lowest_free);
+    setrlimit(RLIMIT_NOFILE, &limit);
+    net_udp_transport.init_client();
+}
+
+void InitServerOnPort(const std::string &port) {
+    myargv = std::vector<std::string>{"net_tests", "-nogui", "-port", port};
+    net_udp_transport.init_server();
+}
+
+} // namespace
+
+TEST_F(NetContext, ASocketThatCannotBeOpenedIsFatal) {
+    // The client runs out of descriptors; the server finds its port taken.
+    EXPECT_EXIT(InitClientWithoutDescriptors(), testing::ExitedWithCode(255),
+                "NET_SDL_InitClient: Unable to open a socket!");
+    // The death test runs in a fresh process with a holder of its own, on another port.
+    qvtest::TestServer holder(qvtest::Silent);
+    EXPECT_EXIT(InitServerOnPort(std::to_string(holder.Port())), testing::ExitedWithCode(255),
+                "NET_SDL_InitServer: Unable to bind to port [1-9][0-9]*");
 }
