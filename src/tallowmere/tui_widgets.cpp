@@ -325,9 +325,11 @@ void TUI_ConditionalLayout(tui_widget_t *widget) {
     }
 }
 
+// Focus reaches the child only while shown, but a loss always does: a child
+// hidden while focused would otherwise keep its flag (and an open edit).
 void TUI_ConditionalFocusChange(tui_widget_t *widget, int focused) {
     auto *conditional = static_cast<tui_conditional_t *>(widget);
-    if (TUI_ConditionShown(conditional)) {
+    if (TUI_ConditionShown(conditional) || !focused) {
         TUI_SetWidgetFocus(conditional->child, focused);
     }
 }

@@ -1,0 +1,231 @@
+// Input boxes and spin controls: display, UTF-8 editing in text-input mode,
+// committing on Enter and on focus loss, stepping, clamping and typed values.
+#include "harness/tui_harness.h"
+#include "tui_test_util.h"
+
+#include <string>
+
+#include "tallowmere/tui_inputbox.h"
+#include "tallowmere/tui_table.h"
+#include "tallowmere/tui_widgets.h"
+#include "tallowmere/tui_window.h"
+
+namespace {
+
+class InputBoxTest : public TuiHarnessTest {};
+
+void CountChange(tui_widget_t *, void *data) {
+    ++*static_cast<int *>(data);
+}
+
+TEST_F(InputBoxTest, LongValueShowsItsTail) {
+    tui_string_t value = std::string("abcdefghijklmno"); // 15 characters
+    tui_window_t *window = TUI_CreateWindow("Box");
+    tui_inputbox_t *box = TT_Natural(window, TUI_CreateInputBox(&value, 10));
+    TH_Step();
+    EXPECT_EQ(box->w, 11);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "«ghijklmno "));
+    EXPECT_TRUE(TH_ColorsAt(box->x, box->y, 11, -1, TUI_COLOR_GREY)) << "focused";
+}
+
+TEST_F(InputBoxTest, EditingUTF8InTextMode) {
+    tui_string_t value = std::string("ab");
+    int changes = 0;
+    tui_window_t *window = TUI_CreateWindow("Edit");
+    tui_inputbox_t *box = TUI_CreateInputBox(&value, 10);
+    TUI_Connect(box, "changed", CountChange, &changes);
+    TUI_AppendWidget(window, box);
+    TH_Step();
+
+    TT_Press(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(box->editing, 1);
+    EXPECT_EQ(TUI_GetInputMode(), TUI_INPUT_TEXT);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "ab_"));
+    EXPECT_TRUE(TH_ColorsAt(box->x, box->y, 2, -1, TUI_COLOR_BLACK));
+    EXPECT_TRUE(TH_Cell(box->x + 2, box->y).blink) << "the cursor blinks";
+
+    TT_Type("é");
+    TT_Type("中");               // no glyph, but printable: kept, drawn as ¿
+    TT_Press(SDL_SCANCODE_LEFT); // ignored in text mode
+    TT_Press(SDL_SCANCODE_TAB);  // consumed by the edit
+    EXPECT_TRUE(box->focused);
+    EXPECT_EQ(box->buffer, "ab\xC3\xA9\xE4\xB8\xAD");
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "abé¿_"));
+
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(box->buffer, "ab\xC3\xA9") << "Backspace removes a whole character";
+    for (const char *c : {"1", "2", "3", "4", "5", "6", "7", "8", "9"}) {
+        TT_Type(c);
+    }
+    EXPECT_EQ(box->buffer, "ab\xC3\xA9"
+                           "1234567")
+        << "at most 10 characters";
+    EXPECT_EQ(changes, 0);
+
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(box->editing, 0);
+    EXPECT_EQ(TUI_GetInputMode(), TUI_INPUT_NORMAL);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, "ab\xC3\xA9"
+                      "1234567");
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(InputBoxTest, EscapeAbandonsAndEnterAlwaysSignals) {
+    tui_string_t value = std::string("keep");
+    int number = 42;
+    int changes = 0;
+    tui_window_t *window = TUI_CreateWindow("Escape");
+    tui_inputbox_t *text = TUI_CreateInputBox(&value, 10);
+    tui_inputbox_t *integer = TUI_CreateIntInputBox(&number, 5);
+    TUI_Connect(text, "changed", CountChange, &changes);
+    TUI_Connect(integer, "changed", CountChange, &changes);
+    TUI_AppendWidgets(window, text, integer, nullptr);
+    TH_Step();
+
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Type("x");
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(*value, "keep");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(TUI_WindowCount(), 1) << "Escape ends the edit, not the window";
+    EXPECT_TRUE(TH_TextAt(text->x, text->y, "keep "));
+
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(*value, "keep");
+    EXPECT_EQ(changes, 1) << "an unchanged edit still emits";
+
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_TRUE(TH_TextAt(integer->x, integer->y, "42"));
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(TH_TextAt(integer->x, integer->y, "_")) << "an integer edit starts empty";
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(number, 0);
+    EXPECT_EQ(changes, 2);
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Type("7");
+    TT_Type("x");
+    TT_Type("3");
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(number, 7) << "text after the digits is ignored";
+}
+
+TEST_F(InputBoxTest, FocusLossCommits) {
+    tui_string_t value = std::string("old");
+    int other = 0;
+    tui_window_t *window = TUI_CreateWindow("Commit");
+    tui_inputbox_t *box = TUI_CreateInputBox(&value, 10);
+    tui_checkbox_t *check = TUI_CreateCheckBox("Other", &other);
+    TUI_AppendWidgets(window, box, check, nullptr);
+    TH_Step();
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    TT_Type("d");
+    TT_Click(check->x + 5, check->y);
+    EXPECT_EQ(*value, "old") << "ol + d";
+    EXPECT_EQ(box->editing, 0);
+    EXPECT_EQ(TUI_GetInputMode(), TUI_INPUT_NORMAL);
+    EXPECT_EQ(other, 1);
+
+    TT_Click(box->x, box->y);
+    ASSERT_EQ(box->editing, 1) << "a click starts an edit";
+    TT_Type("!");
+    // Clicking an action goes through a focus round trip first.
+    TT_Click(window->actions[TUI_WINDOW_RIGHT]->x + 1, window->actions[TUI_WINDOW_RIGHT]->y);
+    EXPECT_EQ(*value, "old!");
+}
+
+TEST_F(InputBoxTest, DeleteEmptiesWithoutSignal) {
+    tui_string_t value = std::string("something");
+    tui_string_t none;
+    int changes = 0;
+    tui_window_t *window = TUI_CreateWindow("Delete");
+    tui_inputbox_t *box = TUI_CreateInputBox(&value, 12);
+    TUI_Connect(box, "changed", CountChange, &changes);
+    TUI_AppendWidgets(window, box, TUI_CreateInputBox(&none, 12), nullptr);
+    TH_Step();
+    TT_Press(SDL_SCANCODE_DELETE);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, "");
+    EXPECT_EQ(changes, 0);
+    EXPECT_FALSE(none.has_value()) << "no text stays no text until edited";
+}
+
+TEST_F(InputBoxTest, IntSpinClampsStepsAndTypes) {
+    int value = 5;
+    tui_window_t *window = TUI_CreateWindow("Spin");
+    tui_spincontrol_t *spin = TT_Natural(window, TUI_CreateSpinControl(&value, 1, 5));
+    TH_Step();
+    EXPECT_EQ(spin->w, 6);
+    EXPECT_TRUE(TH_TextAt(spin->x, spin->y, "←  5 →"));
+    EXPECT_TRUE(TH_ColorsAt(spin->x, spin->y, 2, TUI_COLOR_BRIGHT_CYAN, TUI_COLOR_BLUE));
+    EXPECT_TRUE(TH_ColorsAt(spin->x + 2, spin->y, 2, -1, TUI_COLOR_GREY));
+
+    TT_Press(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(value, 5);
+    TT_Press(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(value, 4);
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Type("9"); // text mode is off: key events deliver the digits
+    TT_Press(SDL_SCANCODE_9);
+    TT_Press(SDL_SCANCODE_9); // past the display width: ignored
+    EXPECT_EQ(spin->buffer, "9");
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(value, 5) << "typed 9 is clamped";
+
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(value, 5);
+    TT_Click(spin->x, spin->y);
+    EXPECT_EQ(value, 4) << "left arrow";
+    TT_Click(spin->x + spin->w - 1, spin->y);
+    EXPECT_EQ(value, 5) << "right arrow";
+}
+
+TEST_F(InputBoxTest, FloatSpinShowsOneDecimal) {
+    float value = 1.0f;
+    tui_window_t *window = TUI_CreateWindow("Float");
+    tui_spincontrol_t *spin = TT_Natural(window, TUI_CreateFloatSpinControl(&value, 1.0f, 5.0f));
+    TH_Step();
+    EXPECT_EQ(spin->w, 8);
+    EXPECT_TRUE(TH_TextAt(spin->x, spin->y, "←  1.0 →"));
+    TT_Press(SDL_SCANCODE_RIGHT);
+    TT_Press(SDL_SCANCODE_RIGHT);
+    EXPECT_NEAR(value, 1.2f, 1e-5);
+    EXPECT_TRUE(TH_TextAt(spin->x, spin->y, "←  1.2 →"));
+    TT_Click(spin->x + 1, spin->y);
+    EXPECT_NEAR(value, 1.1f, 1e-5);
+    TT_Press(SDL_SCANCODE_LEFT);
+    TT_Press(SDL_SCANCODE_LEFT);
+    EXPECT_FLOAT_EQ(value, 1.0f) << "clamped at the minimum";
+}
+
+TEST_F(InputBoxTest, TabCommitsASpinEdit) {
+    int value = 3;
+    int other = 0;
+    tui_window_t *window = TUI_CreateWindow("Tab");
+    tui_spincontrol_t *spin = TUI_CreateSpinControl(&value, 0, 99);
+    tui_checkbox_t *check = TUI_CreateCheckBox("Next", &other);
+    TUI_AppendWidgets(window, spin, check, nullptr);
+    TH_Step();
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Press(SDL_SCANCODE_4);
+    TT_Press(SDL_SCANCODE_2);
+    TT_Press(SDL_SCANCODE_TAB);
+    EXPECT_TRUE(check->focused);
+    EXPECT_EQ(value, 42);
+    EXPECT_EQ(spin->editing, 0);
+}
+
+TEST_F(InputBoxTest, SpinKeepsAValueSetBeforeItsFirstDraw) {
+    int value = 3;
+    tui_window_t *window = TUI_CreateWindow("Late");
+    tui_spincontrol_t *spin = TT_Natural(window, TUI_CreateSpinControl(&value, 0, 99));
+    value = 17; // the application fills the variable after creating the window
+    TH_Step();
+    EXPECT_EQ(value, 17);
+    EXPECT_TRUE(TH_TextAt(spin->x, spin->y, "←  17 →"));
+}
+
+} // namespace
