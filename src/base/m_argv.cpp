@@ -168,6 +168,13 @@ void M_ReadResponseFile(int p, const char *filename) {
     I_PrintMessage("Found response file %s!\n", name.c_str());
 
     const std::string buffer = ReadWholeFile(stream, name.c_str());
+    std::string_view buffer_text = buffer;
+    // Editors on Windows like to start a UTF-8 file with a byte-order mark;
+    // it is not part of the first argument.
+    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+    if (buffer_text.substr(0, kUtf8Bom.size()) == kUtf8Bom) {
+        buffer_text.remove_prefix(kUtf8Bom.size());
+    }
 
     if (p < 0 || static_cast<size_t>(p) >= kMaxResponseArgs) {
         I_Error("Too many arguments up to the response file!");
@@ -182,7 +189,7 @@ void M_ReadResponseFile(int p, const char *filename) {
         newargv.push_back(myargv[i]);
     }
 
-    switch (M_SplitResponseText(buffer, newargv, kMaxResponseArgs)) {
+    switch (M_SplitResponseText(buffer_text, newargv, kMaxResponseArgs)) {
     case RESPONSE_QUOTES_UNCLOSED:
         I_Error("Quotes unclosed in response file '%s'", name.c_str());
     case RESPONSE_TOO_MANY:

@@ -103,6 +103,8 @@ TEST_F(ResponseFiles, SplitsArgumentsAtWhitespaceAndQuotes) {
         {"\"a b\"\"c d\"", {"a b", "c d"}},
         {"", {}},
         {"  \r\n\t ", {}},
+        {"\xEF\xBB\xBF-warp 1", {"-warp", "1"}},     // a byte-order mark is not text
+        {"-x \xEF\xBB\xBF", {"-x", "\xEF\xBB\xBF"}}, // ... only at the start
     };
     for (const auto &c : cases) {
         dir.Write("args.rsp", c.contents);
