@@ -1,6 +1,7 @@
 // Windows, actions, the stack, the desktop and the main loop, driven with
 // real SDL events through the harness.
 #include "harness/tui_harness.h"
+#include "tui_test_util.h"
 
 #include <string>
 #include <vector>
@@ -43,6 +44,226 @@ TEST_F(WindowTest, WorkedExampleGeometry) {
     // Shadow: dark grey on black under and right of the frame.
     EXPECT_TRUE(TH_ColorsAt(29, 16, 27, TUI_COLOR_DARK_GREY, TUI_COLOR_BLACK));
     EXPECT_TRUE(TH_RectColors(54, 10, 2, 7, TUI_COLOR_DARK_GREY, TUI_COLOR_BLACK));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> opened;
+void RecordOpen(const char *address) {
+    opened.push_back(address);
+}
+
+class WindowStackTest : public TuiHarnessTest {
+  protected:
+    void SetUp() override {
+        TuiHarnessTest::SetUp();
+        opened.clear();
+        TUI_SetHelpOpener(RecordOpen);
+    }
+    void TearDown() override {
+        TUI_SetHelpOpener(nullptr);
+        TUI_SetHelpBaseURL(nullptr);
+        TUI_SetDesktopTitle(nullptr);
+        TUI_SetPeriodicCallback(nullptr, nullptr, 0);
+        TuiHarnessTest::TearDown();
+    }
+};
+
+void Count(tui_widget_t *, void *data) {
+    ++*static_cast<int *>(data);
+}
+
+TEST_F(WindowStackTest, TopWindowIsActiveAndFocusReturns) {
+    tui_window_t *lower = TUI_CreateWindow("Lower");
+    tui_button_t *lower_button = TUI_CreateButton("Lower button");
+    TUI_AppendWidget(lower, lower_button);
+    TUI_SetWindowPosition(lower, TUI_HORIZ_LEFT, TUI_VERT_TOP, 2, 2);
+    TT_Settle();
+    EXPECT_TRUE(lower_button->focused);
+
+    tui_window_t *upper = TUI_CreateWindow("Upper");
+    tui_button_t *upper_button = TUI_CreateButton("Upper button");
+    TUI_AppendWidget(upper, upper_button);
+    TT_Settle();
+    EXPECT_EQ(TUI_GetTopWindow(), upper);
+    EXPECT_FALSE(lower->focused);
+    EXPECT_FALSE(lower_button->focused);
+    EXPECT_TRUE(upper_button->focused);
+    EXPECT_TRUE(
+        TH_ColorsAt(lower->window_x, lower->window_y, 5, TUI_COLOR_BRIGHT_CYAN, TUI_COLOR_BLACK));
+    EXPECT_TRUE(
+        TH_ColorsAt(upper->window_x, upper->window_y, 5, TUI_COLOR_BRIGHT_CYAN, TUI_COLOR_BLUE));
+
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TUI_GetTopWindow(), lower);
+    EXPECT_TRUE(lower_button->focused);
+    EXPECT_TRUE(
+        TH_ColorsAt(lower->window_x, lower->window_y, 5, TUI_COLOR_BRIGHT_CYAN, TUI_COLOR_BLUE));
+}
+
+TEST_F(WindowStackTest, ClicksOutsideTheTopWindowDoNothing) {
+    int lower_presses = 0;
+    tui_window_t *lower = TUI_CreateWindow("Lower");
+    tui_button_t *button = TUI_CreateButtonWithAction("Lower button", Count, &lower_presses);
+    TUI_AppendWidget(lower, button);
+    TUI_SetWindowPosition(lower, TUI_HORIZ_LEFT, TUI_VERT_TOP, 1, 2);
+    tui_window_t *upper = TUI_CreateWindow("Upper");
+    TUI_SetWindowPosition(upper, TUI_HORIZ_RIGHT, TUI_VERT_BOTTOM, 78, 22);
+    TT_Settle();
+    TT_Click(button->x, button->y);
+    EXPECT_EQ(lower_presses, 0);
+    EXPECT_EQ(TUI_GetTopWindow(), upper);
+    EXPECT_EQ(TUI_WindowCount(), 2);
+}
+
+TEST_F(WindowStackTest, EscapeWithoutCloseActionIsUnhandled) {
+    tui_window_t *window = TUI_CreateWindow("Stay");
+    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
+    TT_Settle();
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TUI_WindowCount(), 1);
+    TH_Quit(); // the close button arrives as Escape, with the same result
+    TT_Settle();
+    EXPECT_EQ(TUI_WindowCount(), 1);
+}
+
+TEST_F(WindowStackTest, ListenersComeFirst) {
+    int presses = 0;
+    int keys_seen = 0;
+    int clicks_seen = 0;
+    tui_window_t *window = TUI_CreateWindow("Listen");
+    tui_button_t *button = TUI_CreateButtonWithAction("Button", Count, &presses);
+    TUI_AppendWidget(window, button);
+    TUI_SetWindowKeyListener(
+        window,
+        [](tui_window_t *, int key, void *data) {
+            ++*static_cast<int *>(data);
+            return key == TUI_KEY_ENTER ? 1 : 0;
+        },
+        &keys_seen);
+    TUI_SetWindowMouseListener(
+        window,
+        [](tui_window_t *, int, int, int, void *data) {
+            ++*static_cast<int *>(data);
+            return 1;
+        },
+        &clicks_seen);
+    TT_Settle();
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(keys_seen, 1);
+    EXPECT_EQ(presses, 0) << "the key listener took Enter";
+    TT_Click(button->x, button->y);
+    EXPECT_EQ(clicks_seen, 1);
+    EXPECT_EQ(presses, 0) << "the mouse listener hid the click";
+    TT_Click(window->actions[TUI_WINDOW_LEFT]->x + 1, window->actions[TUI_WINDOW_LEFT]->y);
+    EXPECT_EQ(TUI_WindowCount(), 1) << "also from the actions";
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(keys_seen, 2);
+    EXPECT_EQ(TUI_WindowCount(), 0) << "unhandled by the listener: Close runs";
+}
+
+TEST_F(WindowStackTest, ActionsByKeyAndClick) {
+    int presses = 0;
+    int tests = 0;
+    tui_window_t *window = TUI_CreateWindow("Actions");
+    TUI_AppendWidget(window, TUI_CreateButtonWithAction("Go", Count, &presses));
+    tui_window_action_t *test = TUI_CreateWindowAction('T', "Test");
+    TUI_Connect(test, "pressed", Count, &tests);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, test);
+    TT_Settle();
+    EXPECT_TRUE(TH_TextAt(test->x, test->y, " ??84=Test ")) << "no name for an upper-case key";
+
+    TT_Press(SDL_SCANCODE_T);
+    EXPECT_EQ(tests, 1) << "action keys ignore letter case";
+    tui_window_action_t *select = window->actions[TUI_WINDOW_RIGHT];
+    TT_Click(select->x + 2, select->y);
+    EXPECT_EQ(presses, 1) << "Select offers Enter to the selected widget";
+
+    // Under the mouse: cyan background, key name white.
+    TH_MouseMoveToCell(select->x + 2, select->y);
+    TT_Settle();
+    EXPECT_TRUE(TH_ColorsAt(select->x + 1, select->y, 5, TUI_COLOR_WHITE, TUI_COLOR_CYAN));
+    EXPECT_TRUE(TH_ColorsAt(select->x + 6, select->y, 1, TUI_COLOR_BRIGHT_CYAN, TUI_COLOR_CYAN));
+}
+
+TEST_F(WindowStackTest, HelpPagesAndTheDesktop) {
+    TUI_SetDesktopTitle("Quillvane Doom Setup ver 3.1.0");
+    tui_window_t *plain = TUI_CreateWindow("No help");
+    TT_Settle();
+    EXPECT_TRUE(TH_RowEquals(0, " Quillvane Doom Setup ver 3.1.0"));
+    EXPECT_TRUE(TH_RowEquals(24, ""));
+    EXPECT_TRUE(TH_ColorsAt(0, 0, 80, TUI_COLOR_BLACK, TUI_COLOR_GREY));
+    EXPECT_TRUE(TH_ColorsAt(0, 24, 80, -1, TUI_COLOR_GREY));
+    EXPECT_TRUE(TH_ColorsAt(0, 1, 10, TUI_COLOR_GREY, TUI_COLOR_BLUE));
+    EXPECT_TRUE(TH_TextAt(0, 1, "▒▒▒▒"));
+    TT_Press(SDL_SCANCODE_F1);
+    EXPECT_TRUE(opened.empty()) << "no help page: F1 does nothing";
+
+    tui_window_t *helped = TUI_CreateWindow("Help");
+    TUI_SetWindowHelpPage(helped, "setup-display");
+    TT_Settle();
+    EXPECT_TRUE(TH_TextAt(71, 0, " F1=Help "));
+    EXPECT_TRUE(TH_ColorsAt(72, 0, 2, TUI_COLOR_WHITE, TUI_COLOR_GREY));
+    EXPECT_TRUE(TH_ColorsAt(74, 0, 5, TUI_COLOR_BLACK, TUI_COLOR_GREY));
+    TT_Press(SDL_SCANCODE_F1);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://quillvane.org/help/setup-display");
+
+    TUI_SetHelpBaseURL("http://localhost:8000/docs/");
+    TT_Click(75, 0);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1], "http://localhost:8000/docs/setup-display");
+    EXPECT_TRUE(TH_ColorsAt(74, 0, 5, TUI_COLOR_GREY, TUI_COLOR_BLACK)) << "hint under the mouse";
+
+    TUI_SetWindowHelpPage(helped, "https://example.org/full/address");
+    TT_Press(SDL_SCANCODE_F1);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2], "https://example.org/full/address");
+    TUI_CloseWindow(plain);
+}
+
+TEST_F(WindowStackTest, MessageBoxTruncatesAndClosesWithEscape) {
+    std::string long_text(300, 'x');
+    tui_window_t *box = TUI_MessageBox("Note", "%s", long_text.c_str());
+    ASSERT_EQ(box->widgets.size(), 3u);
+    auto *label = static_cast<tui_label_t *>(box->widgets[2]);
+    EXPECT_EQ(label->text, std::string(255, 'x'));
+    EXPECT_EQ(box->actions[TUI_WINDOW_LEFT], nullptr);
+    EXPECT_EQ(box->actions[TUI_WINDOW_RIGHT], nullptr);
+    ASSERT_NE(box->actions[TUI_WINDOW_CENTER], nullptr);
+    TUI_SetLabelText(label, "Saved.");
+    TT_Settle();
+    EXPECT_TRUE(TH_TextAt(box->window_x, box->window_y + 5, "│ ESC=Close │"));
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TUI_WindowCount(), 0);
+}
+
+TEST_F(WindowStackTest, MainLoopReturnsWhenTheLastWindowCloses) {
+    TUI_CreateWindow("First");
+    TUI_CreateWindow("Second");
+    TH_KeyPress(SDL_SCANCODE_ESCAPE);
+    TH_KeyPress(SDL_SCANCODE_ESCAPE);
+    TUI_RunMainLoop();
+    EXPECT_EQ(TUI_WindowCount(), 0);
+}
+
+TEST_F(WindowStackTest, PeriodicCallbackRunsInTheLoop) {
+    struct State {
+        tui_window_t *window;
+        int calls;
+    } state{TUI_CreateWindow("Poll"), 0};
+    TUI_SetPeriodicCallback(
+        [](void *data) {
+            auto *s = static_cast<State *>(data);
+            if (++s->calls == 3) {
+                TUI_CloseWindow(s->window);
+            }
+        },
+        &state, 1);
+    TUI_RunMainLoop(); // no input at all: the callback ends it
+    EXPECT_EQ(state.calls, 3);
 }
 
 } // namespace
