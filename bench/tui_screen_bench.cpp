@@ -1,0 +1,118 @@
+// Cost of presenting the full text screen, against the floor of a bare
+// texture upload and present of a surface of the same size.
+//
+// TUI_UpdateScreen renders 2,000 glyphs into the 8-bit surface, uploads it as
+// a new texture and presents it. The floor does only the upload and present.
+// Run headless: the offscreen driver and the software renderer, without the
+// threaded framebuffer rasteriser. At the end the medians and the ratio to
+// the floor are printed per font.
+#include "tallowmere/tui_screen.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+bool StartWithFont(benchmark::State &state, const char *font) {
+    setenv("TALLOWMERE_FONT", font, 1);
+    if (TUI_Init() == 0) {
+        state.SkipWithError(SDL_GetError());
+        return false;
+    }
+    // A busy screen: every glyph, every colour pair, no blinking.
+    unsigned char *screen = TUI_GetScreenData();
+    for (int i = 0; i < TUI_SCREEN_W * TUI_SCREEN_H; ++i) {
+        screen[i * 2] = static_cast<unsigned char>(i * 7);
+        screen[i * 2 + 1] = static_cast<unsigned char>(i % 128);
+    }
+    return true;
+}
+
+void BM_UpdateScreen(benchmark::State &state, const char *font) {
+    if (!StartWithFont(state, font)) {
+        return;
+    }
+    for (auto _ : state) {
+        TUI_UpdateScreen();
+    }
+    TUI_Shutdown();
+}
+
+// The presentation step alone, exactly as the screen layer does it.
+void BM_PresentFloor(benchmark::State &state, const char *font) {
+    if (!StartWithFont(state, font)) {
+        return;
+    }
+    TUI_UpdateScreen();
+    SDL_Renderer *renderer = SDL_GetRenderer(TUI_GetSDLWindow());
+    SDL_Surface *surface = TUI_GetScreenSurface();
+    for (auto _ : state) {
+        SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_RenderClear(renderer);
+        int w = 0;
+        int h = 0;
+        SDL_GetRendererOutputSize(renderer, &w, &h);
+        SDL_Rect dest = {(w - surface->w) / 2, (h - surface->h) / 2, surface->w, surface->h};
+        SDL_RenderCopy(renderer, texture, nullptr, &dest);
+        SDL_RenderPresent(renderer);
+        SDL_DestroyTexture(texture);
+    }
+    TUI_Shutdown();
+}
+
+BENCHMARK_CAPTURE(BM_UpdateScreen, normal, "normal")->Repetitions(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PresentFloor, normal, "normal")->Repetitions(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_UpdateScreen, large, "large")->Repetitions(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_PresentFloor, large, "large")->Repetitions(7)->Unit(benchmark::kMicrosecond);
+
+// Console output plus a closing summary of medians and ratios.
+class RatioReporter : public benchmark::ConsoleReporter {
+  public:
+    RatioReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+
+    void ReportRuns(const std::vector<Run> &runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run &run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                medians_[run.run_name.function_name] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+
+    void PrintSummary() const {
+        std::printf("\nmedians (microseconds per frame) and ratio to the floor:\n");
+        for (const char *font : {"normal", "large"}) {
+            auto update = medians_.find(std::string("BM_UpdateScreen/") + font);
+            auto floor = medians_.find(std::string("BM_PresentFloor/") + font);
+            if (update == medians_.end() || floor == medians_.end()) {
+                continue;
+            }
+            std::printf("  %-7s update %9.1f  floor %9.1f  ratio %.2f (goal <= 2)\n", font,
+                        update->second, floor->second, update->second / floor->second);
+        }
+    }
+
+  private:
+    std::map<std::string, double> medians_;
+};
+
+} // namespace
+
+int main(int argc, char **argv) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    setenv("SDL_RENDER_DRIVER", "software", 0);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintSummary();
+    benchmark::Shutdown();
+    return 0;
+}
