@@ -85,7 +85,7 @@ std::string ReadWholeFile(FILE *stream, const char *filename) {
 
 int M_FindParmWithValues(const char *name, int n) {
     // Signed arithmetic so that a large n on a short command line finds nothing.
-    long limit = static_cast<long>(myargv.size()) - n;
+    long limit = static_cast<long>(myargv.size()) - (n > 0 ? n : 0);
     for (long i = 1; i < limit; ++i) {
         if (EqualsIgnoringAsciiCase(myargv[static_cast<size_t>(i)], name)) {
             return static_cast<int>(i);

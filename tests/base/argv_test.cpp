@@ -24,9 +24,10 @@ TEST(ParameterLookup, FindsNamesIgnoringAsciiCaseFromIndexOne) {
         int values;
         int expected;
     } cases[] = {
-        {"-warp", 0, 1},  {"-WARP", 0, 1},     {"-nogui", 0, 3}, {"-missing", 0, 0},
-        {"-warp", 1, 1},  {"-warp", 3, 1},     {"-warp", 4, 0},  {"-nogui", 1, 3},
-        {"-nogui", 2, 0}, {"-\xC3\x89", 0, 0}, // only ASCII letters fold
+        {"-warp", 0, 1},    {"-WARP", 0, 1},     {"-nogui", 0, 3}, {"-missing", 0, 0},
+        {"-warp", 1, 1},    {"-warp", 3, 1},     {"-warp", 4, 0},  {"-nogui", 1, 3},
+        {"-nogui", 2, 0},   {"-\xC3\x89", 0, 0}, // only ASCII letters fold
+        {"-absent", -1, 0},                      // a negative count never reads past the end
     };
     for (const auto &c : cases) {
         EXPECT_EQ(M_FindParmWithValues(c.name, c.values), c.expected)
