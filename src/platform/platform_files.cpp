@@ -29,6 +29,7 @@ namespace {
 // reason a save fails, few enough that a folder we may not write to fails fast.
 constexpr int kTempNameAttempts = 64;
 
+#if !defined(_WIN32)
 constexpr char32_t kMaxCodePoint = 0x10FFFF;
 
 bool IsSurrogate(char32_t c) {
@@ -74,7 +75,6 @@ int DecodeUtf8(const unsigned char *s, char32_t &out) {
     return len;
 }
 
-#if !defined(_WIN32)
 bool EqualsIgnoringCase(const char *a, const char *b, size_t n) {
     for (size_t i = 0; i < n; ++i) {
         unsigned char ca = static_cast<unsigned char>(a[i]);
