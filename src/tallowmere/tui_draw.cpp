@@ -239,8 +239,10 @@ void TUI_DrawString(const char *text) {
             }
             TUI_GotoXY(column, y);
             if (!ControlChar(c)) {
+                // Written in place: the cursor is placed per character anyway,
+                // and wrapping after the last cell would scroll the screen.
                 int glyph = TUI_UnicodeToCP437(c);
-                PutRaw(glyph < 0 ? TUI_GLYPH_INVERTED_QMARK : glyph);
+                SetCell(column, y, glyph < 0 ? TUI_GLYPH_INVERTED_QMARK : glyph, CurrentAttr());
             }
         }
     } else {
@@ -261,7 +263,10 @@ void TUI_DrawCodePageString(const char *bytes) {
                 continue;
             }
             TUI_GotoXY(column, y);
-            TUI_PutChar(static_cast<unsigned char>(bytes[k]));
+            unsigned char c = static_cast<unsigned char>(bytes[k]);
+            if (!ControlChar(c)) {
+                SetCell(column, y, c, CurrentAttr());
+            }
         }
     }
     TUI_GotoXY(x0 + count, y);

@@ -136,6 +136,26 @@ TEST_F(DrawTest, PutCharWrapsControlsAndScrolls) {
     EXPECT_EQ(TH_Cell(40, 24).glyph, ' ');
 }
 
+// Clipped drawing into the bottom-right cell must not scroll the screen the
+// way TUI_PutChar's wrap does.
+TEST_F(DrawTest, DrawingTheLastCellDoesNotScroll) {
+    Fill(0, 0, "top row");
+    TUI_GotoXY(70, 24);
+    TUI_DrawString("bottom end");
+    TUI_GotoXY(0, 24);
+    TUI_DrawCodePageString("\xB1\xB1");
+    TUI_GotoXY(79, 23);
+    TUI_DrawCodePageString("\xDB");
+    EXPECT_TRUE(TH_RowEquals(0, "top row"));
+    EXPECT_TRUE(TH_RowEquals(23, std::string(79, ' ') + "█"));
+    EXPECT_TRUE(TH_RowEquals(24, "▒▒" + std::string(68, ' ') + "bottom end"));
+    int x = 0;
+    int y = 0;
+    TUI_GetXY(&x, &y);
+    EXPECT_EQ(x, 80);
+    EXPECT_EQ(y, 23);
+}
+
 TEST_F(DrawTest, StrayCursorNeverWritesOutsideTheBuffer) {
     TUI_GotoXY(-3, -2);
     TUI_PutChar('x');

@@ -329,3 +329,57 @@ TEST_F(ScreenRenderTest, ScreenshotIsAValidPNG) {
 }
 
 } // namespace
+
+namespace {
+
+// A picture of each font at work, for a person to look at: the shapes the
+// toolkit draws with, joined across cells.
+TEST_P(GlyphRenderTest, GalleryScreenshot) {
+    TUI_FGColor(TUI_COLOR_GREY);
+    TUI_BGColor(TUI_COLOR_BLUE, 0);
+    for (int y = 0; y < TUI_SCREEN_H; ++y) {
+        TUI_GotoXY(0, y);
+        for (int x = 0; x < TUI_SCREEN_W; ++x) {
+            TUI_DrawCodePageString("\xB1");
+        }
+    }
+    TUI_BGColor(TUI_COLOR_BLUE, 0);
+    TUI_DrawWindowFrame("Gallery \xC2\xAB\xE2\x89\xA1\xC2\xBB", 4, 2, 52, 18);
+    TUI_DrawSeparator(4, 10, 52);
+    TUI_FGColor(TUI_COLOR_WHITE);
+    const char *lines[] = {
+        "The quick brown fox jumps over the lazy dog.",
+        "\xE2\x80\xA2 bullet  \xE2\x86\x91\xE2\x86\x93\xE2\x86\x90\xE2\x86\x92 arrows  "
+        "\xC2\xAB guillemet  \xE2\x89\xA1 triple bar",
+        "Acc\xC3\xA9nts: \xC3\xA0 \xC3\xA7 \xC3\xB1 \xC3\xBC \xC3\xA5 \xC3\x89 \xC3\x86 \xC3\x9F",
+        "Shades: \xE2\x96\x91\xE2\x96\x91\xE2\x96\x92\xE2\x96\x92\xE2\x96\x93\xE2\x96\x93"
+        "\xE2\x96\x88\xE2\x96\x88 \xE2\x96\x84\xE2\x96\x80\xE2\x96\x8C\xE2\x96\x90",
+        "Missing glyph: \xE4\xB8\xAD",
+    };
+    int y = 5;
+    for (const char *line : lines) {
+        TUI_GotoXY(6, y++);
+        TUI_DrawString(line);
+    }
+    TUI_GotoXY(6, 11);
+    TUI_DrawCodePageString("\xC9\xCD\xCB\xCD\xBB \xDA\xC4\xC2\xC4\xBF \xD5\xCD\xD1\xCD\xB8");
+    TUI_GotoXY(6, 12);
+    TUI_DrawCodePageString("\xBA \xBA \xBA \xB3 \xB3 \xB3 \xB3 \xB3 \xB3");
+    TUI_GotoXY(6, 13);
+    TUI_DrawCodePageString("\xCC\xCD\xCE\xCD\xB9 \xC3\xC4\xC5\xC4\xB4 \xC6\xCD\xD8\xCD\xB5");
+    TUI_GotoXY(6, 14);
+    TUI_DrawCodePageString("\xC8\xCD\xCA\xCD\xBC \xC0\xC4\xC1\xC4\xD9 \xD4\xCD\xCF\xCD\xBE");
+    TUI_DrawHorizScrollbar(6, 16, 30, 10, 40);
+    TUI_DrawVertScrollbar(54, 5, 14, 3, 10);
+    TUI_FGColor(TUI_COLOR_YELLOW);
+    TUI_BGColor(TUI_COLOR_GREY, 0);
+    TUI_GotoXY(6, 18);
+    TUI_DrawString(" Focused ");
+    TUI_BGColor(TUI_COLOR_CYAN, 0);
+    TUI_DrawString(" Hover ");
+    TUI_UpdateScreen();
+    std::string path = TH_Screenshot(std::string("gallery_") + GetParam());
+    EXPECT_FALSE(path.empty());
+}
+
+} // namespace
