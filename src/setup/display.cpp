@@ -1,5 +1,10 @@
-// The display windows' settings. The windows themselves join this module.
+// The display windows and their settings.
 #include "setup/display.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <iterator>
 
 #include "gamedata/game_mode.h"
 #include "setup/mode.h"
@@ -52,5 +57,121 @@ void BindDisplaySettings() {
     if (current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN ||
         current_mission == MISSION_STRIFE) {
         M_BindInt("graphical_startup", &graphical_startup);
+    }
+}
+
+// ---------------------------------------------------------------- windows
+
+const window_size_t window_sizes_corrected[9] = {
+    {320, 240},  {512, 400},  {640, 480},   {800, 600},   {960, 720},
+    {1024, 800}, {1280, 960}, {1600, 1200}, {1920, 1440},
+};
+
+const window_size_t window_sizes_uncorrected[5] = {
+    {320, 200}, {640, 400}, {960, 600}, {1280, 800}, {1600, 1000},
+};
+
+namespace {
+
+constexpr const char *kDisplayHelpPage = "setup-display";
+constexpr int kSizeColumnWidth = 14;
+constexpr int kSizeLabelBytes = 15;
+
+// The current size when the offered list lacks it, so the list always shows
+// what the game will use.
+window_size_t spare_window_size;
+
+void SetWindowSize(tui_widget_t *, void *user_data) {
+    const auto *size = static_cast<const window_size_t *>(user_data);
+    window_width = size->w;
+    window_height = size->h;
+}
+
+void AppendSizeButton(tui_table_t *size_table, const window_size_t &size) {
+    char label[kSizeLabelBytes];
+    std::snprintf(label, sizeof(label), "%ix%i", size.w, size.h);
+    tui_radiobutton_t *button = TUI_CreateRadioButton(label, &window_width, size.w);
+    TUI_Connect(button, "selected", SetWindowSize, const_cast<window_size_t *>(&size));
+    TUI_AppendWidget(size_table, button);
+}
+
+void RefillSizeList(tui_widget_t *, void *user_data) {
+    FillWindowSizeList(static_cast<tui_table_t *>(user_data));
+}
+
+} // namespace
+
+void FillWindowSizeList(tui_table_t *size_table) {
+    const window_size_t *sizes = window_sizes_uncorrected;
+    size_t count = std::size(window_sizes_uncorrected);
+    if (aspect_ratio_correct == 1) {
+        sizes = window_sizes_corrected;
+        count = std::size(window_sizes_corrected);
+    }
+
+    TUI_ClearTable(size_table);
+    TUI_SetColumnWidths(size_table, kSizeColumnWidth, kSizeColumnWidth, kSizeColumnWidth);
+    TUI_AppendWidget(size_table, TUI_CreateSeparator("Window size"));
+
+    bool have_current = false;
+    for (size_t i = 0; i < count; ++i) {
+        AppendSizeButton(size_table, sizes[i]);
+        have_current = have_current || sizes[i].w == window_width;
+    }
+    if (!have_current) {
+        spare_window_size = {window_width, window_height};
+        AppendSizeButton(size_table, spare_window_size);
+    }
+}
+
+void OpenAdvancedDisplayWindow(tui_widget_t *, void *user_data) {
+    auto *size_table = static_cast<tui_table_t *>(user_data);
+
+    tui_window_t *window = TUI_CreateWindow("Advanced display options");
+    TUI_SetWindowHelpPage(window, kDisplayHelpPage);
+    TUI_SetColumnWidths(window, 40);
+
+    const bool has_graphical_startup = current_mission == MISSION_HERETIC ||
+                                       current_mission == MISSION_HEXEN ||
+                                       current_mission == MISSION_STRIFE;
+    const bool has_endoom = current_mission == MISSION_DOOM || current_mission == MISSION_HERETIC ||
+                            current_mission == MISSION_STRIFE;
+
+    tui_checkbox_t *aspect =
+        TUI_CreateCheckBox("Force correct aspect ratio", &aspect_ratio_correct);
+    TUI_AppendWidgets(
+        window, aspect,
+        TUI_If(has_graphical_startup, TUI_CreateCheckBox("Graphical startup", &graphical_startup)),
+        TUI_If(has_endoom, TUI_CreateCheckBox("Show ENDOOM screen on exit", &show_endoom)),
+        TUI_CreateCheckBox("Save screenshots in PNG format", &png_screenshots),
+        TUI_CreateCheckBox("Smooth pixel scaling", &smooth_pixel_scaling), nullptr);
+
+    TUI_Connect(aspect, "changed", RefillSizeList, size_table);
+}
+
+void OpenDisplayWindow(tui_widget_t *, void *) {
+    tui_window_t *window = TUI_CreateWindow("Display Configuration");
+    TUI_SetWindowHelpPage(window, kDisplayHelpPage);
+
+    tui_table_t *size_table = TUI_CreateTable(3);
+    TUI_AppendWidgets(window, TUI_CreateCheckBox("Full screen", &fullscreen),
+                      TUI_CreateConditional(&fullscreen, 0, size_table), nullptr);
+
+    TUI_SetColumnWidths(window, 42);
+    TUI_SetWindowPosition(window, TUI_HORIZ_CENTER, TUI_VERT_TOP, 40, 6);
+
+    FillWindowSizeList(size_table);
+
+    tui_window_action_t *advanced = TUI_CreateWindowAction('a', "Advanced");
+    TUI_Connect(advanced, "pressed", OpenAdvancedDisplayWindow, size_table);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, advanced);
+}
+
+void ApplyVideoDriverSetting() {
+    if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
+        return;
+    }
+    if (video_driver && !video_driver->empty()) {
+        SDL_setenv("SDL_VIDEODRIVER", video_driver->c_str(), 1);
     }
 }

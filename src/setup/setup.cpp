@@ -1,9 +1,42 @@
-// The setup program's start-up: chooses the game and prepares its settings.
-// The toolkit's start (palette, icon, title, main loop) joins here.
+// The setup program's start-up: chooses the game, prepares its settings and
+// runs the text-mode UI until the user leaves.
 #include "setup/setup.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "setup/display.h"
+#include "setup/mainmenu.h"
 #include "setup/mode.h"
+#include "setup/setup_icon.h"
+#include "tallowmere/tallowmere.h"
+
+namespace {
+
+// Palette colour 1, the windows' background: a deep navy instead of the
+// standard text-mode blue.
+constexpr int kWindowBlueR = 4, kWindowBlueG = 20, kWindowBlueB = 64;
+
+} // namespace
 
 void RunSetup() {
+    SetGameChooser(OpenGameSelectWindow);
+    SetMainMenuOpener(OpenMainMenu);
+
+    // With the game chosen at once this binds, loads and opens the main
+    // menu before the toolkit starts; otherwise "Select game" waits for it.
     SelectGame(StartSetupForGame);
+
+    ApplyVideoDriverSetting();
+
+    if (!TUI_Init()) {
+        std::fprintf(stderr, "Failed to initialize GUI\n");
+        std::exit(-1);
+    }
+
+    TUI_SetPaletteColor(1, kWindowBlueR, kWindowBlueG, kWindowBlueB);
+    SetSetupWindowIcon(TUI_GetSDLWindow());
+    TUI_SetDesktopTitle(GetSetupTitle().c_str());
+
+    TUI_RunMainLoop();
 }

@@ -1,0 +1,277 @@
+// The "Select game" window, the main menu, the quit confirmation and the
+// launch from the menu.
+//
+// Index: game choice; main menu table and its buttons; quit confirmation;
+// launching; the hidden key sequence.
+#include "setup/mainmenu.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "base/m_argv.h"
+#include "config/m_config.h"
+#include "config/m_controls.h"
+#include "gamedata/game_mode.h"
+#include "setup/compatibility.h"
+#include "setup/display.h"
+#include "setup/execute.h"
+#include "setup/execute_window.h"
+#include "setup/keyboard.h"
+#include "setup/mouse.h"
+#include "setup/sound.h"
+
+const int main_menu_key_sequence[11] = {
+    TUI_KEY_DOWN, TUI_KEY_RIGHT, TUI_KEY_UP, TUI_KEY_LEFT, TUI_KEY_DOWN,  TUI_KEY_RIGHT,
+    TUI_KEY_UP,   TUI_KEY_LEFT,  'z',        'x',          TUI_KEY_ENTER,
+};
+
+namespace {
+
+constexpr int kSequenceLength =
+    static_cast<int>(sizeof(main_menu_key_sequence) / sizeof(main_menu_key_sequence[0]));
+
+// How far the user has followed the hidden key sequence.
+int key_sequence_position = 0;
+
+// ---------------------------------------------------------------- game choice
+
+struct game_choice_t {
+    tui_window_t *window;
+    const game_entry_t *game;
+    void (*continuation)();
+};
+
+// Choice records live as long as the "Select game" window.
+void FreeGameChoice(tui_widget_t *, void *user_data) {
+    delete static_cast<game_choice_t *>(user_data);
+}
+
+void ChooseGame(tui_widget_t *, void *user_data) {
+    // Copy first: closing the window frees the record.
+    game_choice_t choice = *static_cast<game_choice_t *>(user_data);
+    // The choice is made once: the window goes away before the game's own
+    // windows open, so it can neither be chosen again nor linger behind them.
+    TUI_CloseWindow(choice.window);
+    SetGame(choice.game);
+    choice.continuation();
+}
+
+// ---------------------------------------------------------------- main menu
+
+// Windows that later versions add; until then their buttons say so.
+void WindowNotAvailable(tui_widget_t *, void *user_data) {
+    TUI_MessageBox(static_cast<const char *>(user_data),
+                   "This window is not available\nin this version of the setup.");
+}
+
+struct main_menu_item_t {
+    const char *label;
+    tui_signal_callback_t open; // null: not available in this version
+};
+
+// The configuration windows, in menu order (the launch button follows).
+const main_menu_item_t main_menu_windows[] = {
+    {"Configure Display", OpenDisplayWindow}, {"Configure Sound", nullptr},
+    {"Configure Keyboard", nullptr},          {"Configure Mouse", nullptr},
+    {"Configure Gamepad/Joystick", nullptr},  {"Compatibility", OpenCompatibilityWindow},
+};
+
+// The network games, after an empty line.
+const main_menu_item_t main_menu_network[] = {
+    {"Start a Network Game", nullptr},
+    {"Join a Network Game", nullptr},
+    {"Multiplayer Configuration", nullptr},
+};
+
+const main_menu_item_t level_warp = {"Level Warp", nullptr};
+
+tui_button_t *MainMenuButton(const main_menu_item_t &item) {
+    if (item.open != nullptr) {
+        return TUI_CreateButtonWithAction(item.label, item.open, nullptr);
+    }
+    return TUI_CreateButtonWithAction(item.label, WindowNotAvailable,
+                                      const_cast<char *>(item.label));
+}
+
+// ---------------------------------------------------------------- quitting
+
+// Saving failed: the files keep their old content (M_SaveConfig says which
+// on standard error), so the user stays to choose again rather than losing
+// the changes without a word.
+void ReportSaveFailure() {
+    TUI_MessageBox("Settings not saved", "The settings could not be saved.\nChoose \"No\" to "
+                                         "leave without saving.");
+}
+
+void QuitSaving(tui_widget_t *, void *) {
+    if (!M_SaveConfig()) {
+        ReportSaveFailure();
+        return;
+    }
+    TUI_Shutdown();
+    std::exit(0);
+}
+
+void QuitWithoutSaving(tui_widget_t *, void *) {
+    TUI_Shutdown();
+    std::exit(0);
+}
+
+void OpenQuitConfirmationAction(tui_widget_t *, void *) {
+    OpenQuitConfirmation(nullptr, nullptr);
+}
+
+void OpenLevelWarpAction(tui_widget_t *widget, void *) {
+    WindowNotAvailable(widget, const_cast<char *>(level_warp.label));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- public
+
+void OpenGameSelectWindow(const std::vector<const game_entry_t *> &installed,
+                          void (*continuation)()) {
+    tui_window_t *window = TUI_CreateWindow("Select game");
+    TUI_AppendWidget(window, TUI_CreateLabel("Select a game to configure:\n"));
+    for (const game_entry_t *game : installed) {
+        auto *choice = new game_choice_t{window, game, continuation};
+        TUI_AppendWidget(window, TUI_CreateButtonWithAction(game->title, ChooseGame, choice));
+        TUI_Connect(window, "closed", FreeGameChoice, choice);
+    }
+    TUI_AppendWidget(window, TUI_CreateStrut(0, 1));
+}
+
+const char *LaunchButtonLabel(int mission) {
+    switch (mission) {
+    case MISSION_DOOM:
+        return "Save parameters and launch DOOM";
+    case MISSION_HERETIC:
+        return "Save parameters and launch Heretic";
+    case MISSION_HEXEN:
+        return "Save parameters and launch Hexen";
+    case MISSION_STRIFE:
+        return "Save parameters and launch STRIFE!";
+    default:
+        return "Save parameters and launch game";
+    }
+}
+
+void OpenMainMenu() {
+    TUI_SetDesktopTitle(GetSetupTitle().c_str());
+
+    tui_window_t *window = TUI_CreateWindow("Main Menu");
+    TUI_SetWindowHelpPage(window, "setup");
+
+    for (const main_menu_item_t &item : main_menu_windows) {
+        TUI_AppendWidget(window, MainMenuButton(item));
+    }
+    TUI_AppendWidget(window, TUI_CreateButtonWithAction(LaunchButtonLabel(current_mission),
+                                                        LaunchGame, nullptr));
+    TUI_AppendWidget(window, TUI_CreateStrut(0, 1));
+    for (const main_menu_item_t &item : main_menu_network) {
+        TUI_AppendWidget(window, MainMenuButton(item));
+    }
+
+    tui_window_action_t *quit = TUI_CreateWindowAction(TUI_KEY_ESCAPE, "Quit");
+    TUI_Connect(quit, "pressed", OpenQuitConfirmationAction, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, quit);
+
+    tui_window_action_t *warp = TUI_CreateWindowAction(TUI_KEY_F2, "Warp");
+    TUI_Connect(warp, "pressed", OpenLevelWarpAction, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, warp);
+
+    TUI_SetWindowKeyListener(window, MainMenuKeyListener, nullptr);
+    key_sequence_position = 0;
+}
+
+void OpenQuitConfirmation(tui_widget_t *, void *) {
+    tui_window_t *window = TUI_CreateWindow(nullptr);
+
+    tui_label_t *label = TUI_CreateLabel("Exiting setup.\nSave settings?");
+    tui_button_t *yes = TUI_CreateButtonWithAction("  Yes  ", QuitSaving, nullptr);
+    tui_button_t *no = TUI_CreateButtonWithAction("  No   ", QuitWithoutSaving, nullptr);
+    TUI_SetWidgetAlign(label, TUI_HORIZ_CENTER);
+    TUI_SetWidgetAlign(yes, TUI_HORIZ_CENTER);
+    TUI_SetWidgetAlign(no, TUI_HORIZ_CENTER);
+    TUI_AppendWidgets(window, label, TUI_CreateStrut(24, 0), yes, no, nullptr);
+
+    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateAbortAction(window));
+    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);
+}
+
+void LaunchGame(tui_widget_t *, void *) {
+    // The game reads the files we write; starting it on the old ones would
+    // lose the user's changes without a word.
+    if (!M_SaveConfig()) {
+        ReportSaveFailure();
+        return;
+    }
+    TUI_Shutdown();
+
+    std::unique_ptr<response_file_t> file = OpenResponseFile();
+    WriteSetupArguments(file.get());
+    if (RunGameWithResponseFile(std::move(file)) == -1) {
+        ReportLaunchFailure();
+        std::exit(1);
+    }
+    std::exit(0);
+}
+
+void ApplyKeySequenceSettings() {
+    key_up = 'w';
+    key_down = 's';
+    key_strafeleft = 'a';
+    key_straferight = 'd';
+    key_jump = '/';
+    key_lookup = TUI_KEY_PGUP;
+    key_lookdown = TUI_KEY_PGDN;
+    key_lookcenter = TUI_KEY_HOME;
+    key_flyup = TUI_KEY_INS;
+    key_flydown = TUI_KEY_DEL;
+    key_flycenter = TUI_KEY_END;
+    key_prevweapon = ',';
+    key_nextweapon = '.';
+    key_invleft = '[';
+    key_invright = ']';
+    key_message_refresh = '\'';
+    key_mission = 'i';
+    key_invPop = 'o';
+    key_invKey = 'p';
+
+    static const int kMessageKeys[kMaxMessagePlayers] = {'g', 'h', 'j', 'k', 'v', 'b', 'n', 'm'};
+    for (int i = 0; i < kMaxMessagePlayers; ++i) {
+        multi_msg_player_keys[i] = kMessageKeys[i];
+    }
+
+    mouseb_prevweapon = 4;
+    mouseb_nextweapon = 3;
+    snd_musicdevice = 3; // OPL
+    joyb_speed = 29;
+    vanilla_savegame_limit = 0;
+    vanilla_keyboard_mapping = 0;
+    vanilla_demo_limit = 0;
+    graphical_startup = 0;
+    show_endoom = 0;
+    dclick_use = 0;
+    novert = 1;
+    snd_dmxoption = std::string("-opl3 -reverse");
+    png_screenshots = 1;
+}
+
+int MainMenuKeyListener(tui_window_t *, int key, void *) {
+    if (key != main_menu_key_sequence[key_sequence_position]) {
+        key_sequence_position = 0;
+        return 0;
+    }
+    ++key_sequence_position;
+    if (key_sequence_position < kSequenceLength) {
+        return 0; // the key still moves the selection
+    }
+
+    key_sequence_position = 0;
+    ApplyKeySequenceSettings();
+    TUI_MessageBox(nullptr, "    \x01    ");
+    return 1;
+}

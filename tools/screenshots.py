@@ -1,0 +1,44 @@
+#!/usr/bin/env python3
+"""Takes the README's screenshots of the real setup window under Xvfb.
+
+Usage: tools/screenshots.py [BINARY] [OUTPUT_DIR]
+(defaults: build/quillvane-setup and docs/screenshots/). Each picture comes
+from a fresh session with a private home, so no settings of the user's show.
+"""
+
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+import qv_e2e  # noqa: E402
+
+# The IWADs of three games, so that "Select game" has a choice to offer.
+SEVERAL_GAMES = ["doom2.wad", "heretic.wad", "hexen.wad"]
+
+
+def take(binary, out_dir, name, args, iwads, keys):
+    path = os.path.join(out_dir, name)
+    with qv_e2e.Session(args=args, iwads=iwads, binary=binary) as session:
+        if session.wait_window() is None:
+            out, err = session.output()
+            raise SystemExit("no window for %s:\n%s%s" % (name, out, err))
+        if keys:
+            session.key(*keys)
+        session.screenshot(path)
+    print(path)
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(
+        ROOT, "build", "quillvane-setup")
+    out_dir = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "docs", "screenshots")
+    os.makedirs(out_dir, exist_ok=True)
+    take(binary, out_dir, "select-game.png", [], SEVERAL_GAMES, [])
+    take(binary, out_dir, "main-menu.png", ["-game", "doom"], [], [])
+    take(binary, out_dir, "quit-confirmation.png", ["-game", "doom"], [], ["Escape"])
+
+
+if __name__ == "__main__":
+    main()
