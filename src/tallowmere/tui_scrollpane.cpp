@@ -104,9 +104,12 @@ bool TUI_IsNavigationKey(int key) {
 
 // Moves the offsets so that the selected widget (positions of the last
 // layout) lies inside the viewport; the next layout clamps them.
+// Only a widget the user can select counts: a table without one still
+// "selects" its first column strut, and following that would pull the view
+// back to the top after every scroll step.
 void TUI_ShowSelection(tui_scrollpane_t *pane, tui_table_t *table) {
     tui_widget_t *selected = TUI_GetSelectedWidget(table);
-    if (selected == nullptr) {
+    if (selected == nullptr || !selected->visible || !TUI_SelectableWidget(selected)) {
         return;
     }
     if (selected->y <= pane->y) {

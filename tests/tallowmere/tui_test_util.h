@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <string>
+
 #include "harness/tui_harness.h"
 #include "tallowmere/tui_table.h"
 #include "tallowmere/tui_widgets.h"
@@ -27,8 +29,15 @@ inline void TT_Press(SDL_Scancode key) {
     TT_Settle();
 }
 
+// One text event per character, as a keyboard delivers them.
 inline void TT_Type(const char *utf8) {
-    TH_TextInput(utf8);
+    for (const char *p = utf8; *p != '\0';) {
+        const char *start = p;
+        do {
+            ++p;
+        } while ((static_cast<unsigned char>(*p) & 0xC0) == 0x80);
+        TH_TextInput(std::string(start, p).c_str());
+    }
     TT_Settle();
 }
 
@@ -48,4 +57,39 @@ inline void TT_Wheel(int column, int row, int amount) {
 template <typename W> W *TT_Natural(tui_table_t *parent, W *widget) {
     TUI_AppendWidget(parent, TUI_CreateHorizBox(widget, TUI_CreateStrut(0, 0), nullptr));
     return widget;
+}
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+// Compares the whole screen with tests/tallowmere/fixtures/<name>.txt (25
+// lines) and saves a PNG of it under the build tree for people to look at.
+// With QV_UPDATE_FIXTURES set in the environment the fixture is rewritten.
+inline testing::AssertionResult TT_MatchesFixture(const std::string &name) {
+    std::string path = std::string(QV_TEST_SOURCE_DIR) + "/fixtures/" + name + ".txt";
+    std::vector<std::string> screen = TH_Screen();
+    TH_Screenshot(name);
+    if (std::getenv("QV_UPDATE_FIXTURES") != nullptr) {
+        std::ofstream out(path);
+        for (const std::string &row : screen) {
+            out << row << "\n";
+        }
+        return testing::AssertionSuccess() << "rewrote " << path;
+    }
+    std::ifstream in(path);
+    if (!in) {
+        return testing::AssertionFailure() << "missing fixture " << path;
+    }
+    std::vector<std::string> expected;
+    for (std::string line; std::getline(in, line);) {
+        expected.push_back(line);
+    }
+    if (expected.size() != screen.size()) {
+        return testing::AssertionFailure()
+               << path << " has " << expected.size() << " lines, not " << screen.size();
+    }
+    return TH_RectEquals(0, 0, TUI_SCREEN_W, TUI_SCREEN_H, expected);
 }

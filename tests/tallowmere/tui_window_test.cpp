@@ -22,6 +22,7 @@ TEST_F(WindowTest, WorkedExampleGeometry) {
     EXPECT_EQ(window->window_y, 9);
     EXPECT_EQ(window->window_w, 27);
     EXPECT_EQ(window->window_h, 7);
+    EXPECT_TRUE(TT_MatchesFixture("window_geometry"));
     EXPECT_TRUE(TH_RectEquals(27, 9, 27, 7,
                               {
                                   "┌─────────────────────────┐",
