@@ -1,0 +1,111 @@
+"""Leaving the setup, and choosing the game: the real binary under Xvfb."""
+
+import os
+import re
+import unittest
+
+import qv_e2e
+
+FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "setup", "fixtures")
+
+ADJECTIVE_MONSTER = re.compile(r'\nplayer_name {19}"[A-Z][A-Za-z-]+ [A-Z][A-Za-z-]+"\n')
+
+
+def fixture(name):
+    with open(os.path.join(FIXTURES, name), encoding="utf-8") as f:
+        return f.read()
+
+
+def config_files(session):
+    """The configuration files in the session's configuration folder."""
+    if not os.path.isdir(session.config_dir):
+        return []
+    return sorted(n for n in os.listdir(session.config_dir) if n.endswith(".cfg"))
+
+
+class SetupSessionTest(unittest.TestCase):
+    def open_session(self, **kwargs):
+        session = qv_e2e.Session(**kwargs)
+        self.addCleanup(session.close)
+        session.start()
+        if session.wait_window() is None:
+            out, err = session.output()
+            self.fail("no window appeared\nstdout:\n%s\nstderr:\n%s" % (out, err))
+        return session
+
+    def assert_exit(self, session, status):
+        code = session.wait_exit()
+        out, err = session.output()
+        self.assertEqual(code, status, "stdout:\n%s\nstderr:\n%s" % (out, err))
+        return out, err
+
+
+class QuitTest(SetupSessionTest):
+    def test_yes_writes_both_files_with_the_defaults(self):
+        session = self.open_session(args=["-game", "doom"])
+        self.assertEqual(session.title(), "Quillvane Doom Setup ver 3.1.0")
+        session.key("Escape", "Return")
+        self.assert_exit(session, 0)
+
+        self.assertEqual(config_files(session), ["default.cfg", "quillvane-doom.cfg"])
+        with open(os.path.join(session.config_dir, "default.cfg"), encoding="utf-8") as f:
+            self.assertEqual(f.read(), fixture("default.cfg"))
+        with open(os.path.join(session.config_dir, "quillvane-doom.cfg"), encoding="utf-8") as f:
+            extra = f.read()
+        self.assertRegex(extra, ADJECTIVE_MONSTER)
+        expected = fixture("quillvane-doom.cfg").replace(
+            "@MUSIC_PACK_DIR@", os.path.join(session.config_dir, "music-packs"))
+        self.assertEqual(ADJECTIVE_MONSTER.sub('\nplayer_name                   "@PLAYER_NAME@"\n',
+                                               extra), expected)
+
+    def test_no_writes_nothing(self):
+        session = self.open_session(args=["-game", "doom"])
+        session.key("Escape", "Down", "Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(config_files(session), [])
+
+    def test_abort_returns_to_the_menu_and_keeps_running(self):
+        session = self.open_session(args=["-game", "doom"])
+        session.key("Escape", "Escape")
+        self.assertIsNone(session.wait_exit(timeout=1))
+        # Back on the main menu: Escape asks again, and Yes still saves.
+        session.key("Escape", "Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(config_files(session), ["default.cfg", "quillvane-doom.cfg"])
+
+
+class SelectGameTest(SetupSessionTest):
+    SEVERAL = ["doom2.wad", "heretic.wad", "hexen.wad"]
+
+    def test_closing_without_a_choice_writes_nothing(self):
+        session = self.open_session(iwads=self.SEVERAL)
+        session.key("Escape")
+        out, _ = self.assert_exit(session, 0)
+        self.assertEqual(config_files(session), [])
+        # The game was never chosen, so no configuration was even read.
+        self.assertNotIn("saving config", out)
+
+    def test_the_chosen_game_is_configured(self):
+        session = self.open_session(iwads=self.SEVERAL)
+        self.assertEqual(session.title(), "Quillvane Doom Setup ver 3.1.0")
+        # Doom, Heretic, Hexen: the third button.
+        session.key("Down", "Down", "Return")
+        self.assertEqual(session.title(), "Quillvane Hexen Setup ver 3.1.0")
+        session.key("Escape", "Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(config_files(session), ["hexen.cfg", "quillvane-hexen.cfg"])
+
+    def test_a_single_installed_game_is_configured_without_asking(self):
+        session = self.open_session(iwads=["strife1.wad"])
+        self.assertEqual(session.title(), "Quillvane Strife Setup ver 3.1.0")
+        session.key("Escape", "Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(config_files(session), ["quillvane-strife.cfg", "strife.cfg"])
+
+    def test_program_name_chooses_the_game(self):
+        session = self.open_session(iwads=self.SEVERAL, program_name="quillvane-heretic-setup")
+        self.assertEqual(session.title(), "Quillvane Heretic Setup ver 3.1.0")
+
+
+if __name__ == "__main__":
+    unittest.main()
