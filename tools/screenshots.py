@@ -24,8 +24,12 @@ def take(binary, out_dir, name, args, iwads, keys):
         if session.wait_window() is None:
             out, err = session.output()
             raise SystemExit("no window for %s:\n%s%s" % (name, out, err))
+        # The pointer rests outside the window, so no hover highlight shows.
+        session.xdotool("mousemove", "1270", "1010")
         if keys:
             session.key(*keys)
+        else:
+            session.key("shift")  # one event, so the window redraws
         session.screenshot(path)
     print(path)
 
