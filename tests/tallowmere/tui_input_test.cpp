@@ -371,3 +371,21 @@ TEST_F(InputTest, WaitWithTimeoutReturnsAtPendingEventAndKeepsIt) {
 }
 
 } // namespace
+
+namespace {
+
+// The harness drives the real main loop pass: a pointer move into a new cell
+// takes one redraw pass, the key after it the next.
+TEST_F(InputTest, HarnessStepsTheMainLoopUntilIdle) {
+    tui_window_t *window = TUI_CreateWindow("Steps");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(TH_Step(), 1);
+    TH_MouseMoveToCell(3, 3);
+    TH_KeyPress(SDL_SCANCODE_ESCAPE); // the default Close action
+    EXPECT_EQ(TH_Step(), 1) << "the move into a new cell ends the first pass";
+    EXPECT_EQ(TUI_GetTopWindow(), window);
+    EXPECT_EQ(TH_StepUntilIdle(), 0) << "Escape closed the only window";
+    EXPECT_EQ(TUI_GetTopWindow(), nullptr);
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // and presentation.
 #include "harness/tui_harness.h"
 
+#include "platform/platform_display.h"
 #include "tallowmere/tui_screen.h"
 
 #include <cstdio>
@@ -77,6 +78,38 @@ TEST(ScreenInitTest, AutomaticChoiceFromDisplay) {
             << "override " << (c.override_name ? c.override_name : "(none)") << ", display "
             << c.display_w << "x" << c.display_h << ", dpi " << c.dpi;
     }
+}
+
+TEST(ScreenInitTest, FailedStartLeavesNothingBehind) {
+    std::string driver = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
+    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
+    EXPECT_EQ(TUI_Init(), 0);
+    EXPECT_EQ(TUI_GetScreenData(), nullptr);
+    EXPECT_EQ(TUI_GetSDLWindow(), nullptr);
+    EXPECT_EQ(TUI_GetFont(), nullptr);
+    if (driver.empty()) {
+        unsetenv("SDL_VIDEODRIVER");
+    } else {
+        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    }
+    ASSERT_TRUE(TH_Start("small"));
+    EXPECT_STREQ(TUI_GetFont()->name, "small");
+    TH_Stop();
+}
+
+// Headless drivers cannot tell the density: the font choice then takes its
+// "unknown" branch.
+TEST(ScreenInitTest, DensityUnknownOnHeadlessDrivers) {
+    ASSERT_TRUE(TH_Start());
+    std::string driver = SDL_GetCurrentVideoDriver();
+    if (driver != "offscreen" && driver != "dummy") {
+        TH_Stop();
+        GTEST_SKIP() << "running on " << driver;
+    }
+    int dpi = -1;
+    EXPECT_EQ(PLAT_GetHorizontalDPI(&dpi), 0);
+    EXPECT_EQ(dpi, -1) << "untouched on failure";
+    TH_Stop();
 }
 
 TEST(ScreenInitTest, BufferStartsZeroedAndGoesAwayAtShutdown) {

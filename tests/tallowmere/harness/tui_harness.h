@@ -31,7 +31,8 @@
 // Processing: TH_Step() runs one pass of the toolkit's main loop through the
 // window module's `int TUI_RunMainLoopStep()`: it handles every pending
 // event as TUI_RunMainLoop does, redraws the desktop and runs a due periodic
-// callback, never waiting. It returns 0 once no window is left. Input-layer
+// callback, never waiting. It returns 0 once no window is left.
+// TH_StepUntilIdle repeats it until no event is queued. Input-layer
 // tests that have no windows read key codes with TH_ReadKeys() instead.
 //
 // Reading: rows come back as UTF-8, each glyph mapped to its code page 437
@@ -90,6 +91,22 @@ inline void TH_Stop() {
 // One main loop pass without waiting; 0 once no window is open.
 inline int TH_Step() {
     return TUI_RunMainLoopStep();
+}
+
+// Passes until the event queue is empty, at most max_steps. As in the main
+// loop, a pointer move into another cell ends a pass early (to redraw the
+// hover state), so a click on a new cell takes two passes. Returns the last
+// TH_Step result.
+inline int TH_StepUntilIdle(int max_steps = 64) {
+    int result = 1;
+    for (int i = 0; i < max_steps && result != 0; ++i) {
+        result = TH_Step();
+        SDL_PumpEvents();
+        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
+            break;
+        }
+    }
+    return result;
 }
 
 // Fills the buffer with glyph 0 on black.
