@@ -40,6 +40,7 @@ TEST_F(DropdownTest, PopupPlacement) {
     };
     for (const Case &c : cases) {
         int value = c.value;
+        TT_CloseWindowsAtExit closer;
         tui_dropdown_t *list = OpenListWindow(&value, c.count, c.row);
         ASSERT_EQ(list->y, c.row);
         TT_Press(SDL_SCANCODE_RETURN);
@@ -56,6 +57,7 @@ TEST_F(DropdownTest, PopupPlacement) {
 TEST_F(DropdownTest, ChoosingStoresTheIndex) {
     int value = 2;
     int changes = 0;
+    TT_CloseWindowsAtExit closer;
     tui_dropdown_t *list = OpenListWindow(&value, 4, 10);
     TUI_Connect(list, "changed", CountChange, &changes);
     EXPECT_TRUE(TH_TextAt(list->x, list->y, "Large   "));
@@ -87,6 +89,7 @@ TEST_F(DropdownTest, ChoosingStoresTheIndex) {
 TEST_F(DropdownTest, ClosingWithoutAChoice) {
     int value = 1;
     int changes = 0;
+    TT_CloseWindowsAtExit closer;
     tui_dropdown_t *list = OpenListWindow(&value, 4, 10);
     TUI_Connect(list, "changed", CountChange, &changes);
 
@@ -116,6 +119,7 @@ TEST_F(DropdownTest, ClosingWithoutAChoice) {
 
 TEST_F(DropdownTest, OutOfRangeShowsQuestionMarks) {
     int value = 7;
+    TT_CloseWindowsAtExit closer;
     tui_dropdown_t *list = OpenListWindow(&value, 4, 10);
     EXPECT_TRUE(TH_TextAt(list->x, list->y, "???     "));
     value = -1;
@@ -125,6 +129,7 @@ TEST_F(DropdownTest, OutOfRangeShowsQuestionMarks) {
 
 TEST_F(DropdownTest, PopupScreenshot) {
     int value = 1;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Sound configuration");
     TUI_AppendWidgets(window, TUI_CreateLabel("Choose the music device:"),
                       TUI_CreateHorizBox(TUI_CreateLabel("Music: "),

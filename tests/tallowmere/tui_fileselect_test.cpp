@@ -17,6 +17,7 @@ void CountChange(tui_widget_t *, void *data) {
 
 TEST_F(FileSelectorTest, ShowsTheMarkAndTheTailOfALongPath) {
     tui_string_t path = std::string("/usr/share/games/doom/timidity/timidity.cfg"); // 43
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Files");
     tui_fileselector_t *selector = TT_Natural(
         window, TUI_CreateFileSelector(&path, 34, "Select Timidity config file", nullptr));
@@ -36,6 +37,7 @@ TEST_F(FileSelectorTest, EditingEmitsOnBoth) {
         tui_string_t path;
         int inner_changes = 0;
         int outer_changes = 0;
+        TT_CloseWindowsAtExit closer;
         tui_window_t *window = TUI_CreateWindow("Files");
         tui_fileselector_t *selector = TUI_CreateFileSelector(
             &path, 34, "Select directory containing GUS patches", c.extensions);
@@ -59,6 +61,7 @@ TEST_F(FileSelectorTest, EditingEmitsOnBoth) {
 TEST_F(FileSelectorTest, LosingFocusStoresTheEdit) {
     tui_string_t path = std::string("/old");
     int other = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Files");
     tui_fileselector_t *selector = TUI_CreateFileSelector(&path, 30, "Select a WAD file", nullptr);
     tui_checkbox_t *check = TUI_CreateCheckBox("Other", &other);

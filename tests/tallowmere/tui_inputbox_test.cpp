@@ -20,6 +20,7 @@ void CountChange(tui_widget_t *, void *data) {
 
 TEST_F(InputBoxTest, LongValueShowsItsTail) {
     tui_string_t value = std::string("abcdefghijklmno"); // 15 characters
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Box");
     tui_inputbox_t *box = TT_Natural(window, TUI_CreateInputBox(&value, 10));
     TH_Step();
@@ -31,6 +32,7 @@ TEST_F(InputBoxTest, LongValueShowsItsTail) {
 TEST_F(InputBoxTest, EditingUTF8InTextMode) {
     tui_string_t value = std::string("ab");
     int changes = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Edit");
     tui_inputbox_t *box = TUI_CreateInputBox(&value, 10);
     TUI_Connect(box, "changed", CountChange, &changes);
@@ -75,6 +77,7 @@ TEST_F(InputBoxTest, EscapeAbandonsAndEnterAlwaysSignals) {
     tui_string_t value = std::string("keep");
     int number = 42;
     int changes = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Escape");
     tui_inputbox_t *text = TUI_CreateInputBox(&value, 10);
     tui_inputbox_t *integer = TUI_CreateIntInputBox(&number, 5);
@@ -114,6 +117,7 @@ TEST_F(InputBoxTest, EscapeAbandonsAndEnterAlwaysSignals) {
 TEST_F(InputBoxTest, FocusLossCommits) {
     tui_string_t value = std::string("old");
     int other = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Commit");
     tui_inputbox_t *box = TUI_CreateInputBox(&value, 10);
     tui_checkbox_t *check = TUI_CreateCheckBox("Other", &other);
@@ -140,6 +144,7 @@ TEST_F(InputBoxTest, DeleteEmptiesWithoutSignal) {
     tui_string_t value = std::string("something");
     tui_string_t none;
     int changes = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Delete");
     tui_inputbox_t *box = TUI_CreateInputBox(&value, 12);
     TUI_Connect(box, "changed", CountChange, &changes);
@@ -154,6 +159,7 @@ TEST_F(InputBoxTest, DeleteEmptiesWithoutSignal) {
 
 TEST_F(InputBoxTest, IntSpinClampsStepsAndTypes) {
     int value = 5;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Spin");
     tui_spincontrol_t *spin = TT_Natural(window, TUI_CreateSpinControl(&value, 1, 5));
     TH_Step();
@@ -185,6 +191,7 @@ TEST_F(InputBoxTest, IntSpinClampsStepsAndTypes) {
 
 TEST_F(InputBoxTest, FloatSpinShowsOneDecimal) {
     float value = 1.0f;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Float");
     tui_spincontrol_t *spin = TT_Natural(window, TUI_CreateFloatSpinControl(&value, 1.0f, 5.0f));
     TH_Step();
@@ -204,6 +211,7 @@ TEST_F(InputBoxTest, FloatSpinShowsOneDecimal) {
 TEST_F(InputBoxTest, TabCommitsASpinEdit) {
     int value = 3;
     int other = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Tab");
     tui_spincontrol_t *spin = TUI_CreateSpinControl(&value, 0, 99);
     tui_checkbox_t *check = TUI_CreateCheckBox("Next", &other);
@@ -220,6 +228,7 @@ TEST_F(InputBoxTest, TabCommitsASpinEdit) {
 
 TEST_F(InputBoxTest, SpinKeepsAValueSetBeforeItsFirstDraw) {
     int value = 3;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Late");
     tui_spincontrol_t *spin = TT_Natural(window, TUI_CreateSpinControl(&value, 0, 99));
     value = 17; // the application fills the variable after creating the window

@@ -41,6 +41,7 @@ tui_scrollpane_t *OpenPane(int w, int h, tui_widget_t *child) {
 
 TEST_F(ScrollPaneTest, SmallChildIsStretchedWithoutBars) {
     tui_table_t *table = MakeList(4, false);
+    TT_CloseWindowsAtExit closer;
     tui_scrollpane_t *pane = OpenPane(70, 10, table);
     EXPECT_EQ(pane->w, 70);
     EXPECT_EQ(pane->h, 10);
@@ -58,6 +59,7 @@ TEST_F(ScrollPaneTest, SmallChildIsStretchedWithoutBars) {
 
 TEST_F(ScrollPaneTest, DownKeepsTheSelectionVisible) {
     std::vector<tui_widget_t *> rows;
+    TT_CloseWindowsAtExit closer;
     tui_scrollpane_t *pane = OpenPane(70, 10, MakeList(25, true, &rows));
     EXPECT_EQ(pane->w, 71);
     EXPECT_EQ(pane->h, 10);
@@ -84,6 +86,7 @@ TEST_F(ScrollPaneTest, DownKeepsTheSelectionVisible) {
 
 TEST_F(ScrollPaneTest, PageDownMovesTwelveRowsAndScrollsAsNeeded) {
     std::vector<tui_widget_t *> rows;
+    TT_CloseWindowsAtExit closer;
     tui_scrollpane_t *pane = OpenPane(0, 13, MakeList(40, true, &rows));
     EXPECT_EQ(pane->w, 31) << "width 0 takes the child's width";
     TT_Press(SDL_SCANCODE_PAGEDOWN);
@@ -101,6 +104,7 @@ TEST_F(ScrollPaneTest, PageDownMovesTwelveRowsAndScrollsAsNeeded) {
 }
 
 TEST_F(ScrollPaneTest, ArrowsScrollAPaneWithoutSelection) {
+    TT_CloseWindowsAtExit closer;
     tui_scrollpane_t *pane = OpenPane(20, 5, MakeList(12, false));
     EXPECT_EQ(TUI_SelectableWidget(pane), 1) << "an overflowing pane can be scrolled";
     TT_Press(SDL_SCANCODE_DOWN);
@@ -118,6 +122,7 @@ TEST_F(ScrollPaneTest, ArrowsScrollAPaneWithoutSelection) {
 TEST_F(ScrollPaneTest, WheelScrollsThreeCells) {
     tui_table_t *wide = TUI_CreateTable(1);
     TUI_AppendWidget(wide, TUI_CreateLabel(std::string(60, 'w').c_str()));
+    TT_CloseWindowsAtExit closer;
     tui_scrollpane_t *pane = OpenPane(40, 0, wide);
     EXPECT_EQ(pane->h, 2) << "a row for the horizontal bar";
     TT_Wheel(pane->x + 3, pane->y, -1);
@@ -137,6 +142,7 @@ TEST_F(ScrollPaneTest, ClicksOnTheBars) {
     for (int i = 0; i < 30; ++i) {
         TUI_AppendWidget(table, TUI_CreateLabel((std::string(50, 'a' + i % 26)).c_str()));
     }
+    TT_CloseWindowsAtExit closer;
     tui_scrollpane_t *pane = OpenPane(30, 10, table);
     int range_y = table->h - 10;
     int range_x = table->w - 30;
@@ -168,6 +174,7 @@ TEST_F(ScrollPaneTest, BothBarsScreenshot) {
                           TUI_CreateLabel(("map" + n).c_str()),
                           TUI_CreateButton(("Join " + n).c_str()), nullptr);
     }
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Servers");
     tui_scrollpane_t *pane = TUI_CreateScrollPane(40, 8, table);
     TUI_AppendWidget(window, pane);

@@ -154,6 +154,7 @@ TEST_F(TableTest, ClearKeepsTheColumnStruts) {
 }
 
 TEST_F(TableTest, TabWalksWithoutWrapping) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Tab");
     tui_button_t *first = TUI_CreateButton("First");
     tui_button_t *second = TUI_CreateButton("Second");
@@ -175,6 +176,7 @@ TEST_F(TableTest, TabWalksWithoutWrapping) {
 }
 
 TEST_F(TableTest, TabContinuesInTheEnclosingTable) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Nested");
     tui_button_t *a = TUI_CreateButton("A");
     tui_button_t *b = TUI_CreateButton("B");
@@ -190,6 +192,7 @@ TEST_F(TableTest, TabContinuesInTheEnclosingTable) {
 }
 
 TEST_F(TableTest, ArrowsPickTheNearestSelectableCell) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Arrows");
     TUI_SetTableColumns(window, 3);
     tui_button_t *top = TUI_CreateButton("top");
@@ -218,6 +221,7 @@ TEST_F(TableTest, ArrowsPickTheNearestSelectableCell) {
 
 TEST_F(TableTest, SelectionRepairSkipsHiddenWidgets) {
     int shown = 1;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Repair");
     tui_button_t *maybe = TUI_CreateButton("Maybe");
     tui_button_t *always = TUI_CreateButton("Always");
@@ -234,6 +238,7 @@ TEST_F(TableTest, SelectionRepairSkipsHiddenWidgets) {
 }
 
 TEST_F(TableTest, SelectWidgetFindsNestedCells) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Select");
     tui_button_t *outer = TUI_CreateButton("Outer");
     tui_button_t *inner = TUI_CreateButton("Inner");
@@ -276,6 +281,7 @@ TEST_F(TableTest, PagingMovesByRowHeight) {
 
 TEST_F(TableTest, ClickSelectsAndPressesTheWidget) {
     int ticks = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Click");
     tui_button_t *a = TUI_CreateButton("Alpha");
     tui_checkbox_t *b = TUI_CreateCheckBox("Bravo", &ticks);

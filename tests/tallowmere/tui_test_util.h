@@ -52,6 +52,16 @@ inline void TT_Wheel(int column, int row, int amount) {
     TT_Settle();
 }
 
+// Closes every window when it goes out of scope. Declare it after the
+// variables a test binds to widgets, so that windows (which may commit an
+// open edit as they close) go before those variables do.
+struct TT_CloseWindowsAtExit {
+    TT_CloseWindowsAtExit() = default;
+    TT_CloseWindowsAtExit(const TT_CloseWindowsAtExit &) = delete;
+    TT_CloseWindowsAtExit &operator=(const TT_CloseWindowsAtExit &) = delete;
+    ~TT_CloseWindowsAtExit() { TH_CloseAllWindows(); }
+};
+
 // Holds a widget at its natural width inside a one-column window (a lone
 // widget would be stretched to the window's width).
 template <typename W> W *TT_Natural(tui_table_t *parent, W *widget) {

@@ -26,6 +26,7 @@ void RecordSecond(tui_widget_t *, void *data) {
 }
 
 TEST_F(WidgetsTest, LabelLinesAlignAgainstEachOther) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow(nullptr);
     tui_table_t *cell = TUI_CreateTable(2);
     TUI_SetColumnWidths(cell, 10, 0);
@@ -41,6 +42,7 @@ TEST_F(WidgetsTest, LabelLinesAlignAgainstEachOther) {
 }
 
 TEST_F(WidgetsTest, LabelTextChangeResizesTheWindow) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Grow");
     tui_label_t *label = TUI_CreateLabel("one line");
     TUI_AppendWidget(window, label);
@@ -53,6 +55,7 @@ TEST_F(WidgetsTest, LabelTextChangeResizesTheWindow) {
 }
 
 TEST_F(WidgetsTest, LabelOwnColour) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow(nullptr);
     tui_label_t *label = TUI_CreateLabel("#1 ");
     TUI_SetFGColor(label, TUI_COLOR_BRIGHT_CYAN);
@@ -63,6 +66,7 @@ TEST_F(WidgetsTest, LabelOwnColour) {
 
 TEST_F(WidgetsTest, ButtonPressesInConnectionOrder) {
     Recorder recorder;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Buttons");
     tui_button_t *button = TUI_CreateButtonWithAction("Press me", Record, &recorder);
     TUI_Connect(button, "pressed", RecordSecond, &recorder);
@@ -86,6 +90,7 @@ void CloseOnPress(tui_widget_t *, void *data) {
 
 TEST_F(WidgetsTest, CallbackClosingTheWindowLetsLaterConnectionsRun) {
     Recorder recorder;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Close");
     tui_button_t *button = TUI_CreateButtonWithAction("Close", CloseOnPress, window);
     TUI_Connect(button, "pressed", RecordSecond, &recorder);
@@ -100,6 +105,7 @@ TEST_F(WidgetsTest, CheckBoxDrawingAndToggling) {
     int value = 0;
     int inverted_value = 5;
     int changes = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Checks");
     tui_checkbox_t *normal = TUI_CreateCheckBox("Normal", &value);
     tui_checkbox_t *inverted = TUI_CreateInvertedCheckBox("Inverted", &inverted_value);
@@ -135,6 +141,7 @@ TEST_F(WidgetsTest, RadioGroupThroughOneVariable) {
     int choice = 1;
     int selections = 0;
     auto count = [](tui_widget_t *, void *data) { ++*static_cast<int *>(data); };
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Radio");
     TUI_SetColumnWidths(window, 12);
     tui_radiobutton_t *zero = TUI_CreateRadioButton("Zero", &choice, 0);
@@ -163,6 +170,7 @@ TEST_F(WidgetsTest, RadioGroupThroughOneVariable) {
 
 TEST_F(WidgetsTest, ConditionalTakesNoSpaceWhileHidden) {
     int mode = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Cond");
     tui_button_t *extra = TUI_CreateButton("Extra");
     TUI_AppendWidgets(window, TUI_CreateRadioButton("Off", &mode, 0),
@@ -184,6 +192,7 @@ TEST_F(WidgetsTest, ConditionalTakesNoSpaceWhileHidden) {
 
 TEST_F(WidgetsTest, IfDropsTheWidget) {
     Recorder recorder;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("If");
     tui_widget_t *kept = TUI_If(1, TUI_CreateButtonWithAction("Kept", Record, &recorder));
     tui_widget_t *dropped = TUI_If(0, TUI_CreateButtonWithAction("Dropped", Record, &recorder));
@@ -196,6 +205,7 @@ TEST_F(WidgetsTest, IfDropsTheWidget) {
 }
 
 TEST_F(WidgetsTest, SeparatorJoinsTheFrame) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow(nullptr);
     TUI_AppendWidgets(window, TUI_CreateLabel("above the line"), TUI_CreateSeparator("Caption"),
                       TUI_CreateLabel("below"), nullptr);

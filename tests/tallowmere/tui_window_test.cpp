@@ -14,6 +14,7 @@ namespace {
 class WindowTest : public TuiHarnessTest {};
 
 TEST_F(WindowTest, WorkedExampleGeometry) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Title");
     TUI_AppendWidget(window, TUI_CreateLabel("0123456789"));
     ASSERT_EQ(TH_Step(), 1);
@@ -77,6 +78,7 @@ void Count(tui_widget_t *, void *data) {
 }
 
 TEST_F(WindowStackTest, TopWindowIsActiveAndFocusReturns) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *lower = TUI_CreateWindow("Lower");
     tui_button_t *lower_button = TUI_CreateButton("Lower button");
     TUI_AppendWidget(lower, lower_button);
@@ -106,6 +108,7 @@ TEST_F(WindowStackTest, TopWindowIsActiveAndFocusReturns) {
 
 TEST_F(WindowStackTest, ClicksOutsideTheTopWindowDoNothing) {
     int lower_presses = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *lower = TUI_CreateWindow("Lower");
     tui_button_t *button = TUI_CreateButtonWithAction("Lower button", Count, &lower_presses);
     TUI_AppendWidget(lower, button);
@@ -120,6 +123,7 @@ TEST_F(WindowStackTest, ClicksOutsideTheTopWindowDoNothing) {
 }
 
 TEST_F(WindowStackTest, EscapeWithoutCloseActionIsUnhandled) {
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Stay");
     TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
     TT_Settle();
@@ -134,6 +138,7 @@ TEST_F(WindowStackTest, ListenersComeFirst) {
     int presses = 0;
     int keys_seen = 0;
     int clicks_seen = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Listen");
     tui_button_t *button = TUI_CreateButtonWithAction("Button", Count, &presses);
     TUI_AppendWidget(window, button);
@@ -168,6 +173,7 @@ TEST_F(WindowStackTest, ListenersComeFirst) {
 TEST_F(WindowStackTest, ActionsByKeyAndClick) {
     int presses = 0;
     int tests = 0;
+    TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Actions");
     TUI_AppendWidget(window, TUI_CreateButtonWithAction("Go", Count, &presses));
     tui_window_action_t *test = TUI_CreateWindowAction('T', "Test");
@@ -191,6 +197,7 @@ TEST_F(WindowStackTest, ActionsByKeyAndClick) {
 
 TEST_F(WindowStackTest, HelpPagesAndTheDesktop) {
     TUI_SetDesktopTitle("Quillvane Doom Setup ver 3.1.0");
+    TT_CloseWindowsAtExit closer;
     tui_window_t *plain = TUI_CreateWindow("No help");
     TT_Settle();
     EXPECT_TRUE(TH_RowEquals(0, " Quillvane Doom Setup ver 3.1.0"));
@@ -227,6 +234,7 @@ TEST_F(WindowStackTest, HelpPagesAndTheDesktop) {
 
 TEST_F(WindowStackTest, MessageBoxTruncatesAndClosesWithEscape) {
     std::string long_text(300, 'x');
+    TT_CloseWindowsAtExit closer;
     tui_window_t *box = TUI_MessageBox("Note", "%s", long_text.c_str());
     ASSERT_EQ(box->widgets.size(), 3u);
     auto *label = static_cast<tui_label_t *>(box->widgets[2]);
@@ -242,6 +250,7 @@ TEST_F(WindowStackTest, MessageBoxTruncatesAndClosesWithEscape) {
 }
 
 TEST_F(WindowStackTest, MainLoopReturnsWhenTheLastWindowCloses) {
+    TT_CloseWindowsAtExit closer;
     TUI_CreateWindow("First");
     TUI_CreateWindow("Second");
     TH_KeyPress(SDL_SCANCODE_ESCAPE);
