@@ -214,13 +214,16 @@ void TUI_PutChar(int c) {
 }
 
 void TUI_Puts(const char *bytes) {
-    for (const char *p = bytes; *p != '\0'; ++p) {
+    for (const char *p = bytes != nullptr ? bytes : ""; *p != '\0'; ++p) {
         TUI_PutChar(static_cast<unsigned char>(*p));
     }
     NewLine();
 }
 
 void TUI_DrawString(const char *text) {
+    if (text == nullptr) {
+        text = "";
+    }
     int x0 = cursor_x;
     int y = cursor_y;
     unsigned int count = 0;
@@ -252,6 +255,9 @@ void TUI_DrawString(const char *text) {
 }
 
 void TUI_DrawCodePageString(const char *bytes) {
+    if (bytes == nullptr) {
+        bytes = "";
+    }
     int x0 = cursor_x;
     int y = cursor_y;
     int count = static_cast<int>(std::strlen(bytes));
@@ -462,6 +468,9 @@ unsigned int TUI_UTF8_Decode(const char **ptr) {
 
 unsigned int TUI_UTF8_Strlen(const char *text) {
     unsigned int count = 0;
+    if (text == nullptr) {
+        return 0;
+    }
     while (*text != '\0' && TUI_UTF8_Decode(&text) != 0) {
         ++count;
     }
@@ -501,6 +510,10 @@ unsigned int TUI_CP437ToUnicode(int glyph) {
 
 void TUI_StringCopy(char *dest, const char *src, size_t size) {
     if (size == 0) {
+        return;
+    }
+    if (src == nullptr) {
+        dest[0] = '\0';
         return;
     }
     size_t length = std::strlen(src);

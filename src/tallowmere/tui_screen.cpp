@@ -217,6 +217,17 @@ const tui_font_t *TUI_ChooseFont(const char *override_name, int display_w, int d
     return &kFonts[kFontNormalHighDPI];
 }
 
+const tui_font_t *TUI_ResolveHighDPIFont(const tui_font_t *font, bool highdpi_window, int output_w,
+                                         int output_h) {
+    if (highdpi_window && output_w >= kLargeOutputW && output_h >= kLargeOutputH) {
+        return &kFonts[kFontLarge];
+    }
+    if (font == &kFonts[kFontNormalHighDPI]) {
+        return &kFonts[kFontNormal];
+    }
+    return font;
+}
+
 int TUI_Init() {
     if (state.buffer != nullptr) {
         return 1;
@@ -249,14 +260,12 @@ int TUI_Init() {
 
     int output_w = 0;
     int output_h = 0;
-    if ((SDL_GetWindowFlags(state.window) & SDL_WINDOW_ALLOW_HIGHDPI) != 0 &&
-        SDL_GetRendererOutputSize(state.renderer, &output_w, &output_h) == 0 &&
-        output_w >= kLargeOutputW && output_h >= kLargeOutputH) {
-        font = &kFonts[kFontLarge];
+    bool highdpi = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_ALLOW_HIGHDPI) != 0;
+    if (SDL_GetRendererOutputSize(state.renderer, &output_w, &output_h) != 0) {
+        output_w = 0;
+        output_h = 0;
     }
-    if (font == &kFonts[kFontNormalHighDPI]) {
-        font = &kFonts[kFontNormal];
-    }
+    font = TUI_ResolveHighDPIFont(font, highdpi, output_w, output_h);
     state.font = font;
 
     state.palette = kDefaultPalette;

@@ -62,6 +62,12 @@ const tui_font_t *TUI_GetFontTable(int *count);
 const tui_font_t *TUI_ChooseFont(const char *override_name, int display_w, int display_h,
                                  const int *dpi);
 
+// The font after the window exists: "large" when the window allows high-DPI
+// output and the renderer's output is at least 1280 x 800 pixels, else
+// "normal" for the "normal-highdpi" request, else the font unchanged.
+const tui_font_t *TUI_ResolveHighDPIFont(const tui_font_t *font, bool highdpi_window, int output_w,
+                                         int output_h);
+
 // Window size in points as requested at creation, before any high-DPI
 // upgrade; the mouse cell mapping uses it.
 void TUI_GetScreenSize(int *screen_w, int *screen_h);

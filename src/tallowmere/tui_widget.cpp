@@ -58,10 +58,16 @@ void TUI_InitWidget(tui_widget_t *widget, const tui_widget_class_t *widget_class
 
 void TUI_Connect(tui_widget_t *widget, const char *signal_name, tui_signal_callback_t callback,
                  void *user_data) {
+    if (widget == nullptr || signal_name == nullptr) {
+        return;
+    }
     widget->signals->connections.push_back({signal_name, callback, user_data});
 }
 
 void TUI_EmitSignal(tui_widget_t *widget, const char *signal_name) {
+    if (widget == nullptr || signal_name == nullptr) {
+        return;
+    }
     tui_signal_table_t *signals = widget->signals;
     ++signals->references;
     // Count and entries re-read every step: handlers connected during the

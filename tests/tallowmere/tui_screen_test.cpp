@@ -80,6 +80,35 @@ TEST(ScreenInitTest, AutomaticChoiceFromDisplay) {
     }
 }
 
+struct highdpi_case_t {
+    int requested; // index into the font table
+    bool highdpi_window;
+    int output_w, output_h;
+    const char *font;
+};
+
+TEST(ScreenInitTest, HighDPIUpgrade) {
+    int count = 0;
+    const tui_font_t *fonts = TUI_GetFontTable(&count);
+    ASSERT_EQ(count, 4);
+    ASSERT_STREQ(fonts[3].name, "normal-highdpi");
+    EXPECT_EQ(fonts[3].data, nullptr);
+    const highdpi_case_t cases[] = {
+        {3, true, 1280, 800, "large"},  {3, true, 2560, 1600, "large"},
+        {3, true, 1279, 800, "normal"}, {3, true, 1280, 799, "normal"},
+        {3, true, 0, 0, "normal"}, // output size unknown
+        {3, true, 640, 400, "normal"},  {1, false, 2560, 1600, "normal"},
+        {0, false, 320, 200, "small"},
+    };
+    for (const highdpi_case_t &c : cases) {
+        const tui_font_t *font =
+            TUI_ResolveHighDPIFont(&fonts[c.requested], c.highdpi_window, c.output_w, c.output_h);
+        EXPECT_STREQ(font->name, c.font)
+            << fonts[c.requested].name << ", high-DPI window " << c.highdpi_window << ", output "
+            << c.output_w << "x" << c.output_h;
+    }
+}
+
 TEST(ScreenInitTest, FailedStartLeavesNothingBehind) {
     std::string driver = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
     setenv("SDL_VIDEODRIVER", "no-such-driver", 1);

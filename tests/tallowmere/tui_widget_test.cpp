@@ -144,6 +144,9 @@ TEST(SignalTest, ConnectionsRunInOrderAndNamesMatchExactly) {
     log.calls.clear();
     TUI_EmitSignal(widget, "selected");
     TUI_EmitSignal(widget, "press");
+    TUI_EmitSignal(widget, nullptr);
+    TUI_Connect(widget, nullptr, LogCall, &first);
+    TUI_EmitSignal(widget, "");
     EXPECT_TRUE(log.calls.empty());
     TUI_DestroyWidget(widget);
 }
