@@ -2,6 +2,7 @@
 #include "tallowmere/tui_screen.h"
 
 #include "platform/platform_display.h"
+#include "tallowmere/tui_input.h"
 
 #include <SDL.h>
 
@@ -282,6 +283,9 @@ int TUI_Init() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
+    // SDL starts text input with the video subsystem; outside text mode it
+    // must be off (an active input method would swallow key presses).
+    TUI_SetInputMode(TUI_GetInputMode());
     return 1;
 }
 

@@ -148,6 +148,7 @@ TEST(ScreenInitTest, BufferStartsZeroedAndGoesAwayAtShutdown) {
     for (int i = 0; i < TUI_SCREEN_BYTES; ++i) {
         ASSERT_EQ(screen[i], 0) << "byte " << i;
     }
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "text input is off outside text mode";
     TUI_SetWindowTitle("Quillvane");
     EXPECT_STREQ(SDL_GetWindowTitle(TUI_GetSDLWindow()), "Quillvane");
     TH_Stop();

@@ -170,7 +170,6 @@ bool TH_Start(const char *font) {
     if (TUI_Init() == 0) {
         return false;
     }
-    TUI_SetInputMode(TUI_INPUT_NORMAL);
     TH_SetModState(KMOD_NONE);
     TH_FlushEvents();
     return true;
