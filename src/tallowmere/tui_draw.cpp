@@ -462,6 +462,10 @@ unsigned int TUI_UTF8_Decode(const char **ptr) {
         }
         c = (c << 6) | (s[i] & 0x3F);
     }
+    if (c == 0) {
+        // A long form of zero would read as "no character" yet move on.
+        return 0;
+    }
     *ptr += continuation + 1;
     return c;
 }

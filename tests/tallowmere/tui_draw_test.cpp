@@ -283,6 +283,10 @@ TEST(UTF8Test, Decode) {
         {"\x80", 0, 0}, // stray continuation byte
         {"\xF8\x80\x80\x80\x80", 0, 0},
         {"\xFF", 0, 0},
+        {"\xC0\x80", 0, 0}, // long forms of NUL count as invalid
+        {"\xE0\x80\x80", 0, 0},
+        {"\xF0\x80\x80\x80", 0, 0},
+        {"\xC1\x81", 0x41, 2}, // other long forms are accepted
         {"", 0, 0},
     };
     for (const decode_case_t &c : cases) {

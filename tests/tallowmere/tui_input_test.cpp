@@ -144,7 +144,7 @@ TEST_F(InputTest, CloseButtonGivesEscapeAndReleasesAreSkipped) {
 
 TEST_F(InputTest, MouseButtonsAndWheel) {
     TH_MouseMoveToCell(0, 0);
-    TH_FlushEvents();
+    TH_ReadKeys(); // the move itself may be a redraw request
     const std::pair<int, Keys> buttons[] = {
         {SDL_BUTTON_LEFT, {TUI_MOUSE_LEFT}},
         {SDL_BUTTON_MIDDLE, {TUI_MOUSE_MIDDLE}},
