@@ -134,6 +134,13 @@ TEST_F(InputTest, TextInputOnlyInTextMode) {
     }
 }
 
+TEST_F(InputTest, TypedTextArrivesOneCharacterAtATime) {
+    TUI_SetInputMode(TUI_INPUT_TEXT);
+    TH_TypeText("a\xC3\xA9 Z");
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(TH_ReadKeys(), (Keys{'a', 0xE9 + 384, ' ', 'Z', TUI_KEY_BACKSPACE}));
+}
+
 TEST_F(InputTest, CloseButtonGivesEscapeAndReleasesAreSkipped) {
     TH_KeyUp(SDL_SCANCODE_A);
     TH_Quit();

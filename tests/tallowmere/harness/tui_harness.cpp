@@ -365,6 +365,12 @@ void TH_TextInput(const char *utf8) {
     TH_PushEvent(event);
 }
 
+void TH_TypeText(const char *utf8) {
+    for (const std::string &character : SplitChars(utf8)) {
+        TH_TextInput(character.c_str());
+    }
+}
+
 void TH_MouseMoveToPixel(int x, int y) {
     if (SDL_Window *window = TUI_GetSDLWindow()) {
         SDL_WarpMouseInWindow(window, x, y);

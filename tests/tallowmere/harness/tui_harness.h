@@ -137,7 +137,10 @@ void TH_SetModState(SDL_Keymod mods);
 void TH_KeyDown(SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN);
 void TH_KeyUp(SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN);
 void TH_KeyPress(SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN); // down, then up
+// One text input event carrying the whole text (SDL's limit: 31 bytes).
 void TH_TextInput(const char *utf8);
+// One text input event per character, as typing does.
+void TH_TypeText(const char *utf8);
 // Moves the pointer to the middle of a screen cell, or to a window pixel.
 void TH_MouseMoveToCell(int column, int row);
 void TH_MouseMoveToPixel(int x, int y);
