@@ -5,6 +5,8 @@
 
 #include "tallowmere/tui_draw.h"
 #include "tallowmere/tui_input.h"
+#include "tallowmere/tui_scrollpane.h"
+#include "tallowmere/tui_table.h"
 #include "tallowmere/tui_widgets.h"
 #include "tallowmere/tui_window.h"
 
@@ -13,6 +15,7 @@ namespace {
 // The pop-up's bottom border stays above the status line for up to 21
 // labels; its top border below the title line.
 constexpr int kPopupLowestTop = 22;
+constexpr int kPopupMaxRows = kPopupLowestTop - 1;
 
 // One per label button, owned by the pop-up and freed when it closes.
 struct tui_dropdown_choice_t {
@@ -96,16 +99,29 @@ void TUI_OpenDropdownPopup(tui_dropdown_t *list) {
     } else if (top + n > kPopupLowestTop) {
         top = kPopupLowestTop - n;
     }
+
+    // More labels than rows between the title and status lines: the buttons
+    // scroll inside a pane of the available height, from the top line down.
+    bool scrolled = n > kPopupMaxRows;
+    tui_table_t *buttons = window;
+    tui_scrollpane_t *pane = nullptr;
+    if (scrolled) {
+        top = 1;
+        buttons = TUI_CreateTable(1);
+        pane = TUI_CreateScrollPane(0, kPopupMaxRows, buttons);
+        pane->y_offset = s - kPopupMaxRows / 2; // clamped by the layout
+        TUI_AppendWidget(window, pane);
+    }
     TUI_SetWindowPosition(window, TUI_HORIZ_LEFT, TUI_VERT_TOP, list->x - 2, top);
 
     for (int i = 0; i < n; ++i) {
         tui_button_t *button = TUI_CreateButton(list->values[i] != nullptr ? list->values[i] : "");
-        TUI_AppendWidget(window, button);
+        TUI_AppendWidget(buttons, button);
         auto *choice = new tui_dropdown_choice_t{window, list, i};
         TUI_Connect(button, "pressed", TUI_ChoiceSelected, choice);
         TUI_Connect(window, "closed", TUI_FreeChoice, choice);
         if (i == s) {
-            TUI_SelectWidget(window, button);
+            TUI_SelectWidget(buttons, button);
         }
     }
     TUI_SetWindowKeyListener(window, TUI_PopupKeyListener, nullptr);

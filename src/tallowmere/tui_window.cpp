@@ -260,7 +260,11 @@ int TUI_DispatchToTopWindow(tui_window_t *window, int key) {
                 // before the action runs.
                 TUI_SetWidgetFocus(window, 0);
                 TUI_SetWidgetFocus(window, 1);
-                TUI_WidgetMousePress(action, column, row, key);
+                // A "changed" callback of that commit may have closed the
+                // window, and the action with it.
+                if (TUI_GetTopWindow() == window) {
+                    TUI_WidgetMousePress(action, column, row, key);
+                }
                 return 1;
             }
         }

@@ -2,6 +2,9 @@
 #include "harness/tui_harness.h"
 #include "tui_test_util.h"
 
+#include <string>
+#include <vector>
+
 #include "tallowmere/tui_dropdown.h"
 #include "tallowmere/tui_widgets.h"
 #include "tallowmere/tui_window.h"
@@ -125,6 +128,40 @@ TEST_F(DropdownTest, OutOfRangeShowsQuestionMarks) {
     value = -1;
     TT_Settle();
     EXPECT_TRUE(TH_TextAt(list->x, list->y, "???"));
+}
+
+TEST_F(DropdownTest, LongListScrollsInsideThePopup) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 30; ++i) {
+        names.push_back("Device " + std::to_string(i));
+    }
+    std::vector<const char *> labels;
+    for (const std::string &name : names) {
+        labels.push_back(name.c_str());
+    }
+    int value = 25;
+    TT_CloseWindowsAtExit closer;
+    tui_window_t *window = TUI_CreateWindow("Long");
+    tui_dropdown_t *list = TUI_CreateDropdownList(&value, labels.data(), 30);
+    TUI_AppendWidget(window, list);
+    TT_Settle();
+    TT_Press(SDL_SCANCODE_RETURN);
+    tui_window_t *popup = TUI_GetTopWindow();
+    ASSERT_NE(popup, window);
+    EXPECT_EQ(popup->window_y, 1);
+    EXPECT_LE(popup->window_y + popup->window_h, 24) << "above the status line";
+    TT_Press(SDL_SCANCODE_DOWN);
+    int row = -1;
+    for (int y = 2; y < 23; ++y) {
+        if (TH_TextAt(list->x, y, "Device 26")) {
+            row = y;
+        }
+    }
+    ASSERT_GE(row, 0) << "the current label is in view";
+    EXPECT_TRUE(TH_ColorsAt(list->x, row, 9, -1, TUI_COLOR_GREY));
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(value, 26);
+    EXPECT_EQ(TUI_GetTopWindow(), window);
 }
 
 TEST_F(DropdownTest, PopupScreenshot) {
