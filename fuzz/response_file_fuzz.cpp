@@ -1,20 +1,59 @@
 // libFuzzer target: any bytes as a response file's text. The splitter must
-// never crash, and what it returns must keep the argument rules.
+// never crash, and what it returns must keep the argument rules. Texts the
+// splitter accepts also go through a real file and M_ReadResponseFile, which
+// must splice in exactly the splitter's arguments. (Texts it rejects end the
+// program through I_Error on that path, so only the splitter sees them.)
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/m_argv.h"
+#include "fuzz_scratch.h"
 
 namespace {
 
 constexpr size_t kRoom = 100;
+// Far enough below the reader's own limit that the splice never overflows.
+constexpr size_t kFileRoom = 90;
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+const std::string &ScratchFile() {
+    static const std::string path = FuzzScratchDir("response-fuzz") + "/args.rsp";
+    return path;
+}
+
+void CheckFileSplice(std::string_view text) {
+    std::string_view body = text;
+    if (body.substr(0, 3) == "\xEF\xBB\xBF") {
+        body.remove_prefix(3); // the reader drops a byte-order mark
+    }
+    std::vector<std::string> expected = {"prog"};
+    if (M_SplitResponseText(body, expected, kFileRoom) != RESPONSE_OK) {
+        return;
+    }
+    const std::string &path = ScratchFile();
+    FILE *file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        std::abort();
+    }
+    if (!text.empty() && std::fwrite(text.data(), 1, text.size(), file) != text.size()) {
+        std::abort();
+    }
+    std::fclose(file);
+
+    myargv = {"prog", "@" + path, "-tail"};
+    M_ReadResponseFile(1, path.c_str());
+    expected.push_back("-tail");
+    if (myargv != expected) {
+        std::abort();
+    }
 }
 
 } // namespace
@@ -47,5 +86,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (total > size || (result == RESPONSE_OK && args.size() == kRoom + 1)) {
         std::abort();
     }
+    CheckFileSplice(text);
     return 0;
 }
