@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "base/i_system.h"
 #include "base/m_argv.h"
@@ -529,6 +530,16 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
     std::fclose(file);
 }
 
+// Whether the text, written without quotes, reads back as itself.
+bool ReadsBackBare(const std::string &text) {
+    if (text.empty() || text.size() > kMaxValueLength || IsSpace(text.front()) ||
+        !IsPrintable(static_cast<unsigned char>(text.back())) ||
+        text.find_first_of(std::string_view("\n\0", 2)) != std::string::npos) {
+        return false;
+    }
+    return !(text.size() >= 2 && text.front() == '"' && text.back() == '"');
+}
+
 void AppendValue(std::string &out, const config_variable_t &variable) {
     char buffer[64];
     switch (variable.type) {
@@ -548,6 +559,11 @@ void AppendValue(std::string &out, const config_variable_t &variable) {
         break;
     case DEFAULT_STRING: {
         const auto &text = *static_cast<const config_string_t *>(variable.location);
+        if (text && text->size() + 2 > kMaxValueLength && ReadsBackBare(*text)) {
+            // Quotes would push it past the reader's limit and cut it.
+            out += *text;
+            break;
+        }
         out += '"';
         if (text) {
             out += *text;
