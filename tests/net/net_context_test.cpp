@@ -13,6 +13,17 @@
 #include "net/net_sdl.h"
 #include "net_test_support.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define QV_TEST_LSAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(leak_sanitizer)
+#define QV_TEST_LSAN 1
+#endif
+#endif
+#if defined(QV_TEST_LSAN)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 class NetContext : public testing::Test {
@@ -298,6 +309,11 @@ TEST_F(NetContext, EachWarningKindPrintsOncePerSearch) {
 namespace {
 
 void InitClientWithoutDescriptors() {
+#if defined(QV_TEST_LSAN)
+    // The leak check at exit needs descriptors of its own; run it now, while
+    // there are some, so that exit skips it.
+    __lsan_do_leak_check();
+#endif
     const int lowest_free = dup(0);
     close(lowest_free);
     rlimit limit{};
