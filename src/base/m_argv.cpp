@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "base/i_system.h"
@@ -19,27 +18,6 @@ namespace {
 
 // The vector a response file is spliced into holds at most this many entries.
 constexpr size_t kMaxResponseArgs = 100;
-
-bool EqualsIgnoringAsciiCase(const std::string &a, const char *b) {
-    size_t n = std::strlen(b);
-    if (a.size() != n) {
-        return false;
-    }
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = static_cast<unsigned char>(a[i]);
-        unsigned char cb = static_cast<unsigned char>(b[i]);
-        if (ca >= 'A' && ca <= 'Z') {
-            ca = static_cast<unsigned char>(ca + ('a' - 'A'));
-        }
-        if (cb >= 'A' && cb <= 'Z') {
-            cb = static_cast<unsigned char>(cb + ('a' - 'A'));
-        }
-        if (ca != cb) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool IsResponseSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -87,7 +65,7 @@ int M_FindParmWithValues(const char *name, int n) {
     // Signed arithmetic so that a large n on a short command line finds nothing.
     long limit = static_cast<long>(myargv.size()) - (n > 0 ? n : 0);
     for (long i = 1; i < limit; ++i) {
-        if (EqualsIgnoringAsciiCase(myargv[static_cast<size_t>(i)], name)) {
+        if (M_StringCaseEqual(myargv[static_cast<size_t>(i)], name)) {
             return static_cast<int>(i);
         }
     }

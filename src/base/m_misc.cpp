@@ -21,16 +21,24 @@ char ToUpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
+// Runs one of the platform's UTF-8/UTF-16 converters; running out of memory
+// is fatal, a text that cannot be converted sets errno and says so.
+template <typename Out, typename In>
+std::optional<Out> ConvertEncoding(bool (*convert)(const In *, Out &), const In *text,
+                                   const char *allocation_failure, const char *conversion_failure) {
+    Out result;
+    bool ok;
+    try {
+        ok = convert(text, result);
+    } catch (const std::bad_alloc &) {
+        I_Error("%s", allocation_failure);
     }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) {
-            return false;
-        }
+    if (!ok) {
+        errno = EINVAL;
+        I_PrintMessage("%s", conversion_failure);
+        return std::nullopt;
     }
-    return true;
+    return result;
 }
 
 // A UTF-8 path in the form the platform's file calls take. On Linux the bytes
@@ -64,35 +72,15 @@ std::deque<env_entry_t> env_cache;
 } // namespace
 
 std::optional<std::u16string> ConvertMultiByteToWide(const char *text) {
-    std::u16string result;
-    bool ok;
-    try {
-        ok = PLAT_Utf8ToUtf16(text, result);
-    } catch (const std::bad_alloc &) {
-        I_Error("ConvertMultiByteToWide: Failed to allocate new string.");
-    }
-    if (!ok) {
-        errno = EINVAL;
-        I_PrintMessage("ConvertMultiByteToWide: Failed to convert path to wide encoding.\n");
-        return std::nullopt;
-    }
-    return result;
+    return ConvertEncoding(PLAT_Utf8ToUtf16, text,
+                           "ConvertMultiByteToWide: Failed to allocate new string.",
+                           "ConvertMultiByteToWide: Failed to convert path to wide encoding.\n");
 }
 
 std::optional<std::string> ConvertWideToMultiByte(const char16_t *text) {
-    std::string result;
-    bool ok;
-    try {
-        ok = PLAT_Utf16ToUtf8(text, result);
-    } catch (const std::bad_alloc &) {
-        I_Error("ConvertWideToMultiByte: Failed to allocate new string.");
-    }
-    if (!ok) {
-        errno = EINVAL;
-        I_PrintMessage("ConvertWideToMultiByte: Failed to convert path to multibyte encoding.\n");
-        return std::nullopt;
-    }
-    return result;
+    return ConvertEncoding(
+        PLAT_Utf16ToUtf8, text, "ConvertWideToMultiByte: Failed to allocate new string.",
+        "ConvertWideToMultiByte: Failed to convert path to multibyte encoding.\n");
 }
 
 FILE *M_OpenFile(const char *path, const char *mode) {
@@ -236,7 +224,7 @@ const char *M_EnvLookup(const char *name) {
         return nullptr;
     }
     for (const env_entry_t &entry : env_cache) {
-        if (EqualsIgnoringAsciiCase(entry.name, name)) {
+        if (M_StringCaseEqual(entry.name, name)) {
             return entry.value ? entry.value->c_str() : nullptr;
         }
     }
@@ -362,6 +350,18 @@ bool M_HasPrefix(std::string_view text, std::string_view prefix) {
 
 bool M_HasSuffix(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+bool M_StringCaseEqual(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i])) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void M_MakeLowerCase(char *text) {

@@ -46,6 +46,9 @@ bool M_CopyString(char *dest, const char *src, size_t dest_size);
 bool M_AppendString(char *dest, const char *src, size_t dest_size);
 bool M_HasPrefix(std::string_view text, std::string_view prefix);
 bool M_HasSuffix(std::string_view text, std::string_view suffix);
+// True when both texts are equal ignoring the case of ASCII letters (other
+// bytes, UTF-8 included, must match exactly; the C locale plays no part).
+bool M_StringCaseEqual(std::string_view a, std::string_view b);
 void M_MakeLowerCase(char *text);
 void M_MakeLowerCase(std::string &text);
 int M_FormatString(char *buf, size_t size, const char *format, ...) QV_PRINTF(3, 4);

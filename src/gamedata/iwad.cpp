@@ -1,7 +1,6 @@
 // The IWAD table, the search list and the search itself.
 #include "gamedata/iwad.h"
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -98,19 +97,6 @@ constexpr std::uintmax_t kMaxSteamLibraryListBytes = 1 << 20;
 
 constexpr const char *kXdgGamesSubdir = "games/doom";
 constexpr const char *kXdgDefaultDataDirs[] = {"/usr/local/share", "/usr/share"};
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // Paths are UTF-8 everywhere in the program; say so to the file-system library.
 fs::path ToFsPath(std::string_view path) {
@@ -357,7 +343,7 @@ bool IsIwadFileName(const char *name) {
         return false;
     }
     for (const iwad_entry_t &iwad : kIwads) {
-        if (EqualsIgnoringCase(name, iwad.file_name)) {
+        if (M_StringCaseEqual(name, iwad.file_name)) {
             return true;
         }
     }
@@ -479,7 +465,7 @@ std::optional<std::string> FindInIwadDirs(const char *name) {
     for (const std::string &dir : state.dirs) {
         // A path-list entry may name the IWAD file itself.
         if (dir.find_first_of("/\\") != std::string::npos &&
-            EqualsIgnoringCase(M_FileNamePart(dir.c_str()), name)) {
+            M_StringCaseEqual(M_FileNamePart(dir.c_str()), name)) {
             if (std::optional<std::string> found = FindIwadFile(dir)) {
                 return found;
             }
@@ -543,7 +529,7 @@ std::optional<std::string> FindPathIgnoringCase(const std::string &path) {
         std::optional<std::string> match;
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
             std::string entry_name = FromFsName(it->path().filename());
-            if (EqualsIgnoringCase(entry_name, part)) {
+            if (M_StringCaseEqual(entry_name, part)) {
                 match = std::move(entry_name);
                 break;
             }

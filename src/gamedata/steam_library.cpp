@@ -5,6 +5,8 @@
 #include <cctype>
 #include <optional>
 
+#include "base/m_misc.h"
+
 namespace {
 
 enum token_kind_t { TOKEN_TEXT, TOKEN_OPEN, TOKEN_CLOSE, TOKEN_END };
@@ -99,19 +101,6 @@ class vdf_reader_t {
     size_t pos_ = 0;
 };
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 std::vector<std::string> ParseSteamLibraryPaths(std::string_view text) {
@@ -133,7 +122,7 @@ std::vector<std::string> ParseSteamLibraryPaths(std::string_view text) {
             if (!key) {
                 key = std::move(token.text);
             } else {
-                if (EqualsIgnoringCase(*key, "path") && !token.text.empty()) {
+                if (M_StringCaseEqual(*key, "path") && !token.text.empty()) {
                     paths.push_back(std::move(token.text));
                 }
                 key.reset();

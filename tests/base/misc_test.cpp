@@ -327,6 +327,31 @@ TEST(Strings, PrefixSuffixAndLowerCase) {
     EXPECT_EQ(owned, "mixed");
 }
 
+TEST(Strings, CaseEqualFoldsOnlyAsciiLetters) {
+    const struct {
+        const char *a;
+        const char *b;
+        bool equal;
+    } cases[] = {
+        {"DOOM2.WAD", "doom2.wad", true},
+        {"-NoGui", "-nogui", true},
+        {"", "", true},
+        {"doom2.wad", "doom2.wa", false},
+        {"doom2.wad", "doom2.wadx", false},
+        // Letters only: these pairs differ in the same bit as a letter's case.
+        {"[", "{", false},
+        {"@", "`", false},
+        {"1", "\x11", false},
+        // UTF-8 is compared byte for byte: É and é are different texts.
+        {"\xC3\x89", "\xC3\xA9", false},
+        {"\xC3\x89", "\xC3\x89", true},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(M_StringCaseEqual(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+        EXPECT_EQ(M_StringCaseEqual(c.b, c.a), c.equal) << '"' << c.b << "\" vs \"" << c.a << '"';
+    }
+}
+
 TEST(Strings, FormatStringTruncatesAndTerminates) {
     const struct {
         size_t size;
