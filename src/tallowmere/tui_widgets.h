@@ -12,8 +12,9 @@
 
 #include "tallowmere/tui_widget.h"
 
-// Label: static text of one or more lines ("\n" separates them). Not
-// selectable. Its own colours (-1 = the window's) apply to the whole text.
+// Label: static text of one or more lines ("\n" separates them), drawn in
+// the window's colours unless given its own (-1 = the window's). Not
+// selectable; no keys.
 struct tui_label_t : tui_widget_t {
     std::string text;                // own copy, split in place at the line feeds
     std::vector<const char *> lines; // start of each line inside text
@@ -27,8 +28,8 @@ tui_label_t *TUI_CreateLabel(const char *text);
 void TUI_SetLabelText(tui_label_t *label, const char *text);
 void TUI_SetFGColor(tui_label_t *label, int color);
 
-// Button: its label on the hover/focus background; Enter or a left click
-// emits "pressed".
+// Button: its label, no decoration, on grey while selected and cyan under
+// the mouse. Enter or a left click emits "pressed"; Space does nothing.
 struct tui_button_t : tui_widget_t {
     std::string label;
 };
@@ -56,9 +57,10 @@ struct tui_strut_t : tui_widget_t {
 tui_strut_t *TUI_CreateStrut(int width, int height);
 bool TUI_IsStrut(const tui_widget_t *widget);
 
-// Check box: "(•) label"; Enter, Space or a left click flips the variable
-// between 0 and 1 and emits "changed". Inverted: the marker shows while the
-// variable is 0.
+// Check box: "(•) label" with the brackets bright cyan and the marker white
+// on the window's background, the label on grey while selected and cyan
+// under the mouse. Enter, Space or a left click flips the variable between 0
+// and 1 and emits "changed". Inverted: the marker shows while it is 0.
 struct tui_checkbox_t : tui_widget_t {
     std::string label;
     int *variable;
@@ -68,9 +70,10 @@ struct tui_checkbox_t : tui_widget_t {
 tui_checkbox_t *TUI_CreateCheckBox(const char *label, int *variable);
 tui_checkbox_t *TUI_CreateInvertedCheckBox(const char *label, int *variable);
 
-// Radio button: "(•) label" while the variable holds value; Enter, Space or a
-// left click stores value and emits "selected" (nothing when already set).
-// Buttons sharing a variable form a group.
+// Radio button: drawn like a check box (its highlight one cell shorter),
+// marked while the variable holds value. Enter, Space or a left click stores
+// value and emits "selected" (nothing when already set). Buttons sharing a
+// variable form a group.
 struct tui_radiobutton_t : tui_widget_t {
     std::string label;
     int *variable;
