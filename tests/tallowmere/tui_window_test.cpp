@@ -48,6 +48,43 @@ TEST_F(WindowTest, WorkedExampleGeometry) {
     EXPECT_TRUE(TH_RectColors(54, 10, 2, 7, TUI_COLOR_DARK_GREY, TUI_COLOR_BLACK));
 }
 
+TEST_F(WindowTest, AnchorAlignmentAndOptionalParts) {
+    struct Case {
+        bool title;
+        bool actions;
+        int horiz, vert, x, y;
+        int frame_x, frame_y, frame_w, frame_h;
+    } cases[] = {
+        {true, true, TUI_HORIZ_CENTER, TUI_VERT_CENTER, 40, 12, 27, 9, 27, 7},
+        {true, true, TUI_HORIZ_LEFT, TUI_VERT_TOP, 10, 3, 10, 3, 27, 7},
+        {true, true, TUI_HORIZ_RIGHT, TUI_VERT_BOTTOM, 70, 20, 44, 14, 27, 7},
+        {false, true, TUI_HORIZ_LEFT, TUI_VERT_TOP, 0, 1, 0, 1, 27, 5},
+        {true, false, TUI_HORIZ_LEFT, TUI_VERT_TOP, 0, 1, 0, 1, 14, 5},
+        {false, false, TUI_HORIZ_LEFT, TUI_VERT_TOP, 0, 1, 0, 1, 14, 3},
+    };
+    for (const Case &c : cases) {
+        TT_CloseWindowsAtExit closer;
+        tui_window_t *window = TUI_CreateWindow(c.title ? "Title" : nullptr);
+        TUI_AppendWidget(window, TUI_CreateLabel("0123456789"));
+        if (!c.actions) {
+            TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
+            TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);
+        }
+        TUI_SetWindowPosition(window, c.horiz, c.vert, c.x, c.y);
+        ASSERT_EQ(TH_Step(), 1);
+        std::string name = std::string(c.title ? "titled" : "untitled") +
+                           (c.actions ? " with actions" : " without actions") + " at " +
+                           std::to_string(c.x) + "," + std::to_string(c.y);
+        EXPECT_EQ(window->window_x, c.frame_x) << name;
+        EXPECT_EQ(window->window_y, c.frame_y) << name;
+        EXPECT_EQ(window->window_w, c.frame_w) << name;
+        EXPECT_EQ(window->window_h, c.frame_h) << name;
+        int label_row = c.frame_y + (c.title ? 3 : 1);
+        EXPECT_TRUE(TH_TextAt(c.frame_x, label_row, "│ 0123456789")) << name;
+        EXPECT_TRUE(TH_TextAt(c.frame_x, c.frame_y + c.frame_h - 1, "└")) << name;
+    }
+}
+
 } // namespace
 
 namespace {
