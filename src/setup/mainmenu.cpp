@@ -272,6 +272,8 @@ int MainMenuKeyListener(tui_window_t *, int key, void *) {
 
     key_sequence_position = 0;
     ApplyKeySequenceSettings();
-    TUI_MessageBox(nullptr, "    \x01    ");
+    // The smiley of code page 437's glyph 1. The toolkit draws UTF-8, where
+    // a raw byte 1 has no glyph and would show as the substitute mark.
+    TUI_MessageBox(nullptr, "    %s    ", "\u263a");
     return 1;
 }

@@ -10,18 +10,13 @@
 #include "setup/display.h"
 #include "setup/mode.h"
 #include "setup_test_support.h"
+#include "ui_test_support.h"
 
 namespace {
 
 using setup_test::ScopedEnv;
-
-// Runs the loop until the queue is empty: a mouse move asks for a redraw,
-// which ends one pass before the button press behind it is read.
-void Settle() {
-    for (int i = 0; i < 4; ++i) {
-        TH_Step();
-    }
-}
+using setup_ui_test::FindText;
+using setup_ui_test::Settle;
 
 // Every radio button of the size list on screen, in reading order, as its
 // label with a "*" when its marker shows: {"320x240", "800x600*", ...}.
@@ -34,23 +29,6 @@ std::vector<std::string> ShownSizes() {
         }
     }
     return sizes;
-}
-
-// The cell where text starts on screen, or (-1, -1).
-std::pair<int, int> FindText(const std::string &text) {
-    for (int y = 0; y < TUI_SCREEN_H; ++y) {
-        const std::string row = TH_Row(y);
-        size_t at = row.find(text);
-        if (at != std::string::npos) {
-            // Columns count characters; the rows are UTF-8.
-            int column = 0;
-            for (size_t i = 0; i < at; ++i) {
-                column += (static_cast<unsigned char>(row[i]) & 0xc0) != 0x80;
-            }
-            return {column, y};
-        }
-    }
-    return {-1, -1};
 }
 
 class DisplayWindow : public TuiHarnessTest {

@@ -1,0 +1,537 @@
+// The "Select game" window, the main menu with its hidden key sequence, the
+// quit confirmation, and the compatibility window, driven headless with
+// real SDL events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/m_config.h"
+#include "config/m_controls.h"
+#include "gamedata/game_mode.h"
+#include "gamedata/iwad.h"
+#include "harness/tui_harness.h"
+#include "setup/compatibility.h"
+#include "setup/display.h"
+#include "setup/keyboard.h"
+#include "setup/mainmenu.h"
+#include "setup/mode.h"
+#include "setup/mouse.h"
+#include "setup/sound.h"
+#include "setup_test_support.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using setup_test::RunInChild;
+using setup_test::ScopedArgs;
+using setup_test::ScopedEnv;
+using setup_test::TempDir;
+using setup_ui_test::ClickText;
+using setup_ui_test::FindText;
+using setup_ui_test::Press;
+using setup_ui_test::Settle;
+using setup_ui_test::TopWindowLines;
+
+const char *SelectedLabel() {
+    tui_window_t *window = TUI_GetTopWindow();
+    tui_widget_t *selected = window ? TUI_GetSelectedWidget(window) : nullptr;
+    // Every selectable widget of the main menu is a button.
+    return selected ? static_cast<tui_button_t *>(selected)->label.c_str() : "(none)";
+}
+
+std::string TopTitle() {
+    tui_window_t *window = TUI_GetTopWindow();
+    return window && window->title ? *window->title : "(none)";
+}
+
+class MainMenu : public TuiHarnessTest {
+  protected:
+    void TearDown() override {
+        TuiHarnessTest::TearDown();
+        current_mission = saved_mission;
+    }
+    void Open(int mission = MISSION_DOOM) {
+        current_mission = mission;
+        OpenMainMenu();
+        Settle();
+    }
+    const int saved_mission = current_mission;
+};
+
+TEST_F(MainMenu, ListsTheWindowsAndTheLaunchForTheGame) {
+    struct Case {
+        int mission;
+        const char *launch;
+    };
+    const Case cases[] = {
+        {MISSION_DOOM, "Save parameters and launch DOOM"},
+        {MISSION_HERETIC, "Save parameters and launch Heretic"},
+        {MISSION_HEXEN, "Save parameters and launch Hexen"},
+        {MISSION_STRIFE, "Save parameters and launch STRIFE!"},
+        {MISSION_DOOM2, "Save parameters and launch game"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.launch);
+        Open(c.mission);
+        EXPECT_EQ(TopWindowLines(), (std::vector<std::string>{
+                                        "Main Menu",
+                                        "---",
+                                        "Configure Display",
+                                        "Configure Sound",
+                                        "Configure Keyboard",
+                                        "Configure Mouse",
+                                        "Configure Gamepad/Joystick",
+                                        "Compatibility",
+                                        c.launch,
+                                        "",
+                                        "Start a Network Game",
+                                        "Join a Network Game",
+                                        "Multiplayer Configuration",
+                                        "---",
+                                        "ESC=Quit F2=Warp ENTER=Select",
+                                    }))
+            << TH_ScreenDump();
+        EXPECT_TRUE(TH_TextAt(71, 0, " F1=Help "));
+        TH_CloseAllWindows();
+    }
+}
+
+TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
+    Open();
+    struct Case {
+        const char *button;
+        const char *title;
+        bool available;
+    };
+    const Case cases[] = {
+        {"Configure Display", "Display Configuration", true},
+        {"Configure Sound", "Configure Sound", false},
+        {"Configure Keyboard", "Configure Keyboard", false},
+        {"Configure Mouse", "Configure Mouse", false},
+        {"Configure Gamepad/Joystick", "Configure Gamepad/Joystick", false},
+        {"Compatibility", "Compatibility", true},
+        {"Start a Network Game", "Start a Network Game", false},
+        {"Join a Network Game", "Join a Network Game", false},
+        {"Multiplayer Configuration", "Multiplayer Configuration", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        ClickText(c.button);
+        EXPECT_EQ(TUI_WindowCount(), 2);
+        EXPECT_EQ(TopTitle(), c.title);
+        EXPECT_EQ(FindText("not available").first >= 0, !c.available) << TH_ScreenDump();
+        Press(SDL_SCANCODE_ESCAPE);
+        ASSERT_EQ(TopTitle(), "Main Menu");
+    }
+
+    Press(SDL_SCANCODE_F2);
+    EXPECT_EQ(TopTitle(), "Level Warp");
+    EXPECT_GE(FindText("not available").first, 0) << TH_ScreenDump();
+}
+
+TEST_F(MainMenu, QuitAsksFirstAndAbortReturns) {
+    Open();
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(TUI_WindowCount(), 2);
+    EXPECT_FALSE(TUI_GetTopWindow()->title.has_value());
+    std::vector<std::string> lines = TopWindowLines();
+    ASSERT_EQ(lines.size(), 6u) << TH_ScreenDump();
+    EXPECT_EQ(lines[0], "Exiting setup.");
+    EXPECT_EQ(lines[1], "Save settings?");
+    EXPECT_EQ(lines[2], "Yes");
+    EXPECT_EQ(lines[3], "No");
+    EXPECT_EQ(lines[4], "---");
+    EXPECT_EQ(lines[5], "ESC=Abort");
+    // Centred, and "  Yes  " is chosen first: its seven cells highlighted.
+    const tui_window_t *box = TUI_GetTopWindow();
+    auto [yes_x, yes_y] = FindText("  Yes  ");
+    ASSERT_GE(yes_x, 0);
+    EXPECT_LE(std::abs((yes_x - box->window_x) - (box->window_x + box->window_w - (yes_x + 7))), 1);
+    EXPECT_TRUE(TH_ColorsAt(yes_x, yes_y, 7, -1, TUI_COLOR_GREY));
+    EXPECT_STREQ(SelectedLabel(), "  Yes  ");
+    // F1 has nothing to open here.
+    EXPECT_FALSE(TH_TextAt(71, 0, " F1=Help "));
+
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TUI_WindowCount(), 1);
+    EXPECT_EQ(TopTitle(), "Main Menu");
+}
+
+// The sequence, as SDL keys.
+const SDL_Scancode kSequence[] = {
+    SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP,     SDL_SCANCODE_LEFT,
+    SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT, SDL_SCANCODE_UP,     SDL_SCANCODE_LEFT,
+    SDL_SCANCODE_Z,    SDL_SCANCODE_X,     SDL_SCANCODE_RETURN,
+};
+
+// The int settings the sequence stores, with their values.
+struct stored_value_t {
+    const char *name;
+    int *variable;
+    int value;
+};
+
+const stored_value_t kStoredValues[] = {
+    {"key_up", &key_up, 'w'},
+    {"key_down", &key_down, 's'},
+    {"key_strafeleft", &key_strafeleft, 'a'},
+    {"key_straferight", &key_straferight, 'd'},
+    {"key_jump", &key_jump, '/'},
+    {"key_lookup", &key_lookup, TUI_KEY_PGUP},
+    {"key_lookdown", &key_lookdown, TUI_KEY_PGDN},
+    {"key_lookcenter", &key_lookcenter, TUI_KEY_HOME},
+    {"key_flyup", &key_flyup, TUI_KEY_INS},
+    {"key_flydown", &key_flydown, TUI_KEY_DEL},
+    {"key_flycenter", &key_flycenter, TUI_KEY_END},
+    {"key_prevweapon", &key_prevweapon, ','},
+    {"key_nextweapon", &key_nextweapon, '.'},
+    {"key_invleft", &key_invleft, '['},
+    {"key_invright", &key_invright, ']'},
+    {"key_message_refresh", &key_message_refresh, '\''},
+    {"key_mission", &key_mission, 'i'},
+    {"key_invPop", &key_invPop, 'o'},
+    {"key_invKey", &key_invKey, 'p'},
+    {"key_multi_msgplayer1", &multi_msg_player_keys[0], 'g'},
+    {"key_multi_msgplayer2", &multi_msg_player_keys[1], 'h'},
+    {"key_multi_msgplayer3", &multi_msg_player_keys[2], 'j'},
+    {"key_multi_msgplayer4", &multi_msg_player_keys[3], 'k'},
+    {"key_multi_msgplayer5", &multi_msg_player_keys[4], 'v'},
+    {"key_multi_msgplayer6", &multi_msg_player_keys[5], 'b'},
+    {"key_multi_msgplayer7", &multi_msg_player_keys[6], 'n'},
+    {"key_multi_msgplayer8", &multi_msg_player_keys[7], 'm'},
+    {"mouseb_prevweapon", &mouseb_prevweapon, 4},
+    {"mouseb_nextweapon", &mouseb_nextweapon, 3},
+    {"snd_musicdevice", &snd_musicdevice, 3},
+    {"joyb_speed", &joyb_speed, 29},
+    {"vanilla_savegame_limit", &vanilla_savegame_limit, 0},
+    {"vanilla_keyboard_mapping", &vanilla_keyboard_mapping, 0},
+    {"vanilla_demo_limit", &vanilla_demo_limit, 0},
+    {"graphical_startup", &graphical_startup, 0},
+    {"show_endoom", &show_endoom, 0},
+    {"dclick_use", &dclick_use, 0},
+    {"novert", &novert, 1},
+    {"png_screenshots", &png_screenshots, 1},
+};
+
+// Keeps every setting the sequence touches for one scope.
+class SavedSequenceSettings {
+  public:
+    SavedSequenceSettings() : dmxoption_(snd_dmxoption) {
+        for (const stored_value_t &v : kStoredValues) {
+            values_.push_back(*v.variable);
+        }
+    }
+    ~SavedSequenceSettings() {
+        for (size_t i = 0; i < values_.size(); ++i) {
+            *kStoredValues[i].variable = values_[i];
+        }
+        snd_dmxoption = dmxoption_;
+    }
+    SavedSequenceSettings(const SavedSequenceSettings &) = delete;
+    SavedSequenceSettings &operator=(const SavedSequenceSettings &) = delete;
+
+  private:
+    std::vector<int> values_;
+    config_string_t dmxoption_;
+};
+
+TEST_F(MainMenu, KeySequenceStoresItsValuesWhileTheKeysStillMoveTheSelection) {
+    SavedSequenceSettings saved;
+    Open();
+    // Where each key leaves the selection, as on any menu: Left and Right
+    // have nowhere to go in one column, the letters do nothing.
+    const char *const selection[] = {
+        "Configure Sound",   "Configure Sound",   "Configure Display", "Configure Display",
+        "Configure Sound",   "Configure Sound",   "Configure Display", "Configure Display",
+        "Configure Display", "Configure Display",
+    };
+    for (size_t i = 0; i + 1 < std::size(kSequence); ++i) {
+        Press(kSequence[i]);
+        EXPECT_STREQ(SelectedLabel(), selection[i]) << "after key " << i;
+        EXPECT_EQ(TUI_WindowCount(), 1) << "after key " << i;
+    }
+    EXPECT_NE(key_up, 'w'); // nothing is stored before the last key
+
+    // Enter completes it: consumed, so "Configure Display" does not open.
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(TUI_WindowCount(), 2);
+    EXPECT_FALSE(TUI_GetTopWindow()->title.has_value());
+    EXPECT_EQ(TopWindowLines()[0], "☺") << TH_ScreenDump();
+    auto [x, y] = FindText("☺");
+    EXPECT_EQ(TH_Cell(x, y).glyph, 1);
+    EXPECT_TRUE(TH_TextAt(x - 4, y, "    ☺    "));
+
+    for (const stored_value_t &v : kStoredValues) {
+        EXPECT_EQ(*v.variable, v.value) << v.name;
+    }
+    EXPECT_EQ(snd_dmxoption, config_string_t("-opl3 -reverse"));
+
+    // The box closes as usual, and the menu carries on.
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TopTitle(), "Main Menu");
+}
+
+TEST_F(MainMenu, KeySequenceStartsOverAfterAWrongKey) {
+    SavedSequenceSettings saved;
+    const int key_up_before = key_up;
+    Open();
+    // A second Down breaks the sequence, and does not count as its start.
+    Press(SDL_SCANCODE_DOWN);
+    for (SDL_Scancode key : kSequence) {
+        Press(key);
+    }
+    EXPECT_EQ(key_up, key_up_before);
+    EXPECT_EQ(FindText("☺").first, -1);
+    // The Enter was the menu's: it opened the selected window.
+    EXPECT_EQ(TopTitle(), "Configure Sound") << TH_ScreenDump();
+
+    // The whole sequence from the start still works afterwards.
+    TUI_CloseWindow(TUI_GetTopWindow());
+    Settle();
+    for (SDL_Scancode key : kSequence) {
+        Press(key);
+    }
+    EXPECT_EQ(key_up, 'w');
+    EXPECT_GE(FindText("☺").first, 0);
+}
+
+// ---------------------------------------------------------------- leaving
+
+struct LeaveEnv {
+    TempDir dir;
+    ScopedEnv home{"HOME", dir.path()};
+    ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
+    ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
+    ScopedEnv tmp{"TMPDIR", dir.path()};
+};
+
+constexpr int kStillRunning = 10;
+constexpr int kSaveFailureShown = 20;
+
+// A whole start-up in a child process, then keys on the main menu. The
+// child's status is the program's exit status, or, when the keys left it
+// running, kSaveFailureShown when the top window says the settings could not
+// be saved, else kStillRunning.
+int RunSetupWithKeys(const std::vector<std::string> &args, std::vector<SDL_Scancode> keys) {
+    return RunInChild([&] {
+        ScopedArgs scoped(args);
+        if (!TH_Start()) {
+            return 2;
+        }
+        SetMainMenuOpener(OpenMainMenu);
+        SelectGame(StartSetupForGame);
+        Settle();
+        for (SDL_Scancode key : keys) {
+            Press(key);
+        }
+        if (TopTitle() == "Settings not saved" && FindText("could not be saved").first >= 0) {
+            return kSaveFailureShown;
+        }
+        return kStillRunning;
+    });
+}
+
+TEST(Leaving, YesSavesBothFilesAndNoSavesNothing) {
+    struct Case {
+        const char *name;
+        std::vector<SDL_Scancode> keys;
+        bool saved;
+    };
+    const Case cases[] = {
+        {"yes", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN}, true},
+        {"no", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}, false},
+        {"no, reached with Tab",
+         {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_TAB, SDL_SCANCODE_SPACE, SDL_SCANCODE_RETURN},
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        LeaveEnv env;
+        const std::string main_path = env.dir / "default.cfg";
+        const std::string extra_path = env.dir / "quillvane-doom.cfg";
+        int status = RunSetupWithKeys(
+            {"quillvane-setup", "-game", "doom", "-config", main_path, "-extraconfig", extra_path},
+            c.keys);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(std::filesystem::exists(main_path), c.saved);
+        EXPECT_EQ(std::filesystem::exists(extra_path), c.saved);
+    }
+}
+
+TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
+    LeaveEnv env;
+    const std::string main_path = env.dir / "missing-folder/default.cfg";
+    const std::string extra_path = env.dir / "quillvane-doom.cfg";
+    struct Case {
+        const char *name;
+        std::vector<SDL_Scancode> keys;
+    };
+    const Case cases[] = {
+        {"quit", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN}},
+        // The launch button, seventh on the menu.
+        {"launch",
+         {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,
+          SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int status = RunSetupWithKeys(
+            {"quillvane-setup", "-game", "doom", "-config", main_path, "-extraconfig", extra_path},
+            c.keys);
+        EXPECT_EQ(status, kSaveFailureShown);
+    }
+}
+
+// ---------------------------------------------------------------- game choice
+
+// IWADs of the named files, and nothing else of the machine's, for one scope.
+class InstalledIwads {
+  public:
+    explicit InstalledIwads(const std::vector<std::string> &files) {
+        for (const std::string &name : files) {
+            setup_test::WriteFile(wads_ / name, std::string("IWAD\0\0\0\0\0\0\0\0", 12));
+        }
+        iwad_search_sources_t sources;
+        sources.layout = IWAD_LAYOUT_UNIX;
+        const std::string dir = wads_.path();
+        sources.env = [dir](const char *name) -> std::optional<std::string> {
+            if (std::string(name) == "DOOMWADDIR") {
+                return dir;
+            }
+            return std::nullopt;
+        };
+        sources.registry = [](const char *, const char *) { return std::nullopt; };
+        sources.exe_dir = empty_.path();
+        sources.home = empty_.path();
+        sources.root = empty_.path();
+        SetIwadSearchSources(sources);
+    }
+    ~InstalledIwads() {
+        SetIwadSearchSources(DefaultIwadSearchSources());
+        SetGame(&game_table[0]);
+    }
+    InstalledIwads(const InstalledIwads &) = delete;
+    InstalledIwads &operator=(const InstalledIwads &) = delete;
+
+  private:
+    TempDir wads_;
+    TempDir empty_;
+};
+
+int continuation_runs = 0;
+void CountContinuation() {
+    ++continuation_runs;
+}
+
+class SelectGameWindow : public TuiHarnessTest {
+  protected:
+    void SetUp() override {
+        TuiHarnessTest::SetUp();
+        SetGameChooser(OpenGameSelectWindow);
+        continuation_runs = 0;
+    }
+    void TearDown() override {
+        SetGameChooser(nullptr);
+        TuiHarnessTest::TearDown();
+    }
+    ScopedArgs args{{"quillvane-setup"}};
+};
+
+TEST_F(SelectGameWindow, ListsExactlyTheInstalledGames) {
+    struct Case {
+        std::vector<std::string> iwads;
+        std::vector<std::string> buttons; // empty: no window
+        const char *configured;           // the game configured at once
+    };
+    const Case cases[] = {
+        {{"doom2.wad", "hexen.wad"}, {"Doom", "Hexen"}, nullptr},
+        {{"heretic.wad", "strife1.wad", "freedoom1.wad"}, {"Doom", "Heretic", "Strife"}, nullptr},
+        {{"tnt.wad", "heretic1.wad", "hexen.wad", "strife1.wad"},
+         {"Doom", "Heretic", "Hexen", "Strife"},
+         nullptr},
+        {{"strife1.wad"}, {}, "Strife"},
+        {{}, {}, "Doom"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.iwads));
+        InstalledIwads installed(c.iwads);
+        continuation_runs = 0;
+        SelectGame(CountContinuation);
+        Settle();
+        if (c.buttons.empty()) {
+            EXPECT_EQ(TUI_WindowCount(), 0);
+            EXPECT_EQ(continuation_runs, 1);
+            EXPECT_STREQ(GetGameTitle(), c.configured);
+            continue;
+        }
+        EXPECT_EQ(continuation_runs, 0);
+        ASSERT_EQ(TopTitle(), "Select game");
+        std::vector<std::string> expected = {"Select game", "---",
+                                             "Select a game to configure:", ""};
+        expected.insert(expected.end(), c.buttons.begin(), c.buttons.end());
+        expected.insert(expected.end(), {"", "---", "ESC=Close ENTER=Select"});
+        EXPECT_EQ(TopWindowLines(), expected) << TH_ScreenDump();
+        TH_CloseAllWindows();
+    }
+}
+
+TEST_F(SelectGameWindow, PressingAGameConfiguresItAndClosingChoosesNothing) {
+    InstalledIwads installed({"doom.wad", "heretic.wad", "hexen.wad"});
+    SelectGame(CountContinuation);
+    Settle();
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(continuation_runs, 1);
+    EXPECT_EQ(current_mission, MISSION_HERETIC);
+    EXPECT_STREQ(GetGameTitle(), "Heretic");
+    EXPECT_EQ(TUI_WindowCount(), 0); // the window went with the choice
+
+    SelectGame(CountContinuation);
+    Settle();
+    ClickText("Hexen");
+    EXPECT_EQ(continuation_runs, 2);
+    EXPECT_EQ(current_mission, MISSION_HEXEN);
+
+    SelectGame(CountContinuation);
+    Settle();
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(continuation_runs, 2);
+    EXPECT_EQ(TUI_WindowCount(), 0);
+    EXPECT_EQ(TH_Step(), 0); // the main loop would end here
+}
+
+// ---------------------------------------------------------------- compatibility
+
+TEST_F(MainMenu, CompatibilityWindowEditsBothLimits) {
+    const int saved_savegame = vanilla_savegame_limit;
+    const int saved_demo = vanilla_demo_limit;
+    vanilla_savegame_limit = 1;
+    vanilla_demo_limit = 1;
+
+    OpenCompatibilityWindow(nullptr, nullptr);
+    Settle();
+    EXPECT_EQ(TopWindowLines()[2], "(•) Vanilla savegame limit") << TH_ScreenDump();
+    EXPECT_EQ(TopWindowLines()[3], "(•) Vanilla demo limit");
+
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(vanilla_savegame_limit, 0);
+    EXPECT_EQ(vanilla_demo_limit, 1);
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(vanilla_demo_limit, 0);
+    EXPECT_EQ(TopWindowLines()[2], "( ) Vanilla savegame limit");
+    EXPECT_EQ(TopWindowLines()[3], "( ) Vanilla demo limit");
+
+    ClickText("Vanilla savegame limit");
+    EXPECT_EQ(vanilla_savegame_limit, 1);
+    // Escape closes the window and keeps the changes.
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TUI_WindowCount(), 0);
+    EXPECT_EQ(vanilla_savegame_limit, 1);
+    EXPECT_EQ(vanilla_demo_limit, 0);
+
+    vanilla_savegame_limit = saved_savegame;
+    vanilla_demo_limit = saved_demo;
+}
+
+} // namespace

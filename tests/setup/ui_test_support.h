@@ -1,0 +1,77 @@
+// Helpers of the setup's window tests: running the loop until the events are
+// handled, finding text on the screen, and reading the top window's lines.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "harness/tui_harness.h"
+
+namespace setup_ui_test {
+
+// Runs the loop until the queue is empty: a mouse move asks for a redraw,
+// which ends one pass before the button press behind it is read.
+inline void Settle() {
+    for (int i = 0; i < 4; ++i) {
+        TH_Step();
+    }
+}
+
+inline void Press(SDL_Scancode key) {
+    TH_KeyPress(key);
+    Settle();
+}
+
+// The cell where text first starts on screen, or (-1, -1).
+inline std::pair<int, int> FindText(const std::string &text) {
+    for (int y = 0; y < TUI_SCREEN_H; ++y) {
+        const std::string row = TH_Row(y);
+        size_t at = row.find(text);
+        if (at != std::string::npos) {
+            // Columns count characters; the rows are UTF-8.
+            int column = 0;
+            for (size_t i = 0; i < at; ++i) {
+                column += (static_cast<unsigned char>(row[i]) & 0xc0) != 0x80;
+            }
+            return {column, y};
+        }
+    }
+    return {-1, -1};
+}
+
+inline void ClickText(const std::string &text) {
+    auto [x, y] = FindText(text);
+    TH_Click(SDL_BUTTON_LEFT, x, y);
+    Settle();
+}
+
+// The top window's rows inside its frame, trimmed, with each run of spaces
+// read as one (so centring and the action bar's spacing do not matter) and
+// a dividing line read as "---".
+inline std::vector<std::string> TopWindowLines() {
+    std::vector<std::string> lines;
+    const tui_window_t *window = TUI_GetTopWindow();
+    if (window == nullptr) {
+        return lines;
+    }
+    for (int y = window->window_y + 1; y < window->window_y + window->window_h - 1; ++y) {
+        std::string row = TH_Rect(window->window_x + 1, y, window->window_w - 2, 1);
+        std::string line;
+        for (char c : row) {
+            if (c != ' ' || (!line.empty() && line.back() != ' ')) {
+                line += c;
+            }
+        }
+        if (!line.empty() && line.back() == ' ') {
+            line.pop_back();
+        }
+        if (line.find_first_not_of("\xe2\x94\x80") == std::string::npos && !line.empty()) {
+            line = "---"; // a row of U+2500
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+} // namespace setup_ui_test
