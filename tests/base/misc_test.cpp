@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -181,14 +182,35 @@ TEST(SaveFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST(SaveFile, ReadOnlyFolderFailsWithoutTouchingTheFile) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root writes into read-only folders";
-    }
     TempDir dir;
     std::string path = dir.Write("default.cfg", "precious\n");
-    chmod(dir.path().c_str(), 0500);
-    EXPECT_FALSE(M_SaveFile(path.c_str(), "new\n", 4));
+    chmod(path.c_str(), 0644);
+    chmod(dir.path().c_str(), 0555);
+    bool saved;
+    if (geteuid() == 0) {
+        // Root writes into read-only folders: save as an unprivileged user.
+        constexpr uid_t kNobody = 65534;
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+                _exit(2);
+            }
+            _exit(M_SaveFile(path.c_str(), "new\n", 4) ? 1 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        if (WEXITSTATUS(status) == 2) {
+            chmod(dir.path().c_str(), 0700);
+            GTEST_SKIP() << "cannot become an unprivileged user";
+        }
+        saved = WEXITSTATUS(status) == 1;
+    } else {
+        saved = M_SaveFile(path.c_str(), "new\n", 4);
+    }
     chmod(dir.path().c_str(), 0700);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(dir.Read("default.cfg"), "precious\n");
     EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg"));
 }
