@@ -1,0 +1,129 @@
+// The Test action of the control windows, pressed with a real key in a
+// window: the game runs on temporary copies of the current settings, and a
+// game that cannot be run is reported in a message box.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "config/m_config.h"
+#include "harness/tui_harness.h"
+#include "setup/compatibility.h"
+#include "setup/execute.h"
+#include "setup/execute_window.h"
+#include "setup/mode.h"
+#include "setup_test_support.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using setup_test::ReadFile;
+using setup_test::ScopedArgs;
+using setup_test::ScopedEnv;
+using setup_test::TempDir;
+using setup_ui_test::FindText;
+using setup_ui_test::Press;
+using setup_ui_test::Settle;
+using setup_ui_test::TopWindowLines;
+using testing::HasSubstr;
+using testing::MatchesRegex;
+
+// Records the response file and the extra configuration file it names.
+constexpr const char *kEngineScript = R"(#!/bin/sh
+out="$QV_ENGINE_RECORD"
+rsp="${1#@}"
+cp "$rsp" "$out/response"
+while IFS= read -r line; do
+  case "$line" in
+    '-extraconfig "'*) p="${line#-extraconfig \"}"; cp "${p%\"}" "$out/extra.cfg" ;;
+  esac
+done < "$rsp"
+exit 0
+)";
+
+class TestAction : public TuiHarnessTest {
+  protected:
+    void SetUp() override {
+        TuiHarnessTest::SetUp();
+        SetGame(&game_table[0]);
+        const std::string engine = engines / GetGameExecutable();
+        setup_test::WriteFile(engine, kEngineScript);
+        chmod(engine.c_str(), 0755);
+        SetGameExecutableDir(engines.path());
+    }
+    void TearDown() override {
+        SetGameExecutableDir(std::nullopt);
+        TuiHarnessTest::TearDown();
+    }
+
+    // A window with the action in its centre slot, as the control windows
+    // place it.
+    void OpenWindowWithTestAction() {
+        tui_window_t *window = TUI_CreateWindow("Controls");
+        TUI_AppendWidget(window, TUI_CreateButton("A control"));
+        TUI_SetWindowAction(window, TUI_WINDOW_CENTER, CreateTestAction());
+        Settle();
+    }
+
+    TempDir engines;
+    TempDir tmp;
+    TempDir record;
+    ScopedEnv tmpdir{"TMPDIR", tmp.path()};
+    ScopedEnv record_env{"QV_ENGINE_RECORD", record.path()};
+};
+
+TEST_F(TestAction, RunsTheGameOnTheCurrentSettingsAndReturns) {
+    TempDir config;
+    const std::string main_path = config / "default.cfg";
+    const std::string extra_path = config / "quillvane-doom.cfg";
+    ScopedArgs args({"quillvane-setup", "-config", main_path, "-extraconfig", extra_path});
+    BindCompatibilitySettings();
+    M_LoadConfig();
+    const int saved_limit = vanilla_savegame_limit;
+    vanilla_savegame_limit = 0; // changed, not saved
+
+    OpenWindowWithTestAction();
+    EXPECT_THAT(TopWindowLines().back(), HasSubstr("T=Test")) << TH_ScreenDump();
+    Press(SDL_SCANCODE_T);
+
+    EXPECT_THAT(ReadFile(record / "response").value_or(""),
+                MatchesRegex("-testcontrols\n"
+                             "-config \"" +
+                             tmp.path() +
+                             "/tmp[A-Za-z0-9]{6}\\.cfg\"\n"
+                             "-extraconfig \"" +
+                             tmp.path() + "/extratmp[A-Za-z0-9]{6}\\.cfg\"\n"));
+    EXPECT_THAT(ReadFile(record / "extra.cfg").value_or(""),
+                HasSubstr("vanilla_savegame_limit        0\n"));
+    // Back in the window, the "Starting Doom" box gone, the real files
+    // untouched.
+    EXPECT_EQ(TUI_WindowCount(), 1);
+    EXPECT_EQ(FindText("Starting Doom").first, -1);
+    EXPECT_TRUE(FindText("Controls").first >= 0) << TH_ScreenDump();
+    EXPECT_FALSE(std::filesystem::exists(main_path));
+    EXPECT_FALSE(std::filesystem::exists(extra_path));
+    EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
+
+    M_UnbindAllVariables();
+    vanilla_savegame_limit = saved_limit;
+}
+
+TEST_F(TestAction, AGameThatCannotRunIsReported) {
+    TempDir missing;
+    SetGameExecutableDir(missing.path());
+    OpenWindowWithTestAction();
+    Press(SDL_SCANCODE_T);
+
+    ASSERT_EQ(TUI_WindowCount(), 2);
+    ASSERT_TRUE(TUI_GetTopWindow()->title.has_value());
+    EXPECT_EQ(*TUI_GetTopWindow()->title, "Failed to start the game");
+    const std::string lines = testing::PrintToString(TopWindowLines());
+    EXPECT_THAT(lines, HasSubstr("quillvane-doom")) << TH_ScreenDump();
+    EXPECT_THAT(lines, HasSubstr("No such file or directory"));
+
+    // Closing the box returns to the window.
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TUI_WindowCount(), 1);
+}
+
+} // namespace
