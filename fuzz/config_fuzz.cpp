@@ -28,21 +28,6 @@ struct fixture_t {
     std::vector<value_t> values;
 };
 
-fixture_t &Fixture() {
-    static fixture_t fixture = [] {
-        fixture_t f;
-        f.dir = FuzzScratchDir("config-fuzz");
-        for (config_collection_t *collection : {&main_variables, &extra_variables}) {
-            for (int i = 0; i < collection->numvariables; ++i) {
-                f.variables.push_back(&collection->variables[i]);
-            }
-        }
-        f.values.resize(f.variables.size()); // never reallocated: the bindings point into it
-        return f;
-    }();
-    return fixture;
-}
-
 void BindAll(fixture_t &f) {
     for (size_t i = 0; i < f.variables.size(); ++i) {
         config_variable_t *variable = f.variables[i];
@@ -62,6 +47,24 @@ void BindAll(fixture_t &f) {
     }
 }
 
+fixture_t &Fixture() {
+    static fixture_t fixture = [] {
+        fixture_t f;
+        f.dir = FuzzScratchDir("config-fuzz");
+        for (config_collection_t *collection : {&main_variables, &extra_variables}) {
+            for (int i = 0; i < collection->numvariables; ++i) {
+                f.variables.push_back(&collection->variables[i]);
+            }
+        }
+        f.values.resize(f.variables.size());
+        return f;
+    }();
+    // Bound once, in place: the bindings point into the static fixture.
+    static const bool bound = (BindAll(fixture), true);
+    (void)bound;
+    return fixture;
+}
+
 // Values as the program itself would hold them (keys: codes that have a scan
 // code), different in each round, so a variable the reload fails to set shows
 // up as a difference.
@@ -69,6 +72,11 @@ void Scramble(fixture_t &f, int round) {
     for (size_t i = 0; i < f.values.size(); ++i) {
         value_t &value = f.values[i];
         value.number = f.variables[i]->type == DEFAULT_KEY ? 'a' + round : 0x5eed + round;
+        if (round == 0) {
+            // As at start-up: no scan codes read yet.
+            f.variables[i]->untranslated = 0;
+            f.variables[i]->translated = 0;
+        }
         value.real = -77.25f + static_cast<float>(round);
         value.text = "scrambled " + std::to_string(round);
     }
@@ -108,8 +116,6 @@ std::string ReadFile(const std::string &path) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fixture_t &f = Fixture();
-    M_UnbindAllVariables();
-    BindAll(f);
     Scramble(f, 0);
 
     const std::string input = f.dir + "/input.cfg";
