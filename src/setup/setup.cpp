@@ -39,4 +39,5 @@ void RunSetup() {
     TUI_SetDesktopTitle(GetSetupTitle().c_str());
 
     TUI_RunMainLoop();
+    TUI_Shutdown();
 }

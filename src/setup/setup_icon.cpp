@@ -55,6 +55,12 @@ rgba_t QuillAt(float x, float y) {
         return none;
     }
 
+    // The shaft, gold, thinning toward the tip and running through the vane.
+    float shaft = 2.2f * (1.0f - 0.6f * t);
+    if (std::fabs(s) < shaft && t < 0.97f) {
+        return {1.0f, 0.86f, 0.33f, 1.0f};
+    }
+
     // The vane: widest two thirds of the way up, the upper side wider.
     constexpr float kVaneStart = 0.22f;
     if (t > kVaneStart) {
@@ -75,11 +81,6 @@ rgba_t QuillAt(float x, float y) {
         }
     }
 
-    // The shaft, gold, thinning toward the tip, drawn over the vane's gap.
-    float shaft = 2.2f * (1.0f - 0.6f * t);
-    if (std::fabs(s) < shaft) {
-        return {1.0f, 0.86f, 0.33f, 1.0f};
-    }
     // The nib: a dark point at the lower end.
     if (t < 0.12f && std::fabs(s) < 3.2f * (t / 0.12f)) {
         return {0.1f, 0.1f, 0.16f, 1.0f};
