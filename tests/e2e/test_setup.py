@@ -2,6 +2,7 @@
 
 import os
 import re
+import subprocess
 import unittest
 
 import qv_e2e
@@ -72,6 +73,73 @@ class QuitTest(SetupSessionTest):
         session.key("Escape", "Return")
         self.assert_exit(session, 0)
         self.assertEqual(config_files(session), ["default.cfg", "quillvane-doom.cfg"])
+
+
+class WindowTest(SetupSessionTest):
+    def test_the_window_has_the_icon_and_the_title(self):
+        session = self.open_session(args=["-game", "strife"])
+        self.assertEqual(session.title(), "Quillvane Strife Setup ver 3.1.0")
+        out = subprocess.run(["xprop", "-id", session.window, "-f", "_NET_WM_ICON", "32c",
+                              "_NET_WM_ICON"],
+                             capture_output=True, text=True, check=True,
+                             env={"DISPLAY": session.xvfb.display, "PATH": os.environ["PATH"]})
+        # Width and height first, then 128 x 128 ARGB values.
+        values = [int(v) for v in re.findall(r"-?\d+", out.stdout.split("=", 1)[1])]
+        self.assertEqual(values[:2], [128, 128])
+        self.assertEqual(len(values), 2 + 128 * 128)
+        argb = [v & 0xFFFFFFFF for v in values[2:]]
+        self.assertEqual(argb[0] >> 24, 0, "the corners are transparent")
+        self.assertEqual(argb[64 * 128 + 64] >> 24, 255, "the middle is opaque")
+
+    def test_display_settings_are_edited_and_saved(self):
+        session = self.open_session(args=["-game", "doom"])
+        # "Configure Display": "Full screen" off, then the first size of the
+        # corrected list, 320x240; Escape closes the window, Escape and Enter
+        # save and leave.
+        session.key("Return", "space", "Down", "space", "Escape", "Escape", "Return")
+        self.assert_exit(session, 0)
+        with open(os.path.join(session.config_dir, "quillvane-doom.cfg"), encoding="utf-8") as f:
+            saved = f.read()
+        self.assertIn("\nfullscreen                    0\n", saved)
+        self.assertIn("\nwindow_width                  320\n", saved)
+        self.assertIn("\nwindow_height                 240\n", saved)
+
+
+class VideoDriverSession(qv_e2e.Session):
+    """A session whose environment may leave SDL_VIDEODRIVER unset."""
+
+    def __init__(self, video_driver_env, **kwargs):
+        super().__init__(**kwargs)
+        self.video_driver_env = video_driver_env
+
+    def env(self):
+        env = super().env()
+        if self.video_driver_env is None:
+            del env["SDL_VIDEODRIVER"]
+        else:
+            env["SDL_VIDEODRIVER"] = self.video_driver_env
+        return env
+
+
+class VideoDriverTest(SetupSessionTest):
+    def start_with_driver_setting(self, video_driver_env):
+        session = VideoDriverSession(video_driver_env, args=["-game", "doom"])
+        self.addCleanup(session.close)
+        os.makedirs(session.config_dir, exist_ok=True)
+        with open(os.path.join(session.config_dir, "quillvane-doom.cfg"), "w") as f:
+            f.write('video_driver                  "no-such-driver"\n')
+        return session.start()
+
+    def test_the_setting_reaches_sdl_when_the_environment_is_silent(self):
+        session = self.start_with_driver_setting(None)
+        _, err = self.assert_exit(session, 255)
+        self.assertIn("Failed to initialize GUI", err)
+
+    def test_the_environment_wins(self):
+        session = self.start_with_driver_setting("x11")
+        self.assertIsNotNone(session.wait_window(), session.output())
+        session.key("Escape", "Down", "Return")
+        self.assert_exit(session, 0)
 
 
 class SelectGameTest(SetupSessionTest):
