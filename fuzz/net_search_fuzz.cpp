@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 
 #include <arpa/inet.h>
 
@@ -26,6 +28,9 @@ namespace {
 constexpr const char *kMasterName = "master.fuzz";
 
 std::uint32_t ticks = 0;
+
+// Every address resolved during one input, as (host, port) in network order.
+std::set<std::pair<Uint32, Uint16>> resolved;
 std::uint32_t FakeTicks() {
     return ticks;
 }
@@ -49,6 +54,7 @@ int FakeResolve(IPaddress *address, const char *host, Uint16 port) {
         address->host = htonl(0x0A010000u | (hash & 0xFFFFu));
     }
     SDLNet_Write16(port, &address->port);
+    resolved.insert({address->host, address->port});
     return 0;
 }
 
@@ -147,7 +153,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         has_pending = false;
         pos += length;
     }
-    // Gives every endpoint reference back.
+    // Gives every endpoint reference back: afterwards no address may still
+    // be held. Resolving hands out the shared record without a reference.
     NET_SearchReset();
+    const auto addresses = std::move(resolved);
+    resolved.clear();
+    for (const auto &[host, port] : addresses) {
+        in_addr in{};
+        in.s_addr = host;
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &in, text, sizeof(text));
+        const std::string address = std::string(text) + ":" + std::to_string(SDLNet_Read16(&port));
+        net_endpoint_t *endpoint = net_udp_transport.resolve_address(address.c_str());
+        if (endpoint == nullptr || endpoint->ref_count != 0) {
+            std::abort(); // a reference was kept past the search
+        }
+        NET_RetainEndpoint(endpoint); // and released: the record goes away
+        NET_ReleaseEndpoint(endpoint);
+    }
+    resolved.clear();
     return 0;
 }

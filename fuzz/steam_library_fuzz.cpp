@@ -27,14 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::abort();
     }
 
-    // Reading is a pure function of the text, and a prefix of a text is read
-    // as the paths before the cut (possibly minus the last one).
+    // Reading is a pure function of the text, and a prefix of a text reads as
+    // the same paths up to the cut, where one token may read differently.
     if (ParseSteamLibraryPaths(text) != paths) {
         std::abort();
     }
     const std::vector<std::string> head = ParseSteamLibraryPaths(text.substr(0, size / 2));
     if (head.size() > paths.size() + 1) {
         std::abort();
+    }
+    for (size_t i = 0; i + 1 < head.size(); ++i) {
+        if (head[i] != paths[i]) {
+            std::abort(); // only the text at the cut may read differently
+        }
     }
     return 0;
 }
