@@ -8,6 +8,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
 
 namespace {
 
@@ -217,13 +218,49 @@ int KeyDownCode(const SDL_KeyboardEvent &key, bool *ignore) {
     }
 }
 
-int TextInputCode(const char *text) {
-    const char *p = text;
-    unsigned int c = TUI_UTF8_Decode(&p);
+// An input method commit, or a burst of typing, arrives as one text event
+// holding several characters. The characters after the first wait here and
+// are delivered, in order, before any newer SDL event is read.
+std::string pending_text;
+size_t pending_pos = 0;
+
+void ClearPendingText() {
+    pending_text.clear();
+    pending_pos = 0;
+}
+
+bool HasPendingText() {
+    return pending_pos < pending_text.size();
+}
+
+int CharacterCode(unsigned int c) {
     if (c < 128) {
         return static_cast<int>(c);
     }
     return static_cast<int>(c) + (TUI_UNICODE_BASE - 128);
+}
+
+// The next pending character's code. An invalid sequence gives 0 and drops
+// the rest of the text, which cannot be decoded past it.
+int NextPendingCode() {
+    const char *start = pending_text.c_str() + pending_pos;
+    const char *p = start;
+    unsigned int c = TUI_UTF8_Decode(&p);
+    if (p == start) {
+        ClearPendingText();
+        return 0;
+    }
+    pending_pos += static_cast<size_t>(p - start);
+    if (!HasPendingText()) {
+        ClearPendingText();
+    }
+    return CharacterCode(c);
+}
+
+int TextInputCode(const char *text) {
+    pending_text.assign(text);
+    pending_pos = 0;
+    return NextPendingCode();
 }
 
 int MouseButtonCode(int button) {
@@ -303,6 +340,9 @@ int TUI_ScancodeToKey(int scancode) {
 }
 
 int TUI_GetChar() {
+    if (HasPendingText()) {
+        return NextPendingCode();
+    }
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event_callback != nullptr && event_callback(&event, event_callback_data) != 0) {
@@ -350,6 +390,9 @@ int TUI_GetChar() {
 }
 
 void TUI_WaitForEvent(int timeout_ms) {
+    if (HasPendingText()) {
+        return; // characters of the last text event are still to be read
+    }
     Uint32 timeout = timeout_ms > 0 ? static_cast<Uint32>(timeout_ms) : 0;
     if (ScreenHasBlink()) {
         // Wake just after the next blink phase change so the loop redraws.
@@ -377,8 +420,13 @@ void TUI_SetInputMode(int mode) {
         if (!SDL_IsTextInputActive()) {
             SDL_StartTextInput();
         }
-    } else if (SDL_IsTextInputActive()) {
-        SDL_StopTextInput();
+    } else {
+        if (SDL_IsTextInputActive()) {
+            SDL_StopTextInput();
+        }
+        // Text events are not read outside text-input mode; neither is the
+        // rest of one that arrived while it was on.
+        ClearPendingText();
     }
     input_mode = mode;
 }

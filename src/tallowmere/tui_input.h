@@ -91,11 +91,14 @@ typedef int (*tui_event_callback_t)(SDL_Event *event, void *user_data);
 //
 // Reads pending SDL events until one yields a result: a key code, 0 when the
 // screen is only to be redrawn, or -1 when no event is left. Never blocks.
+// A text event of several characters gives one character per call, in order,
+// before any newer event is read.
 int TUI_GetChar();
 
 // Blocks until an SDL event is pending or timeout_ms passes (0: no timeout).
 // With a blinking cell on screen it also returns just after the next blink
-// phase change. The event stays queued.
+// phase change. The event stays queued. Returns at once while characters of
+// a text event are still to be read.
 void TUI_WaitForEvent(int timeout_ms);
 
 void TUI_SetInputMode(int mode);

@@ -120,8 +120,9 @@ TEST_F(InputTest, TextInputOnlyInTextMode) {
         {TUI_INPUT_TEXT, "a", {'a'}},
         {TUI_INPUT_TEXT, "\xC3\xA9", {0xE9 + 384}}, // é: 617
         {TUI_INPUT_TEXT, "\xE2\x82\xAC", {0x20AC + 384}},
-        {TUI_INPUT_TEXT, "\xC3\xA9z", {0xE9 + 384}}, // only the first character
+        {TUI_INPUT_TEXT, "\xC3\xA9z", {0xE9 + 384, 'z'}}, // every character, in order
         {TUI_INPUT_TEXT, "\xE2\x82", {0}},
+        {TUI_INPUT_TEXT, "ab\xE2\x82z", {'a', 'b', 0}}, // nothing past an invalid sequence
         {TUI_INPUT_NORMAL, "a", {}},
         {TUI_INPUT_RAW, "a", {}},
     };
@@ -139,6 +140,21 @@ TEST_F(InputTest, TypedTextArrivesOneCharacterAtATime) {
     TH_TypeText("a\xC3\xA9 Z");
     TH_KeyPress(SDL_SCANCODE_BACKSPACE);
     EXPECT_EQ(TH_ReadKeys(), (Keys{'a', 0xE9 + 384, ' ', 'Z', TUI_KEY_BACKSPACE}));
+}
+
+TEST_F(InputTest, RestOfATextEventComesBeforeNewerEvents) {
+    TUI_SetInputMode(TUI_INPUT_TEXT);
+    TH_TextInput("x\xE4\xB8\xAD\xF0\x9F\x98\x80"); // x, U+4E2D, U+1F600
+    TH_KeyPress(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(TUI_GetChar(), 'x');
+    TUI_WaitForEvent(0); // the rest is pending: must not block
+    EXPECT_EQ(TH_ReadKeys(), (Keys{0x4E2D + 384, 0x1F600 + 384, TUI_KEY_ENTER}));
+
+    // Leaving text-input mode drops what is left of the event.
+    TH_TextInput("abc");
+    EXPECT_EQ(TUI_GetChar(), 'a');
+    TUI_SetInputMode(TUI_INPUT_NORMAL);
+    EXPECT_EQ(TUI_GetChar(), -1);
 }
 
 TEST_F(InputTest, CloseButtonGivesEscapeAndReleasesAreSkipped) {

@@ -73,6 +73,26 @@ TEST_F(InputBoxTest, EditingUTF8InTextMode) {
     EXPECT_EQ(changes, 1);
 }
 
+TEST_F(InputBoxTest, MultiCharacterTextEventIsTypedWhole) {
+    tui_string_t value = std::string("");
+    TT_CloseWindowsAtExit closer;
+    tui_window_t *window = TUI_CreateWindow("Commit");
+    tui_inputbox_t *box = TT_Natural(window, TUI_CreateInputBox(&value, 20));
+    TH_Step();
+    TT_Press(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(box->editing, 1);
+
+    // An input method commits several characters in one event; Enter follows
+    // in the same batch and must see all of them.
+    TH_TextInput("Caf\xC3\xA9 \xC3\xBC\xE2\x82\xAC!"); // Café ü€!
+    TH_KeyPress(SDL_SCANCODE_RETURN);
+    TT_Settle();
+    EXPECT_EQ(box->editing, 0);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, "Caf\xC3\xA9 \xC3\xBC\xE2\x82\xAC!");
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "Café ü¿!"));
+}
+
 TEST_F(InputBoxTest, EscapeAbandonsAndEnterAlwaysSignals) {
     tui_string_t value = std::string("keep");
     int number = 42;
