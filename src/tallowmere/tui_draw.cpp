@@ -173,6 +173,31 @@ int ThumbOffset(int length, int position, int range) {
     return static_cast<int>(std::clamp<long long>(offset, 1, std::max(length - 2, 1)));
 }
 
+// Black on grey: an arrow at each end, the thumb on a shaded track between.
+// Cells outside the clip rectangle are skipped.
+void DrawScrollbar(int x, int y, bool vertical, int length, int position, int range) {
+    tui_saved_colors_t saved;
+    TUI_SaveColors(&saved);
+    TUI_FGColor(TUI_COLOR_BLACK);
+    TUI_BGColor(TUI_COLOR_GREY, 0);
+    int thumb = ThumbOffset(length, position, range);
+    for (int i = 0; i < length; ++i) {
+        int c = vertical ? x : x + i;
+        int r = vertical ? y + i : y;
+        if (!InsideClip(c, r)) {
+            continue;
+        }
+        int glyph = i == thumb ? TUI_GLYPH_BLOCK : TUI_GLYPH_SHADE;
+        if (i == 0) {
+            glyph = vertical ? TUI_GLYPH_ARROW_UP : TUI_GLYPH_ARROW_LEFT;
+        } else if (i == length - 1) {
+            glyph = vertical ? TUI_GLYPH_ARROW_DOWN : TUI_GLYPH_ARROW_RIGHT;
+        }
+        SetCell(c, r, glyph, CurrentAttr());
+    }
+    TUI_RestoreColors(&saved);
+}
+
 } // namespace
 
 void TUI_GotoXY(int x, int y) {
@@ -361,53 +386,11 @@ void TUI_DrawSeparator(int x, int y, int w) {
 }
 
 void TUI_DrawHorizScrollbar(int x, int y, int w, int position, int range) {
-    const clip_rect_t clip = CurrentClip();
-    if (y < clip.top || y >= clip.bottom) {
-        return;
-    }
-    tui_saved_colors_t saved;
-    TUI_SaveColors(&saved);
-    TUI_FGColor(TUI_COLOR_BLACK);
-    TUI_BGColor(TUI_COLOR_GREY, 0);
-    int thumb = x + ThumbOffset(w, position, range);
-    for (int c = x; c < x + w; ++c) {
-        if (!InsideClip(c, y)) {
-            continue;
-        }
-        int glyph = c == thumb ? TUI_GLYPH_BLOCK : TUI_GLYPH_SHADE;
-        if (c == x) {
-            glyph = TUI_GLYPH_ARROW_LEFT;
-        } else if (c == x + w - 1) {
-            glyph = TUI_GLYPH_ARROW_RIGHT;
-        }
-        SetCell(c, y, glyph, CurrentAttr());
-    }
-    TUI_RestoreColors(&saved);
+    DrawScrollbar(x, y, false, w, position, range);
 }
 
 void TUI_DrawVertScrollbar(int x, int y, int h, int position, int range) {
-    const clip_rect_t clip = CurrentClip();
-    if (x < clip.left || x >= clip.right) {
-        return;
-    }
-    tui_saved_colors_t saved;
-    TUI_SaveColors(&saved);
-    TUI_FGColor(TUI_COLOR_BLACK);
-    TUI_BGColor(TUI_COLOR_GREY, 0);
-    int thumb = y + ThumbOffset(h, position, range);
-    for (int r = y; r < y + h; ++r) {
-        if (!InsideClip(x, r)) {
-            continue;
-        }
-        int glyph = r == thumb ? TUI_GLYPH_BLOCK : TUI_GLYPH_SHADE;
-        if (r == y) {
-            glyph = TUI_GLYPH_ARROW_UP;
-        } else if (r == y + h - 1) {
-            glyph = TUI_GLYPH_ARROW_DOWN;
-        }
-        SetCell(x, r, glyph, CurrentAttr());
-    }
-    TUI_RestoreColors(&saved);
+    DrawScrollbar(x, y, true, h, position, range);
 }
 
 char *TUI_UTF8_Encode(char *p, unsigned int c) {

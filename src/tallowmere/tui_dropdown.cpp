@@ -84,7 +84,8 @@ int TUI_PopupMouseListener(tui_window_t *window, int column, int row, int, void 
     return 0;
 }
 
-void TUI_OpenDropdownPopup(tui_dropdown_t *list) {
+void TUI_OpenDropdownPopup(tui_widget_t *widget) {
+    auto *list = static_cast<tui_dropdown_t *>(widget);
     tui_window_t *window = TUI_CreateWindow(nullptr);
     for (int slot = TUI_WINDOW_LEFT; slot <= TUI_WINDOW_RIGHT; ++slot) {
         TUI_SetWindowAction(window, slot, nullptr);
@@ -128,25 +129,17 @@ void TUI_OpenDropdownPopup(tui_dropdown_t *list) {
     TUI_SetWindowMouseListener(window, TUI_PopupMouseListener, nullptr);
 }
 
-int TUI_DropdownKeyPress(tui_widget_t *widget, int key) {
-    if (key == TUI_KEY_ENTER) {
-        TUI_OpenDropdownPopup(static_cast<tui_dropdown_t *>(widget));
-        return 1;
-    }
-    return 0;
-}
-
-void TUI_DropdownMousePress(tui_widget_t *widget, int, int, int button) {
-    if (button == TUI_MOUSE_LEFT) {
-        TUI_OpenDropdownPopup(static_cast<tui_dropdown_t *>(widget));
-    }
-}
-
 void TUI_DropdownDestroy(tui_widget_t *) {}
 
 const tui_widget_class_t tui_dropdown_class = {
-    TUI_AlwaysSelectable, TUI_DropdownSize,       TUI_DropdownDraw, TUI_DropdownKeyPress,
-    TUI_DropdownDestroy,  TUI_DropdownMousePress, nullptr,          nullptr,
+    TUI_AlwaysSelectable,
+    TUI_DropdownSize,
+    TUI_DropdownDraw,
+    TUI_ActivatingKeyPress<TUI_OpenDropdownPopup>,
+    TUI_DropdownDestroy,
+    TUI_ActivatingMousePress<TUI_OpenDropdownPopup>,
+    nullptr,
+    nullptr,
 };
 
 } // namespace

@@ -20,6 +20,73 @@ constexpr unsigned int kMaxSDLNameChars = 6;
 constexpr int kHighestMouseButton = 15;
 constexpr Uint32 kBlinkPeriodMs = 250;
 
+struct scancode_key_t {
+    SDL_Scancode scancode;
+    int key;
+};
+
+// Single keys; letters, digits and F1 to F10 run in order and are filled in
+// by BuildScancodeTable. Every scancode not listed translates to 0.
+constexpr scancode_key_t kScancodeKeys[] = {
+    {SDL_SCANCODE_0, '0'},
+    {SDL_SCANCODE_RETURN, TUI_KEY_ENTER},
+    {SDL_SCANCODE_ESCAPE, TUI_KEY_ESCAPE},
+    {SDL_SCANCODE_BACKSPACE, TUI_KEY_BACKSPACE},
+    {SDL_SCANCODE_TAB, TUI_KEY_TAB},
+    {SDL_SCANCODE_SPACE, TUI_KEY_SPACE},
+    {SDL_SCANCODE_MINUS, '-'},
+    {SDL_SCANCODE_EQUALS, '='},
+    {SDL_SCANCODE_LEFTBRACKET, '['},
+    {SDL_SCANCODE_RIGHTBRACKET, ']'},
+    {SDL_SCANCODE_BACKSLASH, '\\'},
+    {SDL_SCANCODE_SEMICOLON, ';'},
+    {SDL_SCANCODE_APOSTROPHE, '\''},
+    {SDL_SCANCODE_GRAVE, '`'},
+    {SDL_SCANCODE_COMMA, ','},
+    {SDL_SCANCODE_PERIOD, '.'},
+    {SDL_SCANCODE_SLASH, '/'},
+    {SDL_SCANCODE_CAPSLOCK, TUI_KEY_CAPSLOCK},
+    {SDL_SCANCODE_F11, TUI_KEY_F11},
+    {SDL_SCANCODE_F12, TUI_KEY_F12},
+    {SDL_SCANCODE_PRINTSCREEN, TUI_KEY_PRTSCR},
+    {SDL_SCANCODE_SCROLLLOCK, TUI_KEY_SCRLCK},
+    {SDL_SCANCODE_PAUSE, TUI_KEY_PAUSE},
+    {SDL_SCANCODE_INSERT, TUI_KEY_INS},
+    {SDL_SCANCODE_HOME, TUI_KEY_HOME},
+    {SDL_SCANCODE_PAGEUP, TUI_KEY_PGUP},
+    {SDL_SCANCODE_DELETE, TUI_KEY_DEL},
+    {SDL_SCANCODE_END, TUI_KEY_END},
+    {SDL_SCANCODE_PAGEDOWN, TUI_KEY_PGDN},
+    {SDL_SCANCODE_RIGHT, TUI_KEY_RIGHT},
+    {SDL_SCANCODE_LEFT, TUI_KEY_LEFT},
+    {SDL_SCANCODE_DOWN, TUI_KEY_DOWN},
+    {SDL_SCANCODE_UP, TUI_KEY_UP},
+    {SDL_SCANCODE_NUMLOCKCLEAR, TUI_KEY_NUMLOCK},
+    {SDL_SCANCODE_KP_DIVIDE, '/'},
+    {SDL_SCANCODE_KP_MULTIPLY, '*'},
+    {SDL_SCANCODE_KP_MINUS, '-'},
+    {SDL_SCANCODE_KP_PLUS, '+'},
+    {SDL_SCANCODE_KP_ENTER, TUI_KEY_ENTER},
+    // The keypad gives the navigation codes whatever the Num Lock state.
+    {SDL_SCANCODE_KP_1, TUI_KEY_END},
+    {SDL_SCANCODE_KP_2, TUI_KEY_DOWN},
+    {SDL_SCANCODE_KP_3, TUI_KEY_PGDN},
+    {SDL_SCANCODE_KP_4, TUI_KEY_LEFT},
+    {SDL_SCANCODE_KP_5, TUI_KEY_KEYPAD5},
+    {SDL_SCANCODE_KP_6, TUI_KEY_RIGHT},
+    {SDL_SCANCODE_KP_7, TUI_KEY_HOME},
+    {SDL_SCANCODE_KP_8, TUI_KEY_UP},
+    {SDL_SCANCODE_KP_9, TUI_KEY_PGUP},
+    {SDL_SCANCODE_KP_0, TUI_KEY_INS},
+    {SDL_SCANCODE_KP_EQUALS, '='},
+    {SDL_SCANCODE_LCTRL, TUI_KEY_CTRL},
+    {SDL_SCANCODE_RCTRL, TUI_KEY_CTRL},
+    {SDL_SCANCODE_LSHIFT, TUI_KEY_SHIFT},
+    {SDL_SCANCODE_RSHIFT, TUI_KEY_SHIFT},
+    {SDL_SCANCODE_LALT, TUI_KEY_ALT},
+    {SDL_SCANCODE_RALT, TUI_KEY_ALT},
+};
+
 constexpr std::array<int, kNumScancodes> BuildScancodeTable() {
     std::array<int, kNumScancodes> t{};
     for (int i = 0; i < 26; ++i) {
@@ -28,66 +95,12 @@ constexpr std::array<int, kNumScancodes> BuildScancodeTable() {
     for (int i = 0; i < 9; ++i) {
         t[SDL_SCANCODE_1 + i] = '1' + i;
     }
-    t[SDL_SCANCODE_0] = '0';
-    t[SDL_SCANCODE_RETURN] = TUI_KEY_ENTER;
-    t[SDL_SCANCODE_ESCAPE] = TUI_KEY_ESCAPE;
-    t[SDL_SCANCODE_BACKSPACE] = TUI_KEY_BACKSPACE;
-    t[SDL_SCANCODE_TAB] = TUI_KEY_TAB;
-    t[SDL_SCANCODE_SPACE] = TUI_KEY_SPACE;
-    t[SDL_SCANCODE_MINUS] = '-';
-    t[SDL_SCANCODE_EQUALS] = '=';
-    t[SDL_SCANCODE_LEFTBRACKET] = '[';
-    t[SDL_SCANCODE_RIGHTBRACKET] = ']';
-    t[SDL_SCANCODE_BACKSLASH] = '\\';
-    t[SDL_SCANCODE_SEMICOLON] = ';';
-    t[SDL_SCANCODE_APOSTROPHE] = '\'';
-    t[SDL_SCANCODE_GRAVE] = '`';
-    t[SDL_SCANCODE_COMMA] = ',';
-    t[SDL_SCANCODE_PERIOD] = '.';
-    t[SDL_SCANCODE_SLASH] = '/';
-    t[SDL_SCANCODE_CAPSLOCK] = TUI_KEY_CAPSLOCK;
     for (int i = 0; i < 10; ++i) {
         t[SDL_SCANCODE_F1 + i] = TUI_KEY_F1 + i;
     }
-    t[SDL_SCANCODE_F11] = TUI_KEY_F11;
-    t[SDL_SCANCODE_F12] = TUI_KEY_F12;
-    t[SDL_SCANCODE_PRINTSCREEN] = TUI_KEY_PRTSCR;
-    t[SDL_SCANCODE_SCROLLLOCK] = TUI_KEY_SCRLCK;
-    t[SDL_SCANCODE_PAUSE] = TUI_KEY_PAUSE;
-    t[SDL_SCANCODE_INSERT] = TUI_KEY_INS;
-    t[SDL_SCANCODE_HOME] = TUI_KEY_HOME;
-    t[SDL_SCANCODE_PAGEUP] = TUI_KEY_PGUP;
-    t[SDL_SCANCODE_DELETE] = TUI_KEY_DEL;
-    t[SDL_SCANCODE_END] = TUI_KEY_END;
-    t[SDL_SCANCODE_PAGEDOWN] = TUI_KEY_PGDN;
-    t[SDL_SCANCODE_RIGHT] = TUI_KEY_RIGHT;
-    t[SDL_SCANCODE_LEFT] = TUI_KEY_LEFT;
-    t[SDL_SCANCODE_DOWN] = TUI_KEY_DOWN;
-    t[SDL_SCANCODE_UP] = TUI_KEY_UP;
-    t[SDL_SCANCODE_NUMLOCKCLEAR] = TUI_KEY_NUMLOCK;
-    t[SDL_SCANCODE_KP_DIVIDE] = '/';
-    t[SDL_SCANCODE_KP_MULTIPLY] = '*';
-    t[SDL_SCANCODE_KP_MINUS] = '-';
-    t[SDL_SCANCODE_KP_PLUS] = '+';
-    t[SDL_SCANCODE_KP_ENTER] = TUI_KEY_ENTER;
-    // The keypad gives the navigation codes whatever the Num Lock state.
-    t[SDL_SCANCODE_KP_1] = TUI_KEY_END;
-    t[SDL_SCANCODE_KP_2] = TUI_KEY_DOWN;
-    t[SDL_SCANCODE_KP_3] = TUI_KEY_PGDN;
-    t[SDL_SCANCODE_KP_4] = TUI_KEY_LEFT;
-    t[SDL_SCANCODE_KP_5] = TUI_KEY_KEYPAD5;
-    t[SDL_SCANCODE_KP_6] = TUI_KEY_RIGHT;
-    t[SDL_SCANCODE_KP_7] = TUI_KEY_HOME;
-    t[SDL_SCANCODE_KP_8] = TUI_KEY_UP;
-    t[SDL_SCANCODE_KP_9] = TUI_KEY_PGUP;
-    t[SDL_SCANCODE_KP_0] = TUI_KEY_INS;
-    t[SDL_SCANCODE_KP_EQUALS] = '=';
-    t[SDL_SCANCODE_LCTRL] = TUI_KEY_CTRL;
-    t[SDL_SCANCODE_RCTRL] = TUI_KEY_CTRL;
-    t[SDL_SCANCODE_LSHIFT] = TUI_KEY_SHIFT;
-    t[SDL_SCANCODE_RSHIFT] = TUI_KEY_SHIFT;
-    t[SDL_SCANCODE_LALT] = TUI_KEY_ALT;
-    t[SDL_SCANCODE_RALT] = TUI_KEY_ALT;
+    for (const scancode_key_t &entry : kScancodeKeys) {
+        t[entry.scancode] = entry.key;
+    }
     return t;
 }
 

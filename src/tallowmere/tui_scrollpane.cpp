@@ -192,6 +192,18 @@ int TUI_TrackOffset(int cell, int range, int length) {
     return ((cell - 1) * range + length - 4) / (length - 3);
 }
 
+// A click at cell along a bar of length cells: the arrows step by one, the
+// track jumps to the offset the click points at. The next layout clamps.
+void TUI_ClickScrollbar(int cell, int length, int range, int *offset) {
+    if (cell == 0) {
+        --*offset;
+    } else if (cell == length - 1) {
+        ++*offset;
+    } else {
+        *offset = TUI_TrackOffset(cell, range, length);
+    }
+}
+
 void TUI_ScrollPaneMousePress(tui_widget_t *widget, int column, int row, int button) {
     auto *pane = static_cast<tui_scrollpane_t *>(widget);
     if (button == TUI_MOUSE_SCROLLUP || button == TUI_MOUSE_SCROLLDOWN) {
@@ -207,21 +219,9 @@ void TUI_ScrollPaneMousePress(tui_widget_t *widget, int column, int row, int but
     int rx = column - pane->x;
     int ry = row - pane->y;
     if (TUI_ChildWider(pane) && ry == pane->viewport_h) {
-        if (rx == 0) {
-            --pane->x_offset;
-        } else if (rx == pane->viewport_w - 1) {
-            ++pane->x_offset;
-        } else {
-            pane->x_offset = TUI_TrackOffset(rx, TUI_RangeX(pane), pane->viewport_w);
-        }
+        TUI_ClickScrollbar(rx, pane->viewport_w, TUI_RangeX(pane), &pane->x_offset);
     } else if (TUI_ChildTaller(pane) && rx == pane->viewport_w) {
-        if (ry == 0) {
-            --pane->y_offset;
-        } else if (ry == pane->viewport_h - 1) {
-            ++pane->y_offset;
-        } else {
-            pane->y_offset = TUI_TrackOffset(ry, TUI_RangeY(pane), pane->viewport_h);
-        }
+        TUI_ClickScrollbar(ry, pane->viewport_h, TUI_RangeY(pane), &pane->y_offset);
     } else {
         TUI_WidgetMousePress(pane->child, column, row, button);
     }

@@ -221,6 +221,20 @@ void TUI_AppendSeparator(tui_table_t *table, tui_widget_t *separator) {
     TUI_CompleteRow(table);
 }
 
+// Walks the entries from index start by step (+1 or -1) and selects the
+// first selectable widget cell; false when the walk runs off either end.
+bool TUI_SelectFirstSelectableEntry(tui_table_t *table, int start, int step) {
+    for (int i = start; i >= 0 && i < TUI_EntryCount(table); i += step) {
+        int c = i % table->columns;
+        int r = i / table->columns;
+        if (TUI_IsSelectableCell(table, c, r)) {
+            TUI_SelectCell(table, c, r);
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TUI_IsTableKind(const tui_widget_t *widget);
 
 } // namespace
@@ -232,15 +246,7 @@ int TUI_TableSelectable(tui_widget_t *widget) {
     if (TUI_IsSelectableCell(table, table->selected_x, table->selected_y)) {
         return 1;
     }
-    for (int i = 0; i < TUI_EntryCount(table); ++i) {
-        int c = i % table->columns;
-        int r = i / table->columns;
-        if (TUI_IsSelectableCell(table, c, r)) {
-            TUI_SelectCell(table, c, r);
-            return 1;
-        }
-    }
-    return 0;
+    return TUI_SelectFirstSelectableEntry(table, 0, 1) ? 1 : 0;
 }
 
 void TUI_TableCalcSize(tui_widget_t *widget) {
@@ -308,17 +314,12 @@ int TUI_TableKeyPress(tui_widget_t *widget, int key) {
     }
 
     if (key == TUI_KEY_TAB) {
+        // No wrap-around: running off an end leaves the key to the
+        // enclosing table.
         int step = TUI_GetModifierState(TUI_MOD_SHIFT) ? -1 : 1;
-        for (int i = sel_r * table->columns + sel_c + step; i >= 0 && i < TUI_EntryCount(table);
-             i += step) {
-            int c = i % table->columns;
-            int r = i / table->columns;
-            if (TUI_IsSelectableCell(table, c, r)) {
-                TUI_SelectCell(table, c, r);
-                return 1;
-            }
-        }
-        return 0;
+        return TUI_SelectFirstSelectableEntry(table, sel_r * table->columns + sel_c + step, step)
+                   ? 1
+                   : 0;
     }
     if (key == TUI_KEY_DOWN || key == TUI_KEY_UP) {
         int step = key == TUI_KEY_DOWN ? 1 : -1;

@@ -19,6 +19,8 @@
 #include <new>
 #include <type_traits>
 
+#include "tallowmere/tui_input.h"
+
 struct tui_widget_t;
 struct tui_widget_class_t;
 struct tui_signal_table_t;
@@ -106,6 +108,25 @@ int TUI_HoveringOverWidget(tui_widget_t *widget);
 // Background rule of interactive widgets: focused grey (7), else hovering
 // cyan (3), else the current background; blink off when changed.
 void TUI_SetWidgetBG(tui_widget_t *widget);
+
+// Key press and mouse press operations of kinds that do one thing when used:
+// Enter (and Space, for kinds that toggle or choose) or a left click runs
+// Activate(widget). The key is handled only when it activates.
+template <void (*Activate)(tui_widget_t *), bool kSpaceToo = false>
+int TUI_ActivatingKeyPress(tui_widget_t *widget, int key) {
+    if (key == TUI_KEY_ENTER || (kSpaceToo && key == TUI_KEY_SPACE)) {
+        Activate(widget);
+        return 1;
+    }
+    return 0;
+}
+
+template <void (*Activate)(tui_widget_t *)>
+void TUI_ActivatingMousePress(tui_widget_t *widget, int, int, int button) {
+    if (button == TUI_MOUSE_LEFT) {
+        Activate(widget);
+    }
+}
 
 // The header of a kind record, whether the kind derives from tui_widget_t or
 // holds it as its first member. Either way the header sits at the record's

@@ -85,18 +85,8 @@ void TUI_ButtonDraw(tui_widget_t *widget) {
     TUI_PadTo(x0, button->w);
 }
 
-int TUI_ButtonKeyPress(tui_widget_t *widget, int key) {
-    if (key == TUI_KEY_ENTER) {
-        TUI_EmitSignal(widget, "pressed");
-        return 1;
-    }
-    return 0;
-}
-
-void TUI_ButtonMousePress(tui_widget_t *widget, int, int, int button) {
-    if (button == TUI_MOUSE_LEFT) {
-        TUI_EmitSignal(widget, "pressed");
-    }
+void TUI_ButtonPress(tui_widget_t *widget) {
+    TUI_EmitSignal(widget, "pressed");
 }
 
 void TUI_ButtonDestroy(tui_widget_t *widget) {
@@ -104,8 +94,14 @@ void TUI_ButtonDestroy(tui_widget_t *widget) {
 }
 
 const tui_widget_class_t tui_button_class = {
-    TUI_AlwaysSelectable, TUI_ButtonSize,       TUI_ButtonDraw, TUI_ButtonKeyPress,
-    TUI_ButtonDestroy,    TUI_ButtonMousePress, nullptr,        nullptr,
+    TUI_AlwaysSelectable,
+    TUI_ButtonSize,
+    TUI_ButtonDraw,
+    TUI_ActivatingKeyPress<TUI_ButtonPress>,
+    TUI_ButtonDestroy,
+    TUI_ActivatingMousePress<TUI_ButtonPress>,
+    nullptr,
+    nullptr,
 };
 
 // ---------------------------------------------------------------- separator
@@ -185,10 +181,11 @@ void TUI_DrawMarkedLabel(tui_widget_t *widget, bool marked, const std::string &l
     TUI_PadTo(x0 + 4, label_cells);
 }
 
-void TUI_CheckBoxSize(tui_widget_t *widget) {
-    auto *checkbox = static_cast<tui_checkbox_t *>(widget);
-    checkbox->w = TUI_TextWidth(checkbox->label) + 5;
-    checkbox->h = 1;
+// "( ) " before the label, one cell after it.
+template <typename T> void TUI_MarkedLabelSize(tui_widget_t *widget) {
+    auto *marked = static_cast<T *>(widget);
+    marked->w = TUI_TextWidth(marked->label) + 5;
+    marked->h = 1;
 }
 
 void TUI_CheckBoxDraw(tui_widget_t *widget) {
@@ -197,23 +194,10 @@ void TUI_CheckBoxDraw(tui_widget_t *widget) {
     TUI_DrawMarkedLabel(checkbox, marked, checkbox->label, checkbox->w - 4);
 }
 
-void TUI_CheckBoxToggle(tui_checkbox_t *checkbox) {
+void TUI_CheckBoxToggle(tui_widget_t *widget) {
+    auto *checkbox = static_cast<tui_checkbox_t *>(widget);
     *checkbox->variable = *checkbox->variable == 0 ? 1 : 0;
     TUI_EmitSignal(checkbox, "changed");
-}
-
-int TUI_CheckBoxKeyPress(tui_widget_t *widget, int key) {
-    if (key == TUI_KEY_ENTER || key == TUI_KEY_SPACE) {
-        TUI_CheckBoxToggle(static_cast<tui_checkbox_t *>(widget));
-        return 1;
-    }
-    return 0;
-}
-
-void TUI_CheckBoxMousePress(tui_widget_t *widget, int, int, int button) {
-    if (button == TUI_MOUSE_LEFT) {
-        TUI_CheckBoxToggle(static_cast<tui_checkbox_t *>(widget));
-    }
 }
 
 void TUI_CheckBoxDestroy(tui_widget_t *widget) {
@@ -221,15 +205,15 @@ void TUI_CheckBoxDestroy(tui_widget_t *widget) {
 }
 
 const tui_widget_class_t tui_checkbox_class = {
-    TUI_AlwaysSelectable, TUI_CheckBoxSize,       TUI_CheckBoxDraw, TUI_CheckBoxKeyPress,
-    TUI_CheckBoxDestroy,  TUI_CheckBoxMousePress, nullptr,          nullptr,
+    TUI_AlwaysSelectable,
+    TUI_MarkedLabelSize<tui_checkbox_t>,
+    TUI_CheckBoxDraw,
+    TUI_ActivatingKeyPress<TUI_CheckBoxToggle, true>,
+    TUI_CheckBoxDestroy,
+    TUI_ActivatingMousePress<TUI_CheckBoxToggle>,
+    nullptr,
+    nullptr,
 };
-
-void TUI_RadioButtonSize(tui_widget_t *widget) {
-    auto *radio = static_cast<tui_radiobutton_t *>(widget);
-    radio->w = TUI_TextWidth(radio->label) + 5;
-    radio->h = 1;
-}
 
 // Like a check box, but the highlighted part stops one cell short.
 void TUI_RadioButtonDraw(tui_widget_t *widget) {
@@ -237,24 +221,12 @@ void TUI_RadioButtonDraw(tui_widget_t *widget) {
     TUI_DrawMarkedLabel(radio, *radio->variable == radio->value, radio->label, radio->w - 5);
 }
 
-void TUI_RadioButtonSelect(tui_radiobutton_t *radio) {
+// Handled either way; the signal only when the choice changes.
+void TUI_RadioButtonSelect(tui_widget_t *widget) {
+    auto *radio = static_cast<tui_radiobutton_t *>(widget);
     if (*radio->variable != radio->value) {
         *radio->variable = radio->value;
         TUI_EmitSignal(radio, "selected");
-    }
-}
-
-int TUI_RadioButtonKeyPress(tui_widget_t *widget, int key) {
-    if (key == TUI_KEY_ENTER || key == TUI_KEY_SPACE) {
-        TUI_RadioButtonSelect(static_cast<tui_radiobutton_t *>(widget));
-        return 1;
-    }
-    return 0;
-}
-
-void TUI_RadioButtonMousePress(tui_widget_t *widget, int, int, int button) {
-    if (button == TUI_MOUSE_LEFT) {
-        TUI_RadioButtonSelect(static_cast<tui_radiobutton_t *>(widget));
     }
 }
 
@@ -264,11 +236,11 @@ void TUI_RadioButtonDestroy(tui_widget_t *widget) {
 
 const tui_widget_class_t tui_radiobutton_class = {
     TUI_AlwaysSelectable,
-    TUI_RadioButtonSize,
+    TUI_MarkedLabelSize<tui_radiobutton_t>,
     TUI_RadioButtonDraw,
-    TUI_RadioButtonKeyPress,
+    TUI_ActivatingKeyPress<TUI_RadioButtonSelect, true>,
     TUI_RadioButtonDestroy,
-    TUI_RadioButtonMousePress,
+    TUI_ActivatingMousePress<TUI_RadioButtonSelect>,
     nullptr,
     nullptr,
 };

@@ -92,10 +92,8 @@ int TUI_ActionKeyPress(tui_widget_t *widget, int key) {
     return 0;
 }
 
-void TUI_ActionMousePress(tui_widget_t *widget, int, int, int button) {
-    if (button == TUI_MOUSE_LEFT) {
-        TUI_EmitSignal(widget, "pressed");
-    }
+void TUI_ActionPress(tui_widget_t *widget) {
+    TUI_EmitSignal(widget, "pressed");
 }
 
 void TUI_ActionDestroy(tui_widget_t *widget) {
@@ -103,8 +101,14 @@ void TUI_ActionDestroy(tui_widget_t *widget) {
 }
 
 const tui_widget_class_t tui_window_action_class = {
-    TUI_AlwaysSelectable, TUI_ActionSize,       TUI_ActionDraw, TUI_ActionKeyPress,
-    TUI_ActionDestroy,    TUI_ActionMousePress, nullptr,        nullptr,
+    TUI_AlwaysSelectable,
+    TUI_ActionSize,
+    TUI_ActionDraw,
+    TUI_ActionKeyPress,
+    TUI_ActionDestroy,
+    TUI_ActivatingMousePress<TUI_ActionPress>,
+    nullptr,
+    nullptr,
 };
 
 void TUI_CloseWindowCallback(tui_widget_t *, void *user_data) {

@@ -31,13 +31,7 @@ inline void TT_Press(SDL_Scancode key) {
 
 // One text event per character, as a keyboard delivers them.
 inline void TT_Type(const char *utf8) {
-    for (const char *p = utf8; *p != '\0';) {
-        const char *start = p;
-        do {
-            ++p;
-        } while ((static_cast<unsigned char>(*p) & 0xC0) == 0x80);
-        TH_TextInput(std::string(start, p).c_str());
-    }
+    TH_TypeText(utf8);
     TT_Settle();
 }
 
