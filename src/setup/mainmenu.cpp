@@ -104,17 +104,26 @@ void ReportSaveFailure() {
                                          "leave without saving.");
 }
 
+// The way out: the windows go first (this runs inside one of their buttons,
+// and never returns to it), then the toolkit.
+void CloseWindowsAndShutdown() {
+    while (tui_window_t *window = TUI_GetTopWindow()) {
+        TUI_CloseWindow(window);
+    }
+    TUI_Shutdown();
+}
+
 void QuitSaving(tui_widget_t *, void *) {
     if (!M_SaveConfig()) {
         ReportSaveFailure();
         return;
     }
-    TUI_Shutdown();
+    CloseWindowsAndShutdown();
     std::exit(0);
 }
 
 void QuitWithoutSaving(tui_widget_t *, void *) {
-    TUI_Shutdown();
+    CloseWindowsAndShutdown();
     std::exit(0);
 }
 
@@ -208,7 +217,7 @@ void LaunchGame(tui_widget_t *, void *) {
         ReportSaveFailure();
         return;
     }
-    TUI_Shutdown();
+    CloseWindowsAndShutdown();
 
     std::unique_ptr<response_file_t> file = OpenResponseFile();
     WriteSetupArguments(file.get());
