@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <sys/stat.h>
@@ -21,5 +22,12 @@ inline std::string FuzzScratchDir(const char *name) {
     if (mkdtemp(pattern.data()) == nullptr) {
         std::abort();
     }
+    // One folder per process, removed when libFuzzer ends the run.
+    static std::string made;
+    made = pattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(made, ignored);
+    });
     return pattern;
 }
