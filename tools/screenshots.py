@@ -42,6 +42,8 @@ def main():
     take(binary, out_dir, "select-game.png", [], SEVERAL_GAMES, [])
     take(binary, out_dir, "main-menu.png", ["-game", "doom"], [], [])
     take(binary, out_dir, "quit-confirmation.png", ["-game", "doom"], [], ["Escape"])
+    # "Configure Display" with "Full screen" switched off, so the sizes show.
+    take(binary, out_dir, "display.png", ["-game", "doom"], [], ["Return", "space"])
 
 
 if __name__ == "__main__":
