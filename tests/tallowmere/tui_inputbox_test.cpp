@@ -160,6 +160,30 @@ TEST_F(InputBoxTest, FocusLossCommits) {
     EXPECT_EQ(*value, "old!");
 }
 
+TEST_F(InputBoxTest, DestroyedMidEditLeavesTextModeAndDiscards) {
+    tui_string_t value = std::string("kept");
+    int changes = 0;
+    TT_CloseWindowsAtExit closer;
+    tui_window_t *window = TUI_CreateWindow("Refill");
+    tui_table_t *inner = TUI_CreateTable(1);
+    tui_inputbox_t *box = TUI_CreateInputBox(&value, 10);
+    TUI_Connect(box, "changed", CountChange, &changes);
+    TUI_AppendWidget(inner, box);
+    TUI_AppendWidget(window, inner);
+    TH_Step();
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Type("xy");
+    ASSERT_EQ(TUI_GetInputMode(), TUI_INPUT_TEXT);
+
+    // A window refilling its table while the user types.
+    TUI_ClearTable(inner);
+    EXPECT_EQ(TUI_GetInputMode(), TUI_INPUT_NORMAL);
+    EXPECT_EQ(SDL_IsTextInputActive(), SDL_FALSE);
+    EXPECT_EQ(*value, "kept");
+    EXPECT_EQ(changes, 0);
+    TH_Step();
+}
+
 TEST_F(InputBoxTest, DeleteEmptiesWithoutSignal) {
     tui_string_t value = std::string("something");
     tui_string_t none;
