@@ -99,9 +99,8 @@ tui_button_t *MainMenuButton(const main_menu_item_t &item) {
 // Saving failed: the files keep their old content (M_SaveConfig says which
 // on standard error), so the user stays to choose again rather than losing
 // the changes without a word.
-void ReportSaveFailure() {
-    TUI_MessageBox("Settings not saved", "The settings could not be saved.\nChoose \"No\" to "
-                                         "leave without saving.");
+void ReportSaveFailure(const char *consequence) {
+    TUI_MessageBox("Settings not saved", "The settings could not be saved.\n%s", consequence);
 }
 
 // The way out: the windows go first (this runs inside one of their buttons,
@@ -115,7 +114,7 @@ void CloseWindowsAndShutdown() {
 
 void QuitSaving(tui_widget_t *, void *) {
     if (!M_SaveConfig()) {
-        ReportSaveFailure();
+        ReportSaveFailure("Choose \"No\" to leave without saving.");
         return;
     }
     CloseWindowsAndShutdown();
@@ -125,10 +124,6 @@ void QuitSaving(tui_widget_t *, void *) {
 void QuitWithoutSaving(tui_widget_t *, void *) {
     CloseWindowsAndShutdown();
     std::exit(0);
-}
-
-void OpenQuitConfirmationAction(tui_widget_t *, void *) {
-    OpenQuitConfirmation(nullptr, nullptr);
 }
 
 void OpenLevelWarpAction(tui_widget_t *widget, void *) {
@@ -183,7 +178,7 @@ void OpenMainMenu() {
     }
 
     tui_window_action_t *quit = TUI_CreateWindowAction(TUI_KEY_ESCAPE, "Quit");
-    TUI_Connect(quit, "pressed", OpenQuitConfirmationAction, nullptr);
+    TUI_Connect(quit, "pressed", OpenQuitConfirmation, nullptr);
     TUI_SetWindowAction(window, TUI_WINDOW_LEFT, quit);
 
     tui_window_action_t *warp = TUI_CreateWindowAction(TUI_KEY_F2, "Warp");
@@ -214,7 +209,7 @@ void LaunchGame(tui_widget_t *, void *) {
     // The game reads the files we write; starting it on the old ones would
     // lose the user's changes without a word.
     if (!M_SaveConfig()) {
-        ReportSaveFailure();
+        ReportSaveFailure("The game was not started.");
         return;
     }
     CloseWindowsAndShutdown();

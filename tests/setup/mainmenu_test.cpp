@@ -312,7 +312,8 @@ constexpr int kSaveFailureShown = 20;
 // child's status is the program's exit status, or, when the keys left it
 // running, kSaveFailureShown when the top window says the settings could not
 // be saved, else kStillRunning.
-int RunSetupWithKeys(const std::vector<std::string> &args, std::vector<SDL_Scancode> keys) {
+int RunSetupWithKeys(const std::vector<std::string> &args, std::vector<SDL_Scancode> keys,
+                     const char *failure_text = "could not be saved") {
     return RunInChild([&] {
         ScopedArgs scoped(args);
         if (!TH_Start()) {
@@ -324,7 +325,8 @@ int RunSetupWithKeys(const std::vector<std::string> &args, std::vector<SDL_Scanc
         for (SDL_Scancode key : keys) {
             Press(key);
         }
-        if (TopTitle() == "Settings not saved" && FindText("could not be saved").first >= 0) {
+        if (TopTitle() == "Settings not saved" && FindText("could not be saved").first >= 0 &&
+            FindText(failure_text).first >= 0) {
             return kSaveFailureShown;
         }
         return kStillRunning;
@@ -365,13 +367,15 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
     struct Case {
         const char *name;
         std::vector<SDL_Scancode> keys;
+        const char *consequence;
     };
     const Case cases[] = {
-        {"quit", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN}},
+        {"quit", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN}, "Choose \"No\" to leave"},
         // The launch button, seventh on the menu.
         {"launch",
          {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,
-          SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN}},
+          SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN},
+         "The game was not started."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
