@@ -538,4 +538,34 @@ TEST_F(MainMenu, CompatibilityWindowEditsBothLimits) {
     vanilla_demo_limit = saved_demo;
 }
 
+// ---------------------------------------------------------------- help
+
+TEST_F(MainMenu, EachWindowOpensItsHelpPage) {
+    struct Case {
+        const char *window;
+        void (*open)();
+        const char *page;
+    };
+    const Case cases[] = {
+        {"Main Menu", [] { OpenMainMenu(); }, "setup"},
+        {"Display Configuration", [] { OpenDisplayWindow(nullptr, nullptr); }, "setup-display"},
+        {"Advanced display options",
+         [] {
+             OpenDisplayWindow(nullptr, nullptr);
+             Press(SDL_SCANCODE_A);
+         },
+         "setup-display"},
+        {"Compatibility", [] { OpenCompatibilityWindow(nullptr, nullptr); }, "setup-compat"},
+    };
+    for (const Case &c : cases) {
+        c.open();
+        Settle();
+        ASSERT_EQ(TopTitle(), c.window);
+        EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()),
+                  std::string(TUI_GetHelpBaseURL()) + c.page);
+        EXPECT_TRUE(TH_TextAt(71, 0, " F1=Help ")) << c.window;
+        TH_CloseAllWindows();
+    }
+}
+
 } // namespace
