@@ -122,6 +122,22 @@ void TUI_SelectWindowCallback(tui_widget_t *, void *user_data) {
 
 // ---------------------------------------------------------------- windows
 
+// Where a frame of the given size starts so that its left or top (0), middle
+// (1) or right or bottom (2) lies at the anchor. The horizontal and vertical
+// alignment constants share these values.
+int TUI_FrameStart(int align, int anchor, int size) {
+    static_assert(int{TUI_HORIZ_LEFT} == int{TUI_VERT_TOP} &&
+                  int{TUI_HORIZ_RIGHT} == int{TUI_VERT_BOTTOM});
+    switch (align) {
+    case TUI_HORIZ_LEFT:
+        return anchor;
+    case TUI_HORIZ_RIGHT:
+        return anchor + 1 - size;
+    default:
+        return anchor - size / 2;
+    }
+}
+
 void TUI_WindowLayout(tui_widget_t *widget) {
     auto *window = static_cast<tui_window_t *>(widget);
     TUI_TableCalcSize(window);
@@ -141,28 +157,8 @@ void TUI_WindowLayout(tui_widget_t *widget) {
     int frame_w = std::max(table_w + 2, actions_w) + 2;
     int frame_h = table_h + (window->title ? 3 : 1) + (actions_h > 0 ? actions_h + 1 : 0);
 
-    switch (window->horiz_align) {
-    case TUI_HORIZ_LEFT:
-        window->window_x = window->anchor_x;
-        break;
-    case TUI_HORIZ_RIGHT:
-        window->window_x = window->anchor_x + 1 - frame_w;
-        break;
-    default:
-        window->window_x = window->anchor_x - frame_w / 2;
-        break;
-    }
-    switch (window->vert_align) {
-    case TUI_VERT_TOP:
-        window->window_y = window->anchor_y;
-        break;
-    case TUI_VERT_BOTTOM:
-        window->window_y = window->anchor_y + 1 - frame_h;
-        break;
-    default:
-        window->window_y = window->anchor_y - frame_h / 2;
-        break;
-    }
+    window->window_x = TUI_FrameStart(window->horiz_align, window->anchor_x, frame_w);
+    window->window_y = TUI_FrameStart(window->vert_align, window->anchor_y, frame_h);
     window->window_w = frame_w;
     window->window_h = frame_h;
 
