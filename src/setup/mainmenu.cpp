@@ -59,7 +59,8 @@ void ChooseGame(tui_widget_t *, void *user_data) {
 
 // ---------------------------------------------------------------- main menu
 
-// Windows that later versions add; until then their buttons say so.
+// Windows that later versions add; until then their buttons say so. A
+// window joins the menu by putting its opener in the tables below.
 void WindowNotAvailable(tui_widget_t *, void *user_data) {
     TUI_MessageBox(static_cast<const char *>(user_data),
                    "This window is not available\nin this version of the setup.");
@@ -84,6 +85,7 @@ const main_menu_item_t main_menu_network[] = {
     {"Multiplayer Configuration", nullptr},
 };
 
+// The centre action (F2).
 const main_menu_item_t level_warp = {"Level Warp", nullptr};
 
 tui_button_t *MainMenuButton(const main_menu_item_t &item) {
@@ -127,7 +129,11 @@ void QuitWithoutSaving(tui_widget_t *, void *) {
 }
 
 void OpenLevelWarpAction(tui_widget_t *widget, void *) {
-    WindowNotAvailable(widget, const_cast<char *>(level_warp.label));
+    if (level_warp.open != nullptr) {
+        level_warp.open(widget, nullptr);
+    } else {
+        WindowNotAvailable(widget, const_cast<char *>(level_warp.label));
+    }
 }
 
 } // namespace
