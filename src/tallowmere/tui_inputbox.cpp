@@ -2,6 +2,7 @@
 #include "tallowmere/tui_inputbox.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,13 @@ bool TUI_IsPrintableCodePoint(unsigned int cp) {
         return false;
     }
     return (cp & 0xFFFE) != 0xFFFE && !(cp >= 0xFDD0 && cp <= 0xFDEF);
+}
+
+// atoi's reading (blanks, a sign, the digits; 0 without digits), but a
+// number beyond int's range saturates instead of overflowing.
+int TUI_ParseInt(const std::string &text) {
+    long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
 // Drops the last UTF-8 character (continuation bytes and their lead).
@@ -86,7 +94,7 @@ void TUI_FinishInputEdit(tui_inputbox_t *box) {
     if (TUI_IsTextBox(box)) {
         *box->value.text = box->buffer;
     } else {
-        *box->value.integer = std::atoi(box->buffer.c_str());
+        *box->value.integer = TUI_ParseInt(box->buffer);
     }
     TUI_SetInputMode(TUI_INPUT_NORMAL);
     box->editing = 0;
@@ -287,7 +295,7 @@ void TUI_ClampSpin(tui_spincontrol_t *spin) {
 // Stores the buffer into the variable, closes any edit and clamps.
 void TUI_CommitSpin(tui_spincontrol_t *spin) {
     if (spin->type == TUI_SPINCONTROL_INT) {
-        *spin->value.i = std::atoi(spin->buffer.c_str());
+        *spin->value.i = TUI_ParseInt(spin->buffer);
     } else {
         *spin->value.f = static_cast<float>(std::atof(spin->buffer.c_str()));
     }
@@ -297,7 +305,9 @@ void TUI_CommitSpin(tui_spincontrol_t *spin) {
 
 void TUI_StepSpin(tui_spincontrol_t *spin, int direction) {
     if (spin->type == TUI_SPINCONTROL_INT) {
-        *spin->value.i += direction * spin->step.i;
+        // Stepped in a wider type: a range that ends at INT_MAX cannot overflow.
+        long long stepped = static_cast<long long>(*spin->value.i) + direction * spin->step.i;
+        *spin->value.i = static_cast<int>(std::clamp<long long>(stepped, INT_MIN, INT_MAX));
     } else {
         *spin->value.f += static_cast<float>(direction) * spin->step.f;
     }

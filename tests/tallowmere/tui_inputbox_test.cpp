@@ -3,7 +3,9 @@
 #include "harness/tui_harness.h"
 #include "tui_test_util.h"
 
+#include <climits>
 #include <string>
+#include <utility>
 
 #include "tallowmere/tui_inputbox.h"
 #include "tallowmere/tui_table.h"
@@ -279,6 +281,45 @@ TEST_F(InputBoxTest, SpinKeepsAValueSetBeforeItsFirstDraw) {
     TH_Step();
     EXPECT_EQ(value, 17);
     EXPECT_TRUE(TH_TextAt(spin->x, spin->y, "←  17 →"));
+}
+
+TEST_F(InputBoxTest, NumbersBeyondIntSaturate) {
+    int number = 0;
+    int spun = INT_MAX - 1;
+    TT_CloseWindowsAtExit closer;
+    tui_window_t *window = TUI_CreateWindow("Big");
+    tui_inputbox_t *box = TUI_CreateIntInputBox(&number, 15);
+    tui_spincontrol_t *spin = TUI_CreateSpinControl(&spun, INT_MIN, INT_MAX);
+    TUI_AppendWidgets(window, box, spin, nullptr);
+    TH_Step();
+
+    const std::pair<const char *, int> typed[] = {
+        {"99999999999", INT_MAX},
+        {"-99999999999", INT_MIN},
+        {"2147483647", INT_MAX},
+        {"-42abc", -42},
+    };
+    for (const auto &[text, expected] : typed) {
+        TT_Press(SDL_SCANCODE_RETURN);
+        TT_Type(text);
+        TT_Press(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(number, expected) << text;
+    }
+
+    TT_Press(SDL_SCANCODE_DOWN);
+    ASSERT_TRUE(spin->focused);
+    TT_Press(SDL_SCANCODE_RIGHT);
+    TT_Press(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(spun, INT_MAX) << "stepping stops at the end of the range";
+    TT_Press(SDL_SCANCODE_RETURN); // a spin edit reads key presses: eleven fit
+    for (SDL_Scancode key : {SDL_SCANCODE_MINUS, SDL_SCANCODE_9, SDL_SCANCODE_9, SDL_SCANCODE_9,
+                             SDL_SCANCODE_9, SDL_SCANCODE_9, SDL_SCANCODE_9, SDL_SCANCODE_9,
+                             SDL_SCANCODE_9, SDL_SCANCODE_9, SDL_SCANCODE_9}) {
+        TT_Press(key);
+    }
+    EXPECT_EQ(spin->buffer, "-9999999999");
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(spun, INT_MIN);
 }
 
 } // namespace
