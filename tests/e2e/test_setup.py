@@ -105,6 +105,35 @@ class WindowTest(SetupSessionTest):
         self.assertIn("\nwindow_height                 240\n", saved)
 
 
+class KeySequenceTest(SetupSessionTest):
+    SEQUENCE = ["Down", "Right", "Up", "Left", "Down", "Right", "Up", "Left", "z", "x", "Return"]
+
+    def read(self, session, name):
+        with open(os.path.join(session.config_dir, name), encoding="utf-8") as f:
+            return f.read()
+
+    def test_the_values_reach_the_files_when_saved(self):
+        session = self.open_session(args=["-game", "doom"])
+        # The sequence, its box closed, then Escape and "  Yes  ".
+        session.key(*self.SEQUENCE, "Escape", "Escape", "Return")
+        self.assert_exit(session, 0)
+        main = self.read(session, "default.cfg")
+        extra = self.read(session, "quillvane-doom.cfg")
+        # Keys are stored as scan codes: w is 17, s 31.
+        self.assertIn("\nkey_up                        17\n", main)
+        self.assertIn("\nkey_down                      31\n", main)
+        self.assertIn('\nsnd_dmxoption                 "-opl3 -reverse"\n', extra)
+        self.assertIn("\nmouseb_prevweapon             4\n", extra)
+        self.assertIn("\nnovert                        1\n", extra)
+        self.assertIn("\npng_screenshots               1\n", extra)
+
+    def test_leaving_without_saving_keeps_nothing(self):
+        session = self.open_session(args=["-game", "doom"])
+        session.key(*self.SEQUENCE, "Escape", "Escape", "Down", "Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(config_files(session), [])
+
+
 class VideoDriverSession(qv_e2e.Session):
     """A session whose environment may leave SDL_VIDEODRIVER unset."""
 
