@@ -3,7 +3,11 @@
 
 #include <cstddef>
 
-#if defined(__GNUC__)
+#if defined(__MINGW32__) && __USE_MINGW_ANSI_STDIO
+// MinGW's C++ runtime formats as C99 does (%zu and all); GCC's plain "printf"
+// would check against the old Microsoft runtime instead.
+#define QV_PRINTF(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#elif defined(__GNUC__)
 #define QV_PRINTF(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
 #define QV_PRINTF(fmt, args)

@@ -6,8 +6,10 @@
 #include <string>
 
 #if defined(_WIN32)
-#include <shellapi.h>
 #include <windows.h>
+
+// After windows.h: shellapi.h uses its types without including it.
+#include <shellapi.h>
 #else
 #include <cerrno>
 #include <spawn.h>
