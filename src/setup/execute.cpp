@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/m_argv.h"
 #include "base/m_misc.h"
@@ -41,17 +42,47 @@ bool QuotablePath(const std::string &path) {
 std::optional<std::string> executable_dir_override;
 std::string launch_error;
 
-} // namespace
-
-std::unique_ptr<response_file_t> OpenResponseFile() {
+// A new response file, or null (errno set) when none can be created.
+std::unique_ptr<response_file_t> CreateResponseFile() {
     plat_temp_file_t temp{};
     if (!PLAT_CreateTempFile(PLAT_GetTempDir(), kResponsePrefix, kResponseSuffix, true, temp)) {
-        std::fprintf(stderr, "Error opening response file\n");
-        std::exit(-1);
+        return nullptr;
     }
     auto file = std::make_unique<response_file_t>();
     file->path = temp.path;
     file->stream = temp.stream;
+    return file;
+}
+
+// The files a control test made, removed again on every way out of it.
+struct temp_files_t {
+    std::vector<std::string> paths;
+    temp_files_t() = default;
+    temp_files_t(const temp_files_t &) = delete;
+    temp_files_t &operator=(const temp_files_t &) = delete;
+    ~temp_files_t() {
+        for (const std::string &path : paths) {
+            M_RemoveFile(path.c_str());
+        }
+    }
+};
+
+// Sets the launch error for a file that could not be made in `dir`, naming
+// the game it was for; reads errno, so call it first.
+void SetCannotCreateError(const char *what, const std::string &dir) {
+    const std::string reason = std::strerror(errno);
+    launch_error =
+        GetGameExecutablePath() + ": cannot create " + what + " in " + dir + ": " + reason;
+}
+
+} // namespace
+
+std::unique_ptr<response_file_t> OpenResponseFile() {
+    std::unique_ptr<response_file_t> file = CreateResponseFile();
+    if (!file) {
+        std::fprintf(stderr, "Error opening response file\n");
+        std::exit(-1);
+    }
     return file;
 }
 
@@ -159,52 +190,43 @@ const std::string &GetLaunchError() {
     return launch_error;
 }
 
-void RunGameAndExit(std::unique_ptr<response_file_t> file) {
-    if (RunGameWithResponseFile(std::move(file)) == -1) {
-        // The message box beside this line comes with the windows.
-        std::fprintf(stderr, "Failed to run the game: %s\n", launch_error.c_str());
-        std::exit(1);
-    }
-    std::exit(0);
-}
-
-// The "Test" action (key t) of the keyboard, mouse and gamepad windows comes
-// with the toolkit's windows: it shows "Starting Doom to test the settings",
-// draws the desktop, calls this, closes the message and shows a message box
-// naming the executable when this returns -1.
 int RunControlTest() {
     const std::string dir = PLAT_GetTempDir();
+    temp_files_t made;
+
     plat_temp_file_t main_file{};
-    plat_temp_file_t extra_file{};
     if (!PLAT_CreateTempFile(dir, kTestConfigPrefix, kTestConfigSuffix, false, main_file)) {
-        launch_error =
-            "cannot create a temporary configuration file in " + dir + ": " + std::strerror(errno);
+        SetCannotCreateError("a temporary configuration file", dir);
         return -1;
     }
+    made.paths.push_back(main_file.path);
+    plat_temp_file_t extra_file{};
     if (!PLAT_CreateTempFile(dir, kTestExtraConfigPrefix, kTestConfigSuffix, false, extra_file)) {
-        launch_error =
-            "cannot create a temporary configuration file in " + dir + ": " + std::strerror(errno);
-        M_RemoveFile(main_file.path.c_str());
+        SetCannotCreateError("a temporary configuration file", dir);
+        return -1;
+    }
+    made.paths.push_back(extra_file.path);
+
+    if (!QuotablePath(main_file.path) || !QuotablePath(extra_file.path)) {
+        launch_error = GetGameExecutablePath() + ": the temporary folder " + dir +
+                       " cannot be passed to the game";
         return -1;
     }
 
-    int result = -1;
-    if (!QuotablePath(main_file.path) || !QuotablePath(extra_file.path)) {
-        launch_error = "the temporary folder " + dir + " cannot be passed to the game";
-    } else {
-        // A file that cannot be written stays empty; the game starts anyway.
-        M_SaveConfigAs(main_file.path.c_str(), extra_file.path.c_str());
+    // A file that cannot be written stays empty; the game starts anyway.
+    M_SaveConfigAs(main_file.path.c_str(), extra_file.path.c_str());
 
-        std::unique_ptr<response_file_t> response = OpenResponseFile();
-        WriteResponseLine(response.get(), "-testcontrols");
-        WriteResponseLine(response.get(), "-config \"%s\"", main_file.path.c_str());
-        WriteResponseLine(response.get(), "-extraconfig \"%s\"", extra_file.path.c_str());
-        result = RunGameWithResponseFile(std::move(response));
+    // Unlike the launches that end the setup, the test returns to its
+    // window: ending the program here would lose the unsaved settings.
+    std::unique_ptr<response_file_t> response = CreateResponseFile();
+    if (!response) {
+        SetCannotCreateError("the response file", dir);
+        return -1;
     }
-
-    M_RemoveFile(main_file.path.c_str());
-    M_RemoveFile(extra_file.path.c_str());
-    return result;
+    WriteResponseLine(response.get(), "-testcontrols");
+    WriteResponseLine(response.get(), "-config \"%s\"", main_file.path.c_str());
+    WriteResponseLine(response.get(), "-extraconfig \"%s\"", extra_file.path.c_str());
+    return RunGameWithResponseFile(std::move(response));
 }
 
 bool OpenWithShell(const char *target) {

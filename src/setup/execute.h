@@ -51,11 +51,6 @@ int RunGameWithResponseFile(std::unique_ptr<response_file_t> file);
 // ("/opt/qv/quillvane-doom: No such file or directory"); empty otherwise.
 const std::string &GetLaunchError();
 
-// The launch that ends the setup (main menu, network games): runs the game,
-// then exits with status 0 whatever the game returned, or with status 1 after
-// reporting GetLaunchError on standard error when the game could not be run.
-[[noreturn]] void RunGameAndExit(std::unique_ptr<response_file_t> file);
-
 // Full path of the current game's executable: the setup's own folder (the
 // real executable's, or the override below) and GetGameExecutable.
 std::string GetGameExecutablePath();
@@ -68,8 +63,10 @@ void SetGameExecutableDir(std::optional<std::string> dir);
 // temporary configuration files ("tmp....cfg" and "extratmp....cfg"), runs
 // the game with "-testcontrols" and those files, and deletes them when the
 // game has ended. The real configuration files are not touched. Returns what
-// RunGameWithResponseFile returned. The "Test" window action (key t) shows
-// its message box, calls this, and reports GetLaunchError on -1.
+// RunGameWithResponseFile returned, or -1 when a temporary file or the
+// response file could not be made (GetLaunchError says why); no file it made
+// is left behind on any path, and it never ends the program. The "Test"
+// window action (execute_window.h) wraps it.
 int RunControlTest();
 
 // Opens a folder or address with the desktop's handler and waits for the

@@ -1,9 +1,10 @@
-// The Test action and the launch failure report.
+// The Test action and the launches that end the setup.
 #include "setup/execute_window.h"
 
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "base/m_argv.h"
@@ -14,6 +15,8 @@ namespace {
 // A message box line longer than this would not fit on the 80-column
 // screen; longer reasons are cut at the front, where the folders are.
 constexpr size_t kMaxBoxLine = 70;
+
+constexpr const char *kLaunchFailureTitle = "Failed to start the game";
 
 std::string FitLine(const std::string &text) {
     if (text.size() <= kMaxBoxLine) {
@@ -33,7 +36,7 @@ void TestControls(tui_widget_t *, void *) {
 
     TUI_CloseWindow(box);
     if (result == -1) {
-        TUI_MessageBox("Failed to start the game", "The game could not be started:\n%s",
+        TUI_MessageBox(kLaunchFailureTitle, "The game could not be started:\n%s",
                        FitLine(GetLaunchError()).c_str());
     }
 }
@@ -44,12 +47,16 @@ tui_window_action_t *CreateTestAction() {
     return action;
 }
 
-void ReportLaunchFailure() {
+void RunGameAndExit(std::unique_ptr<response_file_t> file) {
+    if (RunGameWithResponseFile(std::move(file)) != -1) {
+        std::exit(0);
+    }
     const std::string &reason = GetLaunchError();
     std::fprintf(stderr, "Failed to run the game: %s\n", reason.c_str());
     if (!M_HasParm("-nogui")) {
-        std::string message = "The game could not be started:\n" + reason;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Failed to start the game", message.c_str(),
+        const std::string message = "The game could not be started:\n" + reason;
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kLaunchFailureTitle, message.c_str(),
                                  nullptr);
     }
+    std::exit(1);
 }

@@ -2,6 +2,9 @@
 // control windows, and telling the user when a game could not be started.
 #pragma once
 
+#include <memory>
+
+#include "setup/execute.h"
 #include "tallowmere/tallowmere.h"
 
 // "Test" on key t: shows "Starting Doom" while the game tests the current,
@@ -12,7 +15,9 @@ tui_window_action_t *CreateTestAction();
 // The "pressed" handler of the Test action.
 void TestControls(tui_widget_t *widget, void *user_data);
 
-// For launches that end the setup, after the toolkit has shut down: a line on
-// standard error naming the executable and the reason (GetLaunchError), and
-// the same in a message box unless -nogui.
-void ReportLaunchFailure();
+// The launch that ends the setup (the main menu, the network games), after
+// the toolkit has shut down: runs the game and exits with status 0 whatever
+// the game returned. A game that could not be run is reported on standard
+// error naming the executable and the reason (GetLaunchError), and in a
+// message box unless -nogui; the exit status is then 1.
+[[noreturn]] void RunGameAndExit(std::unique_ptr<response_file_t> file);

@@ -222,11 +222,7 @@ void LaunchGame(tui_widget_t *, void *) {
 
     std::unique_ptr<response_file_t> file = OpenResponseFile();
     WriteSetupArguments(file.get());
-    if (RunGameWithResponseFile(std::move(file)) == -1) {
-        ReportLaunchFailure();
-        std::exit(1);
-    }
-    std::exit(0);
+    RunGameAndExit(std::move(file));
 }
 
 void ApplyKeySequenceSettings() {

@@ -5,11 +5,13 @@ folder, so nothing of the user's own settings or IWADs is seen or touched.
 """
 
 import os
+import re
 import shutil
 import struct
 import subprocess
 import tempfile
 import time
+import unittest
 import zlib
 
 BINARY = os.environ.get("QV_SETUP_BINARY", "")
@@ -99,6 +101,25 @@ class Xvfb:
                 self.proc.wait()
 
 
+class SessionTestCase(unittest.TestCase):
+    """Test cases that run sessions of the setup and check how they end."""
+
+    def open_session(self, **kwargs):
+        session = Session(**kwargs)
+        self.addCleanup(session.close)
+        session.start()
+        if session.wait_window() is None:
+            out, err = session.output()
+            self.fail("no window appeared\nstdout:\n%s\nstderr:\n%s" % (out, err))
+        return session
+
+    def assert_exit(self, session, status):
+        code = session.wait_exit()
+        out, err = session.output()
+        self.assertEqual(code, status, "stdout:\n%s\nstderr:\n%s" % (out, err))
+        return out, err
+
+
 class Session:
     """One run of the setup program with a private home and X server."""
 
@@ -165,6 +186,22 @@ class Session:
                 self.window = ids[-1]
                 time.sleep(0.5)  # let the first frame reach the screen
                 return self.window
+            time.sleep(0.1)
+        return None
+
+    def wait_window_named(self, name, timeout=10):
+        """The id of a window titled exactly `name`, whoever made it (a
+        message box may carry no process id), or None."""
+        deadline = time.monotonic() + timeout
+        pattern = "^" + re.escape(name) + "$"
+        while time.monotonic() < deadline:
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
+                                 env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]},
+                                 capture_output=True, text=True)
+            ids = out.stdout.split()
+            if ids:
+                time.sleep(0.3)  # let it draw and take keys
+                return ids[-1]
             time.sleep(0.1)
         return None
 

@@ -33,7 +33,7 @@ COMPATIBILITY_ROW = 5
 LAUNCH_ROW = 6
 
 
-class LaunchTest(unittest.TestCase):
+class LaunchTest(qv_e2e.SessionTestCase):
     def setUp(self):
         self.folder = qv_e2e.tempfile.mkdtemp(prefix="qv-e2e-bin-")
         self.addCleanup(shutil.rmtree, self.folder, True)
@@ -47,13 +47,7 @@ class LaunchTest(unittest.TestCase):
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
 
     def open_session(self, args):
-        session = qv_e2e.Session(args=args, binary=self.binary)
-        self.addCleanup(session.close)
-        session.start()
-        if session.wait_window() is None:
-            out, err = session.output()
-            self.fail("no window appeared\nstdout:\n%s\nstderr:\n%s" % (out, err))
-        return session
+        return super().open_session(args=args, binary=self.binary)
 
     def recorded(self, session, name):
         path = os.path.join(session.home, "engine", name)
@@ -61,12 +55,6 @@ class LaunchTest(unittest.TestCase):
             return None
         with open(path, encoding="utf-8") as f:
             return f.read()
-
-    def assert_exit(self, session, status):
-        code = session.wait_exit()
-        out, err = session.output()
-        self.assertEqual(code, status, "stdout:\n%s\nstderr:\n%s" % (out, err))
-        return out, err
 
     def test_launch_saves_first_and_passes_the_setups_arguments(self):
         self.add_engine()
@@ -107,6 +95,18 @@ class LaunchTest(unittest.TestCase):
         self.assertIn(os.path.join(self.folder, "quillvane-doom"), err)
         # The settings were still saved before the attempt.
         self.assertTrue(os.path.exists(os.path.join(session.config_dir, "default.cfg")))
+
+    def test_a_missing_engine_is_also_shown_in_a_message_box(self):
+        session = self.open_session(["-game", "doom"])
+        session.key(*["Down"] * LAUNCH_ROW, "Return")
+        box = session.wait_window_named("Failed to start the game")
+        self.assertIsNotNone(box, session.output())
+        # The setup waits for the user to read it.
+        self.assertIsNone(session.wait_exit(timeout=1))
+        session.xdotool("key", "--window", box, "Return")
+        _, err = self.assert_exit(session, 1)
+        self.assertIn("Failed to run the game: %s: No such file or directory"
+                      % os.path.join(self.folder, "quillvane-doom"), err)
 
 
 if __name__ == "__main__":

@@ -24,24 +24,7 @@ def config_files(session):
     return sorted(n for n in os.listdir(session.config_dir) if n.endswith(".cfg"))
 
 
-class SetupSessionTest(unittest.TestCase):
-    def open_session(self, **kwargs):
-        session = qv_e2e.Session(**kwargs)
-        self.addCleanup(session.close)
-        session.start()
-        if session.wait_window() is None:
-            out, err = session.output()
-            self.fail("no window appeared\nstdout:\n%s\nstderr:\n%s" % (out, err))
-        return session
-
-    def assert_exit(self, session, status):
-        code = session.wait_exit()
-        out, err = session.output()
-        self.assertEqual(code, status, "stdout:\n%s\nstderr:\n%s" % (out, err))
-        return out, err
-
-
-class QuitTest(SetupSessionTest):
+class QuitTest(qv_e2e.SessionTestCase):
     def test_yes_writes_both_files_with_the_defaults(self):
         session = self.open_session(args=["-game", "doom"])
         self.assertEqual(session.title(), "Quillvane Doom Setup ver 3.1.0")
@@ -75,7 +58,7 @@ class QuitTest(SetupSessionTest):
         self.assertEqual(config_files(session), ["default.cfg", "quillvane-doom.cfg"])
 
 
-class WindowTest(SetupSessionTest):
+class WindowTest(qv_e2e.SessionTestCase):
     def test_the_window_has_the_icon_and_the_title(self):
         session = self.open_session(args=["-game", "strife"])
         self.assertEqual(session.title(), "Quillvane Strife Setup ver 3.1.0")
@@ -105,7 +88,7 @@ class WindowTest(SetupSessionTest):
         self.assertIn("\nwindow_height                 240\n", saved)
 
 
-class KeySequenceTest(SetupSessionTest):
+class KeySequenceTest(qv_e2e.SessionTestCase):
     SEQUENCE = ["Down", "Right", "Up", "Left", "Down", "Right", "Up", "Left", "z", "x", "Return"]
 
     def read(self, session, name):
@@ -150,7 +133,7 @@ class VideoDriverSession(qv_e2e.Session):
         return env
 
 
-class VideoDriverTest(SetupSessionTest):
+class VideoDriverTest(qv_e2e.SessionTestCase):
     def start_with_driver_setting(self, video_driver_env):
         session = VideoDriverSession(video_driver_env, args=["-game", "doom"])
         self.addCleanup(session.close)
@@ -171,7 +154,7 @@ class VideoDriverTest(SetupSessionTest):
         self.assert_exit(session, 0)
 
 
-class SelectGameTest(SetupSessionTest):
+class SelectGameTest(qv_e2e.SessionTestCase):
     SEVERAL = ["doom2.wad", "heretic.wad", "hexen.wad"]
 
     def test_closing_without_a_choice_writes_nothing(self):
@@ -198,6 +181,19 @@ class SelectGameTest(SetupSessionTest):
         session.key("Escape", "Return")
         self.assert_exit(session, 0)
         self.assertEqual(config_files(session), ["quillvane-strife.cfg", "strife.cfg"])
+
+    def test_the_window_lists_exactly_the_installed_games(self):
+        # Doom, Hexen and Strife installed, Heretic not: Down walks through
+        # exactly those three buttons, in table order, and stops on the last.
+        iwads = ["doom2.wad", "hexen.wad", "strife1.wad"]
+        for downs, game in ((0, "Doom"), (1, "Hexen"), (2, "Strife"), (3, "Strife")):
+            with self.subTest(downs=downs):
+                session = self.open_session(iwads=iwads)
+                session.key(*["Down"] * downs, "Return")
+                self.assertEqual(session.title(), "Quillvane %s Setup ver 3.1.0" % game)
+                session.key("Escape", "Down", "Return")
+                self.assert_exit(session, 0)
+                session.close()
 
     def test_program_name_chooses_the_game(self):
         session = self.open_session(iwads=self.SEVERAL, program_name="quillvane-heretic-setup")

@@ -4,12 +4,16 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 
 #include "config/m_config.h"
 #include "config/m_controls.h"
+#include "platform/platform_process.h"
 #include "platform/platform_tempfile.h"
 #include "setup/execute.h"
+#include "setup/execute_window.h"
 #include "setup/mode.h"
 #include "setup/mouse.h"
 #include "setup_test_support.h"
@@ -179,6 +183,7 @@ TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
 }
 
 TEST_F(Launch, TheFinalLaunchExitsWithOneOnlyWhenTheGameCouldNotRun) {
+    ScopedArgs args({"quillvane-setup", "-nogui"});
     {
         ScopedEnv exit_code("QV_ENGINE_EXIT", "3");
         EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(0), "");
@@ -207,6 +212,33 @@ TEST_F(Launch, ResponseFilesAreNewPrivateFiles) {
 TEST_F(Launch, AResponseFileThatCannotBeCreatedEndsTheProgram) {
     ScopedEnv nowhere("TMPDIR", tmp / "no such folder");
     EXPECT_EXIT(OpenResponseFile(), testing::ExitedWithCode(255), "Error opening response file");
+}
+
+volatile sig_atomic_t alarms = 0;
+void CountAlarm(int) {
+    alarms = alarms + 1;
+}
+
+TEST(RunProcess, WaitingCarriesOnThroughSignals) {
+    // A handler without SA_RESTART: every alarm breaks waitpid with EINTR.
+    struct sigaction action {};
+    struct sigaction old_action {};
+    action.sa_handler = CountAlarm;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;
+    ASSERT_EQ(sigaction(SIGALRM, &action, &old_action), 0);
+    alarms = 0;
+    const itimerval every_20ms = {{0, 20000}, {0, 20000}};
+    ASSERT_EQ(setitimer(ITIMER_REAL, &every_20ms, nullptr), 0);
+
+    plat_process_result_t result = PLAT_RunProcess("/bin/sh", {"-c", "sleep 0.3; exit 7"});
+
+    const itimerval stop = {};
+    setitimer(ITIMER_REAL, &stop, nullptr);
+    sigaction(SIGALRM, &old_action, nullptr);
+    EXPECT_EQ(result.exit_code, 7);
+    EXPECT_EQ(result.error, "");
+    EXPECT_GT(alarms, 0) << "no signal arrived while waiting";
 }
 
 TEST(TempFolder, TakesTheEnvironmentOrTheSystemFolder) {
