@@ -28,6 +28,23 @@ int show_endoom = 1;
 int show_diskicon = 1;
 int graphical_startup = 1;
 
+namespace {
+
+// The display settings only some games have, bound and shown by one rule.
+bool GameHasEndoom() {
+    return current_mission == MISSION_DOOM || current_mission == MISSION_HERETIC ||
+           current_mission == MISSION_STRIFE;
+}
+bool GameHasDiskIcon() {
+    return current_mission == MISSION_DOOM || current_mission == MISSION_STRIFE;
+}
+bool GameHasGraphicalStartup() {
+    return current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN ||
+           current_mission == MISSION_STRIFE;
+}
+
+} // namespace
+
 void BindDisplaySettings() {
     M_BindInt("video_display", &video_display);
     M_BindInt("aspect_ratio_correct", &aspect_ratio_correct);
@@ -47,15 +64,13 @@ void BindDisplaySettings() {
     M_BindInt("force_software_renderer", &force_software_renderer);
     M_BindInt("max_scaling_buffer_pixels", &max_scaling_buffer_pixels);
 
-    if (current_mission == MISSION_DOOM || current_mission == MISSION_HERETIC ||
-        current_mission == MISSION_STRIFE) {
+    if (GameHasEndoom()) {
         M_BindInt("show_endoom", &show_endoom);
     }
-    if (current_mission == MISSION_DOOM || current_mission == MISSION_STRIFE) {
+    if (GameHasDiskIcon()) {
         M_BindInt("show_diskicon", &show_diskicon);
     }
-    if (current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN ||
-        current_mission == MISSION_STRIFE) {
+    if (GameHasGraphicalStartup()) {
         M_BindInt("graphical_startup", &graphical_startup);
     }
 }
@@ -131,18 +146,13 @@ void OpenAdvancedDisplayWindow(tui_widget_t *, void *user_data) {
     TUI_SetWindowHelpPage(window, kDisplayHelpPage);
     TUI_SetColumnWidths(window, 40);
 
-    const bool has_graphical_startup = current_mission == MISSION_HERETIC ||
-                                       current_mission == MISSION_HEXEN ||
-                                       current_mission == MISSION_STRIFE;
-    const bool has_endoom = current_mission == MISSION_DOOM || current_mission == MISSION_HERETIC ||
-                            current_mission == MISSION_STRIFE;
-
     tui_checkbox_t *aspect =
         TUI_CreateCheckBox("Force correct aspect ratio", &aspect_ratio_correct);
     TUI_AppendWidgets(
         window, aspect,
-        TUI_If(has_graphical_startup, TUI_CreateCheckBox("Graphical startup", &graphical_startup)),
-        TUI_If(has_endoom, TUI_CreateCheckBox("Show ENDOOM screen on exit", &show_endoom)),
+        TUI_If(GameHasGraphicalStartup(),
+               TUI_CreateCheckBox("Graphical startup", &graphical_startup)),
+        TUI_If(GameHasEndoom(), TUI_CreateCheckBox("Show ENDOOM screen on exit", &show_endoom)),
         TUI_CreateCheckBox("Save screenshots in PNG format", &png_screenshots),
         TUI_CreateCheckBox("Smooth pixel scaling", &smooth_pixel_scaling), nullptr);
 

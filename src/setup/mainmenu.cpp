@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "base/m_argv.h"
@@ -21,18 +22,7 @@
 #include "setup/mouse.h"
 #include "setup/sound.h"
 
-const int main_menu_key_sequence[11] = {
-    TUI_KEY_DOWN, TUI_KEY_RIGHT, TUI_KEY_UP, TUI_KEY_LEFT, TUI_KEY_DOWN,  TUI_KEY_RIGHT,
-    TUI_KEY_UP,   TUI_KEY_LEFT,  'z',        'x',          TUI_KEY_ENTER,
-};
-
 namespace {
-
-constexpr int kSequenceLength =
-    static_cast<int>(sizeof(main_menu_key_sequence) / sizeof(main_menu_key_sequence[0]));
-
-// How far the user has followed the hidden key sequence.
-int key_sequence_position = 0;
 
 // ---------------------------------------------------------------- game choice
 
@@ -88,12 +78,35 @@ const main_menu_item_t main_menu_network[] = {
 // The centre action (F2).
 const main_menu_item_t level_warp = {"Level Warp", nullptr};
 
-tui_button_t *MainMenuButton(const main_menu_item_t &item) {
-    if (item.open != nullptr) {
-        return TUI_CreateButtonWithAction(item.label, item.open, nullptr);
+// The "pressed" handler of every menu entry; user_data is its item.
+void OpenMainMenuItem(tui_widget_t *widget, void *user_data) {
+    const auto *item = static_cast<const main_menu_item_t *>(user_data);
+    if (item->open != nullptr) {
+        item->open(widget, nullptr);
+    } else {
+        WindowNotAvailable(widget, const_cast<char *>(item->label));
     }
-    return TUI_CreateButtonWithAction(item.label, WindowNotAvailable,
-                                      const_cast<char *>(item.label));
+}
+
+tui_button_t *MainMenuButton(const main_menu_item_t &item) {
+    return TUI_CreateButtonWithAction(item.label, OpenMainMenuItem,
+                                      const_cast<main_menu_item_t *>(&item));
+}
+
+// The launch button's label for a mission ("Save parameters and launch DOOM").
+const char *LaunchButtonLabel(int mission) {
+    switch (mission) {
+    case MISSION_DOOM:
+        return "Save parameters and launch DOOM";
+    case MISSION_HERETIC:
+        return "Save parameters and launch Heretic";
+    case MISSION_HEXEN:
+        return "Save parameters and launch Hexen";
+    case MISSION_STRIFE:
+        return "Save parameters and launch STRIFE!";
+    default:
+        return "Save parameters and launch game";
+    }
 }
 
 // ---------------------------------------------------------------- quitting
@@ -128,103 +141,19 @@ void QuitWithoutSaving(tui_widget_t *, void *) {
     std::exit(0);
 }
 
-void OpenLevelWarpAction(tui_widget_t *widget, void *) {
-    if (level_warp.open != nullptr) {
-        level_warp.open(widget, nullptr);
-    } else {
-        WindowNotAvailable(widget, const_cast<char *>(level_warp.label));
-    }
-}
+// ---------------------------------------------------------------- key sequence
 
-} // namespace
+// How far the user has followed the hidden key sequence.
+int key_sequence_position = 0;
 
-// ---------------------------------------------------------------- public
+// The hidden key sequence: arrows, two letters, Enter.
+constexpr int kMainMenuKeySequence[] = {
+    TUI_KEY_DOWN, TUI_KEY_RIGHT, TUI_KEY_UP, TUI_KEY_LEFT, TUI_KEY_DOWN,  TUI_KEY_RIGHT,
+    TUI_KEY_UP,   TUI_KEY_LEFT,  'z',        'x',          TUI_KEY_ENTER,
+};
 
-void OpenGameSelectWindow(const std::vector<const game_entry_t *> &installed,
-                          void (*continuation)()) {
-    tui_window_t *window = TUI_CreateWindow("Select game");
-    TUI_AppendWidget(window, TUI_CreateLabel("Select a game to configure:\n"));
-    for (const game_entry_t *game : installed) {
-        auto *choice = new game_choice_t{window, game, continuation};
-        TUI_AppendWidget(window, TUI_CreateButtonWithAction(game->title, ChooseGame, choice));
-        TUI_Connect(window, "closed", FreeGameChoice, choice);
-    }
-    TUI_AppendWidget(window, TUI_CreateStrut(0, 1));
-}
-
-const char *LaunchButtonLabel(int mission) {
-    switch (mission) {
-    case MISSION_DOOM:
-        return "Save parameters and launch DOOM";
-    case MISSION_HERETIC:
-        return "Save parameters and launch Heretic";
-    case MISSION_HEXEN:
-        return "Save parameters and launch Hexen";
-    case MISSION_STRIFE:
-        return "Save parameters and launch STRIFE!";
-    default:
-        return "Save parameters and launch game";
-    }
-}
-
-void OpenMainMenu() {
-    TUI_SetDesktopTitle(GetSetupTitle().c_str());
-
-    tui_window_t *window = TUI_CreateWindow("Main Menu");
-    TUI_SetWindowHelpPage(window, "setup");
-
-    for (const main_menu_item_t &item : main_menu_windows) {
-        TUI_AppendWidget(window, MainMenuButton(item));
-    }
-    TUI_AppendWidget(window, TUI_CreateButtonWithAction(LaunchButtonLabel(current_mission),
-                                                        LaunchGame, nullptr));
-    TUI_AppendWidget(window, TUI_CreateStrut(0, 1));
-    for (const main_menu_item_t &item : main_menu_network) {
-        TUI_AppendWidget(window, MainMenuButton(item));
-    }
-
-    tui_window_action_t *quit = TUI_CreateWindowAction(TUI_KEY_ESCAPE, "Quit");
-    TUI_Connect(quit, "pressed", OpenQuitConfirmation, nullptr);
-    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, quit);
-
-    tui_window_action_t *warp = TUI_CreateWindowAction(TUI_KEY_F2, "Warp");
-    TUI_Connect(warp, "pressed", OpenLevelWarpAction, nullptr);
-    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, warp);
-
-    TUI_SetWindowKeyListener(window, MainMenuKeyListener, nullptr);
-    key_sequence_position = 0;
-}
-
-void OpenQuitConfirmation(tui_widget_t *, void *) {
-    tui_window_t *window = TUI_CreateWindow(nullptr);
-
-    tui_label_t *label = TUI_CreateLabel("Exiting setup.\nSave settings?");
-    tui_button_t *yes = TUI_CreateButtonWithAction("  Yes  ", QuitSaving, nullptr);
-    tui_button_t *no = TUI_CreateButtonWithAction("  No   ", QuitWithoutSaving, nullptr);
-    TUI_SetWidgetAlign(label, TUI_HORIZ_CENTER);
-    TUI_SetWidgetAlign(yes, TUI_HORIZ_CENTER);
-    TUI_SetWidgetAlign(no, TUI_HORIZ_CENTER);
-    TUI_AppendWidgets(window, label, TUI_CreateStrut(24, 0), yes, no, nullptr);
-
-    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
-    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateAbortAction(window));
-    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);
-}
-
-void LaunchGame(tui_widget_t *, void *) {
-    // The game reads the files we write; starting it on the old ones would
-    // lose the user's changes without a word.
-    if (!M_SaveConfig()) {
-        ReportSaveFailure("The game was not started.");
-        return;
-    }
-    CloseWindowsAndShutdown();
-
-    std::unique_ptr<response_file_t> file = OpenResponseFile();
-    WriteSetupArguments(file.get());
-    RunGameAndExit(std::move(file));
-}
-
+// Stores the values the hidden key sequence gives (control keys, mouse
+// buttons, sound and compatibility settings).
 void ApplyKeySequenceSettings() {
     key_up = 'w';
     key_down = 's';
@@ -266,13 +195,87 @@ void ApplyKeySequenceSettings() {
     png_screenshots = 1;
 }
 
+} // namespace
+
+// ---------------------------------------------------------------- public
+
+void OpenGameSelectWindow(const std::vector<const game_entry_t *> &installed,
+                          void (*continuation)()) {
+    tui_window_t *window = TUI_CreateWindow("Select game");
+    TUI_AppendWidget(window, TUI_CreateLabel("Select a game to configure:\n"));
+    for (const game_entry_t *game : installed) {
+        auto *choice = new game_choice_t{window, game, continuation};
+        TUI_AppendWidget(window, TUI_CreateButtonWithAction(game->title, ChooseGame, choice));
+        TUI_Connect(window, "closed", FreeGameChoice, choice);
+    }
+    TUI_AppendWidget(window, TUI_CreateStrut(0, 1));
+}
+
+void OpenMainMenu() {
+    TUI_SetDesktopTitle(GetSetupTitle().c_str());
+
+    tui_window_t *window = TUI_CreateWindow("Main Menu");
+    TUI_SetWindowHelpPage(window, "setup");
+
+    for (const main_menu_item_t &item : main_menu_windows) {
+        TUI_AppendWidget(window, MainMenuButton(item));
+    }
+    TUI_AppendWidget(window, TUI_CreateButtonWithAction(LaunchButtonLabel(current_mission),
+                                                        LaunchGame, nullptr));
+    TUI_AppendWidget(window, TUI_CreateStrut(0, 1));
+    for (const main_menu_item_t &item : main_menu_network) {
+        TUI_AppendWidget(window, MainMenuButton(item));
+    }
+
+    tui_window_action_t *quit = TUI_CreateWindowAction(TUI_KEY_ESCAPE, "Quit");
+    TUI_Connect(quit, "pressed", OpenQuitConfirmation, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, quit);
+
+    tui_window_action_t *warp = TUI_CreateWindowAction(TUI_KEY_F2, "Warp");
+    TUI_Connect(warp, "pressed", OpenMainMenuItem, const_cast<main_menu_item_t *>(&level_warp));
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, warp);
+
+    TUI_SetWindowKeyListener(window, MainMenuKeyListener, nullptr);
+    key_sequence_position = 0;
+}
+
+void OpenQuitConfirmation(tui_widget_t *, void *) {
+    tui_window_t *window = TUI_CreateWindow(nullptr);
+
+    tui_label_t *label = TUI_CreateLabel("Exiting setup.\nSave settings?");
+    tui_button_t *yes = TUI_CreateButtonWithAction("  Yes  ", QuitSaving, nullptr);
+    tui_button_t *no = TUI_CreateButtonWithAction("  No   ", QuitWithoutSaving, nullptr);
+    TUI_SetWidgetAlign(label, TUI_HORIZ_CENTER);
+    TUI_SetWidgetAlign(yes, TUI_HORIZ_CENTER);
+    TUI_SetWidgetAlign(no, TUI_HORIZ_CENTER);
+    TUI_AppendWidgets(window, label, TUI_CreateStrut(24, 0), yes, no, nullptr);
+
+    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateAbortAction(window));
+    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);
+}
+
+void LaunchGame(tui_widget_t *, void *) {
+    // The game reads the files we write; starting it on the old ones would
+    // lose the user's changes without a word.
+    if (!M_SaveConfig()) {
+        ReportSaveFailure("The game was not started.");
+        return;
+    }
+    CloseWindowsAndShutdown();
+
+    std::unique_ptr<response_file_t> file = OpenResponseFile();
+    WriteSetupArguments(file.get());
+    RunGameAndExit(std::move(file));
+}
+
 int MainMenuKeyListener(tui_window_t *, int key, void *) {
-    if (key != main_menu_key_sequence[key_sequence_position]) {
+    if (key != kMainMenuKeySequence[key_sequence_position]) {
         key_sequence_position = 0;
         return 0;
     }
     ++key_sequence_position;
-    if (key_sequence_position < kSequenceLength) {
+    if (key_sequence_position < static_cast<int>(std::size(kMainMenuKeySequence))) {
         return 0; // the key still moves the selection
     }
 

@@ -31,13 +31,3 @@ void LaunchGame(tui_widget_t *widget, void *user_data);
 // The main menu's key listener: follows the hidden key sequence and never
 // consumes a key except the last one of the sequence.
 int MainMenuKeyListener(tui_window_t *window, int key, void *user_data);
-
-// The launch button's label for a mission ("Save parameters and launch DOOM").
-const char *LaunchButtonLabel(int mission);
-
-// The hidden key sequence: arrows, two letters, Enter.
-extern const int main_menu_key_sequence[11];
-
-// Stores the values the hidden key sequence gives (control keys, mouse
-// buttons, sound and compatibility settings) without showing anything.
-void ApplyKeySequenceSettings();

@@ -1,6 +1,7 @@
 // Launching the game: the response file, the engine run from the setup's
 // folder with "@" and that file, its exit code, and the control test. A small
-// shell script stands in for each engine and records what it was given.
+// shell script stands in for each engine and records what it was given
+// (setup_test::InstallRecordingEngine).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -27,45 +28,10 @@ using setup_test::TempDir;
 using testing::HasSubstr;
 using testing::MatchesRegex;
 
-// Records its program path, its arguments, the response file and the two
-// configuration files that file names; exits with $QV_ENGINE_EXIT, or kills
-// itself when that is "signal".
-constexpr const char *kEngineScript = R"(#!/bin/sh
-out="$QV_ENGINE_RECORD"
-printf '%s' "$0" > "$out/program"
-printf '%s\n' "$#" > "$out/argc"
-i=0
-for a in "$@"; do printf '%s' "$a" > "$out/arg$i"; i=$((i+1)); done
-case "$1" in
-  @*)
-    rsp="${1#@}"
-    cp "$rsp" "$out/response"
-    while IFS= read -r line; do
-      case "$line" in
-        '-config "'*) p="${line#-config \"}"; cp "${p%\"}" "$out/main.cfg" ;;
-        '-extraconfig "'*) p="${line#-extraconfig \"}"; cp "${p%\"}" "$out/extra.cfg" ;;
-      esac
-    done < "$rsp"
-    ;;
-esac
-if [ "$QV_ENGINE_EXIT" = signal ]; then kill -9 $$; fi
-exit "${QV_ENGINE_EXIT:-0}"
-)";
-
-// One test's world: a folder of engines, a private temporary folder and a
-// folder for the engines' records.
-class Launch : public testing::Test {
+// One test's world: the engines, a private temporary folder and the
+// engines' records.
+class Launch : public testing::Test, protected setup_test::EngineWorld {
   protected:
-    void SetUp() override {
-        for (const game_entry_t &game : game_table) {
-            std::string path = engines / game.executable;
-            setup_test::WriteFile(path, kEngineScript);
-            chmod(path.c_str(), 0755);
-        }
-        SetGameExecutableDir(engines.path());
-    }
-    void TearDown() override { SetGameExecutableDir(std::nullopt); }
-
     std::string Recorded(const std::string &name) const {
         return ReadFile(record / name).value_or("<missing " + name + ">");
     }
@@ -77,13 +43,6 @@ class Launch : public testing::Test {
         }
         return names;
     }
-
-    TempDir engines;
-    TempDir tmp;
-    TempDir record;
-    ScopedEnv tmpdir{"TMPDIR", tmp.path()};
-    ScopedEnv record_env{"QV_ENGINE_RECORD", record.path()};
-    ScopedEnv exit_env{"QV_ENGINE_EXIT", std::nullopt};
 };
 
 TEST(ResponseFileArgument, QuotesOnlyWhatTheReaderWouldSplit) {

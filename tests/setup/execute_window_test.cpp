@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include "config/m_config.h"
 #include "harness/tui_harness.h"
 #include "setup/compatibility.h"
@@ -28,32 +26,11 @@ using setup_ui_test::TopWindowLines;
 using testing::HasSubstr;
 using testing::MatchesRegex;
 
-// Records the response file and the extra configuration file it names.
-constexpr const char *kEngineScript = R"(#!/bin/sh
-out="$QV_ENGINE_RECORD"
-rsp="${1#@}"
-cp "$rsp" "$out/response"
-while IFS= read -r line; do
-  case "$line" in
-    '-extraconfig "'*) p="${line#-extraconfig \"}"; cp "${p%\"}" "$out/extra.cfg" ;;
-  esac
-done < "$rsp"
-exit 0
-)";
-
-class TestAction : public TuiHarnessTest {
+class TestAction : public TuiHarnessTest, protected setup_test::EngineWorld {
   protected:
     void SetUp() override {
         TuiHarnessTest::SetUp();
         SetGame(&game_table[0]);
-        const std::string engine = engines / GetGameExecutable();
-        setup_test::WriteFile(engine, kEngineScript);
-        chmod(engine.c_str(), 0755);
-        SetGameExecutableDir(engines.path());
-    }
-    void TearDown() override {
-        SetGameExecutableDir(std::nullopt);
-        TuiHarnessTest::TearDown();
     }
 
     // A window with the action in its centre slot, as the control windows
@@ -64,12 +41,6 @@ class TestAction : public TuiHarnessTest {
         TUI_SetWindowAction(window, TUI_WINDOW_CENTER, CreateTestAction());
         Settle();
     }
-
-    TempDir engines;
-    TempDir tmp;
-    TempDir record;
-    ScopedEnv tmpdir{"TMPDIR", tmp.path()};
-    ScopedEnv record_env{"QV_ENGINE_RECORD", record.path()};
 };
 
 TEST_F(TestAction, RunsTheGameOnTheCurrentSettingsAndReturns) {

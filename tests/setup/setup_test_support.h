@@ -1,7 +1,9 @@
 // Helpers shared by the setup tests: private temporary folders, the
-// argument vector, environment overrides and whole-file reads.
+// argument vector, environment overrides, whole-file reads, child
+// processes and a stand-in game engine.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +17,8 @@
 #include <vector>
 
 #include "base/m_argv.h"
+#include "setup/execute.h"
+#include "setup/mode.h"
 
 namespace setup_test {
 
@@ -117,5 +121,61 @@ inline int RunInChild(const std::function<int()> &body) {
     }
     return WEXITSTATUS(status);
 }
+
+// A stand-in game engine: into $QV_ENGINE_RECORD it records its program path
+// ("program"), its argument count ("argc") and arguments ("arg0", ...), the
+// response file ("response") and the two configuration files that file names
+// ("main.cfg", "extra.cfg"); exits with $QV_ENGINE_EXIT, or kills itself
+// when that is "signal".
+inline constexpr const char *kRecordingEngineScript = R"(#!/bin/sh
+out="$QV_ENGINE_RECORD"
+printf '%s' "$0" > "$out/program"
+printf '%s\n' "$#" > "$out/argc"
+i=0
+for a in "$@"; do printf '%s' "$a" > "$out/arg$i"; i=$((i+1)); done
+case "$1" in
+  @*)
+    rsp="${1#@}"
+    cp "$rsp" "$out/response"
+    while IFS= read -r line; do
+      case "$line" in
+        '-config "'*) p="${line#-config \"}"; cp "${p%\"}" "$out/main.cfg" ;;
+        '-extraconfig "'*) p="${line#-extraconfig \"}"; cp "${p%\"}" "$out/extra.cfg" ;;
+      esac
+    done < "$rsp"
+    ;;
+esac
+if [ "$QV_ENGINE_EXIT" = signal ]; then kill -9 $$; fi
+exit "${QV_ENGINE_EXIT:-0}"
+)";
+
+// Writes the recording engine to `path`, executable.
+inline void InstallRecordingEngine(const std::string &path) {
+    WriteFile(path, kRecordingEngineScript);
+    chmod(path.c_str(), 0755);
+}
+
+// A launch test's world for one scope: a recording engine for every game in
+// `engines`, where the game executables are taken from, a private TMPDIR
+// `tmp`, and `record` for what the engines record.
+class EngineWorld {
+  public:
+    EngineWorld() {
+        for (const game_entry_t &game : game_table) {
+            InstallRecordingEngine(engines / game.executable);
+        }
+        SetGameExecutableDir(engines.path());
+    }
+    ~EngineWorld() { SetGameExecutableDir(std::nullopt); }
+    EngineWorld(const EngineWorld &) = delete;
+    EngineWorld &operator=(const EngineWorld &) = delete;
+
+    TempDir engines;
+    TempDir tmp;
+    TempDir record;
+    ScopedEnv tmpdir{"TMPDIR", tmp.path()};
+    ScopedEnv record_env{"QV_ENGINE_RECORD", record.path()};
+    ScopedEnv exit_env{"QV_ENGINE_EXIT", std::nullopt};
+};
 
 } // namespace setup_test
