@@ -161,6 +161,10 @@ class Session:
             "SDL_AUDIODRIVER": "dummy",
             "TALLOWMERE_FONT": "normal",
         }
+        # A sanitizer build's options reach the binary under test.
+        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+            if name in os.environ:
+                env[name] = os.environ[name]
         return env
 
     def start(self):

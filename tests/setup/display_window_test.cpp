@@ -3,7 +3,7 @@
 // full-screen switch, the advanced options per game, and the video driver.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 
 #include "gamedata/game_mode.h"
 #include "harness/tui_harness.h"
@@ -22,10 +22,36 @@ using setup_ui_test::Settle;
 // label with a "*" when its marker shows: {"320x240", "800x600*", ...}.
 std::vector<std::string> ShownSizes() {
     std::vector<std::string> sizes;
-    static const std::regex button(R"(\(([^)]+)\) (\d+x\d+))");
     for (const std::string &row : TH_Screen()) {
-        for (std::sregex_iterator it(row.begin(), row.end(), button), end; it != end; ++it) {
-            sizes.push_back((*it)[2].str() + ((*it)[1] == " " ? "" : "*"));
+        // "(" marker ") " width "x" height, read by hand: std::regex trips
+        // a false uninitialised-use warning in sanitizer builds.
+        auto skip_digits = [&row](size_t at) {
+            while (at < row.size() && std::isdigit(static_cast<unsigned char>(row[at]))) {
+                ++at;
+            }
+            return at;
+        };
+        for (size_t open = row.find('('); open != std::string::npos;
+             open = row.find('(', open + 1)) {
+            const size_t close = row.find(')', open + 1);
+            if (close == std::string::npos) {
+                break;
+            }
+            const size_t w = close + 2;
+            if (close == open + 1 || w > row.size() || row[close + 1] != ' ') {
+                continue;
+            }
+            const size_t x = skip_digits(w);
+            if (x == w || x >= row.size() || row[x] != 'x') {
+                continue;
+            }
+            const size_t end = skip_digits(x + 1);
+            if (end == x + 1) {
+                continue;
+            }
+            const bool chosen = row.compare(open + 1, close - open - 1, " ") != 0;
+            sizes.push_back(row.substr(w, end - w) + (chosen ? "*" : ""));
+            open = end - 1;
         }
     }
     return sizes;

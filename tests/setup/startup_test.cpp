@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <string>
 
 #include "config/m_config.h"
 #include "gamedata/iwad.h"
@@ -52,15 +52,23 @@ const char *const kMonsters =
 // The generated player name is checked against the two word lists, then
 // stands in the comparison as the fixture's placeholder.
 std::string MaskPlayerName(const std::string &extra_file) {
-    std::regex line("(^|\n)player_name {19}\"([^\"\n]*)\"\n");
-    std::smatch match;
-    if (!std::regex_search(extra_file, match, line)) {
+    // Found by hand: std::regex trips a false uninitialised-use warning in
+    // sanitizer builds.
+    const std::string key = "player_name" + std::string(19, ' ') + "\"";
+    size_t at = extra_file.compare(0, key.size(), key) == 0 ? 0 : extra_file.find("\n" + key);
+    if (at == std::string::npos) {
         ADD_FAILURE() << "no player_name line";
         return extra_file;
     }
-    std::string name = match[2];
-    EXPECT_TRUE(std::regex_match(
-        name, std::regex(std::string("(") + kAdjectives + ") (" + kMonsters + ")")))
+    const size_t begin = at + (at == 0 ? 0 : 1) + key.size();
+    const size_t end = extra_file.find_first_of("\"\n", begin);
+    if (end == std::string::npos || extra_file.compare(end, 2, "\"\n") != 0) {
+        ADD_FAILURE() << "the player_name line is not one quoted text";
+        return extra_file;
+    }
+    const std::string name = extra_file.substr(begin, end - begin);
+    EXPECT_THAT(name,
+                testing::MatchesRegex(std::string("(") + kAdjectives + ") (" + kMonsters + ")"))
         << "player name '" << name << "' is not an adjective and a monster";
     return ReplaceAll(extra_file, "\"" + name + "\"", "\"@PLAYER_NAME@\"");
 }
