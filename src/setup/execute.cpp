@@ -80,8 +80,10 @@ void SetCannotCreateError(const char *what, const std::string &dir) {
 std::unique_ptr<response_file_t> OpenResponseFile() {
     std::unique_ptr<response_file_t> file = CreateResponseFile();
     if (!file) {
-        std::fprintf(stderr, "Error opening response file\n");
-        std::exit(-1);
+        // Fatal, as the launches that need it are their program's end; the
+        // box says so when the setup was started from the desktop.
+        const std::string reason = std::strerror(errno);
+        I_Error("Error opening response file\n%s: %s", PLAT_GetTempDir().c_str(), reason.c_str());
     }
     return file;
 }

@@ -18,8 +18,9 @@ struct response_file_t {
 };
 
 // Creates a new, uniquely named response file ("quillvan....rsp") in the
-// temporary folder. When none can be created, prints "Error opening response
-// file" on standard error and exits with status -1.
+// temporary folder. When none can be created, this is the fatal error (I_Error)
+// "Error opening response file" with the folder and the reason on the next
+// line: standard error, a message box unless -nogui, exit status -1.
 std::unique_ptr<response_file_t> OpenResponseFile();
 
 // Prints the formatted text and a line break into the file.

@@ -108,6 +108,16 @@ class LaunchTest(qv_e2e.SessionTestCase):
         self.assertIn("Failed to run the game: %s: No such file or directory"
                       % os.path.join(self.folder, "quillvane-doom"), err)
 
+    def test_a_response_file_that_cannot_be_made_ends_the_setup(self):
+        self.add_engine()
+        session = self.open_session(["-game", "doom", "-nogui"])
+        shutil.rmtree(session.tmp)
+        session.key(*["Down"] * LAUNCH_ROW, "Return")
+        _, err = self.assert_exit(session, 255)
+        self.assertIn("Error opening response file\n%s: No such file or directory" % session.tmp,
+                      err)
+        self.assertIsNone(self.recorded(session, "argc"), "the engine ran")
+
 
 if __name__ == "__main__":
     unittest.main()

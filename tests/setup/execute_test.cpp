@@ -169,8 +169,10 @@ TEST_F(Launch, ResponseFilesAreNewPrivateFiles) {
 }
 
 TEST_F(Launch, AResponseFileThatCannotBeCreatedEndsTheProgram) {
+    ScopedArgs args({"quillvane-setup", "-nogui"});
     ScopedEnv nowhere("TMPDIR", tmp / "no such folder");
-    EXPECT_EXIT(OpenResponseFile(), testing::ExitedWithCode(255), "Error opening response file");
+    EXPECT_EXIT(OpenResponseFile(), testing::ExitedWithCode(255),
+                "Error opening response file\n.*/no such folder: No such file or directory");
 }
 
 volatile sig_atomic_t alarms = 0;
