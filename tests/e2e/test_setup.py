@@ -199,6 +199,16 @@ class SelectGameTest(qv_e2e.SessionTestCase):
         session = self.open_session(iwads=self.SEVERAL, program_name="quillvane-heretic-setup")
         self.assertEqual(session.title(), "Quillvane Heretic Setup ver 3.1.0")
 
+    def test_the_links_made_by_the_build_choose_their_game(self):
+        folder = os.path.dirname(qv_e2e.BINARY)
+        for game in ("Doom", "Heretic", "Hexen", "Strife"):
+            with self.subTest(game=game):
+                link = os.path.join(folder, "quillvane-%s-setup" % game.lower())
+                self.assertTrue(os.path.islink(link), link)
+                session = self.open_session(iwads=self.SEVERAL, binary=link)
+                self.assertEqual(session.title(), "Quillvane %s Setup ver 3.1.0" % game)
+                session.close()
+
 
 if __name__ == "__main__":
     unittest.main()
