@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "base/i_system.h"
 #include "net/net_buffer.h"
 
 struct net_endpoint_t;
@@ -67,9 +68,5 @@ enum net_warning_t {
     NET_WARNING_RECEIVE,
     NET_NUM_WARNINGS,
 };
-void NET_WarnOnce(net_warning_t kind, const char *format, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
-#endif
-    ;
+void NET_WarnOnce(net_warning_t kind, const char *format, ...) QV_PRINTF(2, 3);
 void NET_ResetWarnings();

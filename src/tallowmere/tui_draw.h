@@ -8,7 +8,11 @@
 #include <cstdarg>
 #include <cstddef>
 
-#if defined(__GNUC__)
+// The toolkit stands apart from base, so it keeps its own copy of the rule:
+// under MinGW's C99 runtime, formats are checked as gnu_printf (%zu and all).
+#if defined(__MINGW32__) && __USE_MINGW_ANSI_STDIO
+#define TUI_PRINTF_FORMAT(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
+#elif defined(__GNUC__)
 #define TUI_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
 #else
 #define TUI_PRINTF_FORMAT(fmt, args)
