@@ -215,7 +215,15 @@ class Session:
 
     def key(self, *names, delay=0.25):
         for name in names:
-            self.xdotool("key", "--window", self.window, name)
+            try:
+                self.xdotool("key", "--window", self.window, name)
+            except subprocess.CalledProcessError:
+                # A key that ends the program can close the window between
+                # its press and its release; only a program still running
+                # makes the failed send an error.
+                if self.wait_exit(timeout=2) is None:
+                    raise
+                return
             time.sleep(delay)
 
     def title(self):
