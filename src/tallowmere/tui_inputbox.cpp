@@ -445,11 +445,6 @@ tui_inputbox_t *TUI_CreateIntInputBox(int *variable, int size) {
     return box;
 }
 
-bool TUI_IsInputBox(const tui_widget_t *widget) {
-    return widget != nullptr && (widget->widget_class == &tui_inputbox_class ||
-                                 widget->widget_class == &tui_int_inputbox_class);
-}
-
 tui_spincontrol_t *TUI_CreateSpinControl(int *variable, int min, int max) {
     tui_spincontrol_t *spin = TUI_NewSpinControl(TUI_SPINCONTROL_INT);
     spin->min.i = min;

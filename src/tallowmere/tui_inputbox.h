@@ -56,6 +56,3 @@ struct tui_spincontrol_t : tui_widget_t {
 
 tui_spincontrol_t *TUI_CreateSpinControl(int *variable, int min, int max);
 tui_spincontrol_t *TUI_CreateFloatSpinControl(float *variable, float min, float max);
-
-// True for the two input box kinds (text and integer).
-bool TUI_IsInputBox(const tui_widget_t *widget);

@@ -319,6 +319,19 @@ void TUI_DrawHelpHint() {
     TUI_DrawString("=Help ");
 }
 
+// One key or mouse code to the top window, then to the global keys (F1, a
+// click on the help hint). Returns 1 when something handled it.
+int TUI_DispatchKey(int key) {
+    tui_window_t *top = TUI_GetTopWindow();
+    if (top == nullptr) {
+        return 0;
+    }
+    if (TUI_DispatchToTopWindow(top, key)) {
+        return 1;
+    }
+    return TUI_HandleGlobalKey(key);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- public
@@ -509,17 +522,6 @@ tui_window_t *TUI_GetTopWindow() {
 
 int TUI_WindowCount() {
     return static_cast<int>(tui_window_stack.size());
-}
-
-int TUI_DispatchKey(int key) {
-    tui_window_t *top = TUI_GetTopWindow();
-    if (top == nullptr) {
-        return 0;
-    }
-    if (TUI_DispatchToTopWindow(top, key)) {
-        return 1;
-    }
-    return TUI_HandleGlobalKey(key);
 }
 
 int TUI_RunMainLoopStep() {

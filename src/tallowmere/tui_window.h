@@ -103,11 +103,6 @@ tui_window_t *TUI_GetTopWindow();
 // Number of open windows.
 int TUI_WindowCount();
 
-// Dispatches one key or mouse code to the top window as the main loop does,
-// the global keys (F1, a click on the help hint) included. Returns 1 when
-// something handled it.
-int TUI_DispatchKey(int key);
-
 // One pass of the main loop without waiting: handle pending input, redraw
 // the desktop, run a due periodic callback. Returns 0 once no window is
 // open, else 1.
