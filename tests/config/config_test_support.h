@@ -17,6 +17,7 @@
 #include "base/m_argv.h"
 #include "config/m_config.h"
 #include "config/m_controls.h"
+#include "support/test_scope.h"
 
 inline std::string ReadWholeFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,41 +35,11 @@ inline std::string FixturePath(const std::string &name) {
     return std::string(QV_TEST_SOURCE_DIR) + "/fixtures/" + name;
 }
 
-// Restores an environment variable when it goes out of scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, const char *value) : name_(name) {
-        if (const char *old = getenv(name)) {
-            old_ = old;
-        }
-        if (value) {
-            setenv(name, value, 1);
-        } else {
-            unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_.c_str(), old_->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-  private:
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using qv_test::ScopedEnv;
 
 class ConfigTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "qv-config-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
         xdg_.emplace("XDG_DATA_HOME", (dir_ + "/xdg").c_str());
         SetArgs({});
         M_UnbindAllVariables();
@@ -80,8 +51,6 @@ class ConfigTest : public ::testing::Test {
         M_UnbindAllVariables();
         CTL_ResetDefaults();
         xdg_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     // The command line after the program name; -nogui keeps fatal errors off
@@ -108,6 +77,7 @@ class ConfigTest : public ::testing::Test {
         return ReadWholeFile(MainFile());
     }
 
-    std::string dir_;
+    qv_test::TempDir temp_{"qv-config"};
+    const std::string &dir_ = temp_.path();
     std::optional<ScopedEnv> xdg_;
 };

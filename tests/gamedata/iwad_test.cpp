@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_scope.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -197,18 +199,11 @@ TEST(IwadSearchDirsTest, ListStopsAtItsLimit) {
 class IwadDiskTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        std::string templ = (fs::temp_directory_path() / "qv-iwad-XXXXXX").string();
-        ASSERT_NE(mkdtemp(templ.data()), nullptr);
-        dir_ = templ;
         home_ = dir_ + "/home";
         fs::create_directories(home_);
     }
 
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        SetIwadSearchSources(UnixSources({}));
-    }
+    void TearDown() override { SetIwadSearchSources(UnixSources({})); }
 
     iwad_search_sources_t UnixSources(string_map_t env) const {
         iwad_search_sources_t sources;
@@ -226,7 +221,8 @@ class IwadDiskTest : public ::testing::Test {
         std::ofstream(path, std::ios::binary) << content;
     }
 
-    std::string dir_;
+    qv_test::TempDir temp_{"qv-iwad"};
+    const std::string &dir_ = temp_.path();
     std::string home_;
 };
 
@@ -377,12 +373,11 @@ TEST(IwadSystemTest, FindsInstalledFreedoom) {
         !fs::exists("/usr/share/games/doom/freedoom2.wad")) {
         GTEST_SKIP() << "freedoom is not installed";
     }
-    std::string templ = (fs::temp_directory_path() / "qv-home-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    qv_test::TempDir home("qv-home");
 
     iwad_search_sources_t sources = DefaultIwadSearchSources();
     sources.env = FakeEnv({});
-    sources.home = templ;
+    sources.home = home.path();
     SetIwadSearchSources(sources);
 
     std::vector<std::string> files;
@@ -396,9 +391,6 @@ TEST(IwadSystemTest, FindsInstalledFreedoom) {
     EXPECT_TRUE(phase1->ends_with("/games/doom/freedoom1.wad")) << *phase1;
     EXPECT_TRUE(ListInstalledIwads(kStrifeMissionMask).empty() ||
                 fs::exists("/usr/share/games/doom/strife1.wad"));
-
-    std::error_code ec;
-    fs::remove_all(templ, ec);
 }
 
 } // namespace

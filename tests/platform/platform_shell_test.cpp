@@ -13,22 +13,17 @@
 #include <thread>
 #include <unistd.h>
 
+#include "support/test_scope.h"
+
 namespace {
 
 class ShellOpenTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qv-shell-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
         const char *old = getenv("PATH");
         old_path_ = old ? old : "";
     }
-    void TearDown() override {
-        setenv("PATH", old_path_.c_str(), 1);
-        std::string cmd = "rm -rf '" + dir_ + "'";
-        ASSERT_EQ(system(cmd.c_str()), 0);
-    }
+    void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
 
     // A fake opener that writes each argument on its own line and exits
     // with the given status.
@@ -54,7 +49,8 @@ class ShellOpenTest : public ::testing::Test {
         return text.str();
     }
 
-    std::string dir_;
+    qv_test::TempDir temp_{"qv-shell"};
+    const std::string &dir_ = temp_.path();
     std::string old_path_;
 };
 

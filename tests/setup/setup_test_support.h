@@ -19,63 +19,12 @@
 #include "base/m_argv.h"
 #include "setup/execute.h"
 #include "setup/mode.h"
+#include "support/test_scope.h"
 
 namespace setup_test {
 
-// The system's temporary folder as it was when first asked, so folders made
-// while a test points TMPDIR elsewhere still land outside that folder.
-inline const std::filesystem::path &BaseTempDir() {
-    static const std::filesystem::path base = std::filesystem::temp_directory_path();
-    return base;
-}
-
-// A folder of its own for one test, removed with everything in it.
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (BaseTempDir() / "qvsetupXXXXXX").string();
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        path_ = mkdtemp(name.data());
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir &) = delete;
-    TempDir &operator=(const TempDir &) = delete;
-
-    const std::string &path() const { return path_; }
-    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
-
-  private:
-    std::string path_;
-};
-
-// Sets (or, with no value, removes) an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char *name, std::optional<std::string> value) : name_(name) {
-        if (const char *old = std::getenv(name)) {
-            old_ = std::string(old);
-        }
-        Apply(value);
-    }
-    ~ScopedEnv() { Apply(old_); }
-    ScopedEnv(const ScopedEnv &) = delete;
-    ScopedEnv &operator=(const ScopedEnv &) = delete;
-
-  private:
-    void Apply(const std::optional<std::string> &value) {
-        if (value) {
-            setenv(name_.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name_.c_str());
-        }
-    }
-    std::string name_;
-    std::optional<std::string> old_;
-};
+using qv_test::ScopedEnv;
+using qv_test::TempDir;
 
 // Replaces myargv for one scope.
 class ScopedArgs {
