@@ -551,7 +551,16 @@ TEST_F(ConfigStoreTest, SaveGameDirFollowsSavedirAndCdrom) {
     EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), "");
 }
 
-using ConfigStoreDeathTest = ConfigTest;
+// No folder: the threadsafe style runs the fixture again in a child that
+// dies before any teardown, so a folder made there would be left behind.
+class ConfigStoreDeathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        myargv = {"quillvane-setup", "-nogui"};
+        M_UnbindAllVariables();
+    }
+    void TearDown() override { M_UnbindAllVariables(); }
+};
 
 TEST_F(ConfigStoreDeathTest, ProgrammingErrorsInBindingStopTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
