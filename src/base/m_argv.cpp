@@ -19,10 +19,6 @@ namespace {
 // The vector a response file is spliced into holds at most this many entries.
 constexpr size_t kMaxResponseArgs = 100;
 
-bool IsResponseSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The bytes of the response file; ends the program when it cannot be read.
 std::string ReadWholeFile(FILE *stream, const char *filename) {
     std::string buffer;
@@ -60,6 +56,10 @@ std::string ReadWholeFile(FILE *stream, const char *filename) {
 }
 
 } // namespace
+
+bool M_IsResponseSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 int M_FindParmWithValues(const char *name, int n) {
     // Signed arithmetic so that a large n on a short command line finds nothing.
@@ -99,7 +99,7 @@ response_split_t M_SplitResponseText(std::string_view text, std::vector<std::str
     const size_t size = text.size();
     size_t k = 0;
     while (k < size) {
-        if (IsResponseSpace(text[k])) {
+        if (M_IsResponseSpace(text[k])) {
             ++k;
             continue;
         }
@@ -117,7 +117,7 @@ response_split_t M_SplitResponseText(std::string_view text, std::vector<std::str
             end = k++;
         } else {
             start = k;
-            while (k < size && !IsResponseSpace(text[k])) {
+            while (k < size && !M_IsResponseSpace(text[k])) {
                 ++k;
             }
             end = k;

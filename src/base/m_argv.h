@@ -34,6 +34,9 @@ enum response_split_t {
     RESPONSE_QUOTES_UNCLOSED, // a newline or the end came before the closing quote
     RESPONSE_TOO_MANY,        // another argument would make args exceed max_entries
 };
+// The white space that separates arguments in a response file; whoever
+// writes one for another program splits on the same bytes.
+bool M_IsResponseSpace(char c);
 // Splits a response file's text into arguments appended to args: whitespace
 // separates them; a leading double quote runs to the next one (no escapes);
 // a NUL byte ends an argument.

@@ -29,11 +29,6 @@ constexpr const char *kTestConfigPrefix = "tmp";
 constexpr const char *kTestExtraConfigPrefix = "extratmp";
 constexpr const char *kTestConfigSuffix = ".cfg";
 
-// White space as the response-file reader splits on it.
-bool IsResponseSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // True when the path can stand between the double quotes of an option line.
 bool QuotablePath(const std::string &path) {
     return path.find('"') == std::string::npos && path.find('\n') == std::string::npos;
@@ -107,7 +102,7 @@ std::optional<std::string> ResponseFileArgument(const std::string &arg) {
     }
     bool has_space = false;
     for (char c : arg) {
-        has_space = has_space || IsResponseSpace(c);
+        has_space = has_space || M_IsResponseSpace(c);
     }
     if (has_space) {
         if (arg.find('"') != std::string::npos) {
