@@ -10,10 +10,11 @@
 
 namespace setup_ui_test {
 
-// Runs the loop until the queue is empty: a mouse move asks for a redraw,
-// which ends one pass before the button press behind it is read.
+// Runs the loop until the queue is empty (a mouse move asks for a redraw,
+// which ends one pass before the button press behind it is read), then once
+// more to draw the result.
 inline void Settle() {
-    for (int i = 0; i < 4; ++i) {
+    if (TH_StepUntilIdle()) {
         TH_Step();
     }
 }

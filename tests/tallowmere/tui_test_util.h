@@ -9,19 +9,10 @@
 #include "tallowmere/tui_table.h"
 #include "tallowmere/tui_widgets.h"
 
-// Steps the main loop until every queued event is handled (a pointer move
-// into a new cell ends one pass early, so that the screen is redrawn), then
-// once more to draw the result. Returns the last step's result.
+// Steps the main loop until every queued event is handled, then once more
+// to draw the result. Returns the last step's result.
 inline int TT_Settle() {
-    int result = TH_Step();
-    for (int i = 0; i < 16 && result; ++i) {
-        SDL_PumpEvents();
-        if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) <= 0) {
-            break;
-        }
-        result = TH_Step();
-    }
-    return result ? TH_Step() : 0;
+    return TH_StepUntilIdle() ? TH_Step() : 0;
 }
 
 inline void TT_Press(SDL_Scancode key) {
