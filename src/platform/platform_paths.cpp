@@ -1,3 +1,4 @@
+// The per-user preference folder and the configuration folder of each platform.
 #include "platform/platform_paths.h"
 
 #include <SDL.h>
