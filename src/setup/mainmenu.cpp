@@ -121,9 +121,7 @@ void ReportSaveFailure(const char *consequence) {
 // The way out: the windows go first (this runs inside one of their buttons,
 // and never returns to it), then the toolkit.
 void CloseWindowsAndShutdown() {
-    while (tui_window_t *window = TUI_GetTopWindow()) {
-        TUI_CloseWindow(window);
-    }
+    TUI_CloseAllWindows();
     TUI_Shutdown();
 }
 

@@ -32,9 +32,7 @@ void RunSetup() {
     if (!TUI_Init()) {
         std::fprintf(stderr, "Failed to initialize GUI\n");
         // The windows made before the start go with the program.
-        while (tui_window_t *window = TUI_GetTopWindow()) {
-            TUI_CloseWindow(window);
-        }
+        TUI_CloseAllWindows();
         std::exit(-1);
     }
 

@@ -374,6 +374,12 @@ void TUI_CloseWindow(tui_window_t *window) {
     TUI_DestroyWidget(window);
 }
 
+void TUI_CloseAllWindows() {
+    while (tui_window_t *window = TUI_GetTopWindow()) {
+        TUI_CloseWindow(window);
+    }
+}
+
 void TUI_SetWindowAction(tui_window_t *window, int position, tui_window_action_t *action) {
     if (position < TUI_WINDOW_LEFT || position > TUI_WINDOW_RIGHT) {
         TUI_DestroyWidget(action);

@@ -61,6 +61,8 @@ struct tui_window_t : tui_table_t {
 tui_window_t *TUI_CreateWindow(const char *title);
 // Emits "closed", leaves the stack and destroys the window with its widgets.
 void TUI_CloseWindow(tui_window_t *window);
+// Closes every open window, top first (before the toolkit shuts down).
+void TUI_CloseAllWindows();
 // Replaces (destroying) the action in a slot; null empties it.
 void TUI_SetWindowAction(tui_window_t *window, int position, tui_window_action_t *action);
 void TUI_SetWindowPosition(tui_window_t *window, int horiz_align, int vert_align, int x, int y);

@@ -78,9 +78,7 @@ void TH_StopToolkit();
 
 // Closes every open window, top first.
 inline void TH_CloseAllWindows() {
-    while (tui_window_t *window = TUI_GetTopWindow()) {
-        TUI_CloseWindow(window);
-    }
+    TUI_CloseAllWindows();
 }
 
 inline void TH_Stop() {
