@@ -315,8 +315,6 @@ constexpr const char *kHelpSiteBase = "https://www.quillvane.org/";
 
 std::string main_filename = "default.cfg";
 std::string extra_filename = "quillvane-doom.cfg";
-std::string main_path;
-std::string extra_path;
 
 // autoload_path is not shown by the setup; it only passes through the file.
 config_string_t autoload_path_value;
@@ -693,6 +691,7 @@ void M_LoadConfig() {
     autoload_path_value = std::string();
     M_BindString("autoload_path", &autoload_path_value);
 
+    std::string &main_path = main_variables.filename;
     int p = M_FindParmWithValues("-config", 1);
     if (p > 0) {
         main_path = myargv[p + 1];
@@ -702,6 +701,7 @@ void M_LoadConfig() {
     }
     I_PrintMessage("saving config in %s\n", main_path.c_str());
 
+    std::string &extra_path = extra_variables.filename;
     p = M_FindParmWithValues("-extraconfig", 1);
     if (p > 0) {
         extra_path = myargv[p + 1];
@@ -710,38 +710,25 @@ void M_LoadConfig() {
         extra_path = config_dir + extra_filename;
     }
 
-    main_variables.filename = main_path;
-    extra_variables.filename = extra_path;
     LoadCollection(main_variables, main_path);
     LoadCollection(extra_variables, extra_path);
 }
 
 bool M_SaveConfig() {
-    bool main_ok = SaveCollection(main_variables, main_path);
-    bool extra_ok = SaveCollection(extra_variables, extra_path);
-    return main_ok && extra_ok;
+    return M_SaveConfigAs(main_variables.filename.c_str(), extra_variables.filename.c_str());
 }
 
 bool M_SaveConfigAs(const char *main_as, const char *extra_as) {
-    std::string saved_main = main_path;
-    std::string saved_extra = extra_path;
-    main_path = main_as;
-    extra_path = extra_as;
-    main_variables.filename = main_path;
-    extra_variables.filename = extra_path;
-    bool ok = M_SaveConfig();
-    main_path = saved_main;
-    extra_path = saved_extra;
-    main_variables.filename = main_path;
-    extra_variables.filename = extra_path;
-    return ok;
+    bool main_ok = SaveCollection(main_variables, main_as);
+    bool extra_ok = SaveCollection(extra_variables, extra_as);
+    return main_ok && extra_ok;
 }
 
 const std::string &M_GetMainConfigPath() {
-    return main_path;
+    return main_variables.filename;
 }
 const std::string &M_GetExtraConfigPath() {
-    return extra_path;
+    return extra_variables.filename;
 }
 
 void M_SetMusicPackDir() {

@@ -36,7 +36,7 @@ struct config_variable_t {
 struct config_collection_t {
     config_variable_t *variables;
     int numvariables;
-    std::string filename; // set by M_LoadConfig (and M_SaveConfigAs while it runs)
+    std::string filename; // set by M_LoadConfig; where M_SaveConfig writes
 };
 
 // The two collections; their order is the order of the lines in each file.
