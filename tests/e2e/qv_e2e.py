@@ -218,13 +218,19 @@ class Session:
             try:
                 self.xdotool("key", "--window", self.window, name)
             except subprocess.CalledProcessError:
-                # A key that ends the program can close the window between
-                # its press and its release; only a program still running
-                # makes the failed send an error.
-                if self.wait_exit(timeout=2) is None:
+                # A key that closes the window (leaving the setup, or handing
+                # over to the game) can do so between its press and its
+                # release; only a window still there makes the failed send
+                # an error.
+                if self.window_exists():
                     raise
                 return
             time.sleep(delay)
+
+    def window_exists(self):
+        return subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True,
+                              env={"DISPLAY": self.xvfb.display,
+                                   "PATH": os.environ["PATH"]}).returncode == 0
 
     def title(self):
         out = subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True,
