@@ -2,6 +2,7 @@
 #include "setup/mode.h"
 
 #include <cstring>
+#include <utility>
 
 #include "base/m_argv.h"
 #include "base/m_misc.h"
@@ -87,14 +88,19 @@ void BindGameVariables() {
     }
 }
 
-} // namespace
-
-void SetGame(const game_entry_t *game) {
-    game_iwads = ListInstalledIwads(game->mask);
+// SetGame with the game's installed IWADs already searched for.
+void UseGame(const game_entry_t *game, std::vector<const iwad_entry_t *> iwads) {
+    game_iwads = std::move(iwads);
     current_mission = game->mission;
     game_executable = M_StringJoin({game->executable, QV_EXE_SUFFIX});
     game_title = game->title;
     M_SetConfigFilenames(game->config_file, game->extra_config_file);
+}
+
+} // namespace
+
+void SetGame(const game_entry_t *game) {
+    UseGame(game, ListInstalledIwads(game->mask));
 }
 
 void SetGameChooser(game_chooser_t chooser) {
@@ -137,8 +143,13 @@ void SelectGame(void (*continuation)()) {
     }
 
     std::vector<const game_entry_t *> installed;
+    std::vector<const iwad_entry_t *> first_iwads;
     for (const game_entry_t &game : game_table) {
-        if (!ListInstalledIwads(game.mask).empty()) {
+        std::vector<const iwad_entry_t *> iwads = ListInstalledIwads(game.mask);
+        if (!iwads.empty()) {
+            if (installed.empty()) {
+                first_iwads = std::move(iwads);
+            }
             installed.push_back(&game);
         }
     }
@@ -149,7 +160,8 @@ void SelectGame(void (*continuation)()) {
         game_chooser(installed, continuation);
         return;
     }
-    SetGame(installed.empty() ? &game_table[0] : installed[0]);
+    // The search just made stands: the first installed game's IWADs, or none.
+    UseGame(installed.empty() ? &game_table[0] : installed[0], std::move(first_iwads));
     continuation();
 }
 
