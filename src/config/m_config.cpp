@@ -477,8 +477,17 @@ void TrimValue(std::string &value, bool cut) {
 // to the end of the line. Over-long names and values are cut at the reader's
 // limits and the rest of their line is dropped, so the next line is still read.
 void LoadCollection(config_collection_t &collection, const std::string &path) {
+    collection.unreadable = false;
+    errno = 0;
     FILE *file = M_OpenFile(path.c_str(), "rb");
     if (file == nullptr) {
+        // A missing file is the first run; any other failure means settings
+        // that exist but were not read.
+        if (errno != 0 && errno != ENOENT) {
+            collection.unreadable = true;
+            std::fprintf(stderr, "M_LoadConfig: unable to read %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+        }
         return;
     }
     std::string name;
@@ -585,6 +594,11 @@ void AppendValue(std::string &out, const config_variable_t &variable) {
 }
 
 bool SaveCollection(const config_collection_t &collection, const std::string &path) {
+    if (collection.unreadable && path == collection.filename) {
+        std::fprintf(stderr, "M_SaveConfig: %s could not be read, so it is not overwritten\n",
+                     path.c_str());
+        return false;
+    }
     std::string text;
     for (int i = 0; i < collection.numvariables; ++i) {
         const config_variable_t &variable = collection.variables[i];

@@ -37,6 +37,9 @@ struct config_collection_t {
     config_variable_t *variables;
     int numvariables;
     std::string filename; // set by M_LoadConfig; where M_SaveConfig writes
+    // The file at `filename` is there but could not be read, so its content
+    // was never loaded: saving must not write the defaults over it.
+    bool unreadable = false;
 };
 
 // The two collections; their order is the order of the lines in each file.

@@ -463,6 +463,46 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
     EXPECT_FALSE(std::filesystem::exists(File("missing")));
 }
 
+// A file that is there but cannot be read (no permission for this user; here
+// a link loop, which fails even for root) was never loaded: writing the
+// defaults over it would destroy the user's settings, so it is reported and
+// kept, while the other file is still saved.
+TEST_F(ConfigStoreTest, AFileThatCannotBeReadIsNotOverwritten) {
+    int mouse = 5;
+    config_string_t driver;
+    M_BindInt("mouse_sensitivity", &mouse);
+    M_BindString("video_driver", &driver);
+    std::filesystem::create_symlink("default.cfg", MainFile());
+
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    M_LoadConfig();
+    std::string load_errors = testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(load_errors.find(MainFile()), std::string::npos) << load_errors;
+
+    testing::internal::CaptureStderr();
+    bool saved = M_SaveConfig();
+    std::string save_errors = testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(saved);
+    EXPECT_NE(save_errors.find(MainFile()), std::string::npos) << save_errors;
+    EXPECT_TRUE(std::filesystem::is_symlink(MainFile()));
+    EXPECT_EQ(ReadWholeFile(ExtraFile()).rfind("video_driver", 0), 0u);
+
+    // Elsewhere is another file: saving there is not refused.
+    EXPECT_TRUE(M_SaveConfigAs(File("copy.cfg").c_str(), File("extracopy.cfg").c_str()));
+    EXPECT_EQ(ReadWholeFile(File("copy.cfg")), "mouse_sensitivity             5\n");
+
+    // Once the file can be read again, the next load clears the refusal.
+    std::filesystem::remove(MainFile());
+    WriteWholeFile(MainFile(), "mouse_sensitivity 9\n");
+    testing::internal::CaptureStdout();
+    M_LoadConfig();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mouse, 9);
+    EXPECT_TRUE(M_SaveConfig());
+}
+
 TEST_F(ConfigStoreTest, ConfigDirIsThePerUserFolderOnLinux) {
     config_dir.clear();
     M_ChooseConfigDir();
