@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <SDL.h>
+
 #include "setup/display.h"
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
@@ -31,6 +33,11 @@ void RunSetup() {
 
     if (!TUI_Init()) {
         std::fprintf(stderr, "Failed to initialize GUI\n");
+        // SDL's reason: a bad video_driver setting, for one, shows up here.
+        const char *reason = SDL_GetError();
+        if (reason != nullptr && reason[0] != '\0') {
+            std::fprintf(stderr, "%s\n", reason);
+        }
         // The windows made before the start go with the program.
         TUI_CloseAllWindows();
         std::exit(-1);

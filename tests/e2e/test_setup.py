@@ -146,6 +146,8 @@ class VideoDriverTest(qv_e2e.SessionTestCase):
         session = self.start_with_driver_setting(None)
         _, err = self.assert_exit(session, 255)
         self.assertIn("Failed to initialize GUI", err)
+        # The reason follows, so the user can see that the setting is at fault.
+        self.assertIn("no-such-driver", err.split("Failed to initialize GUI", 1)[1])
 
     def test_the_environment_wins(self):
         session = self.start_with_driver_setting("x11")
