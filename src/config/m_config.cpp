@@ -336,6 +336,8 @@ config_variable_t *FindInCollection(config_collection_t &collection, const char 
     return nullptr;
 }
 
+constexpr const char *kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
@@ -492,6 +494,7 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
     }
     std::string name;
     std::string value;
+    bool first = true;
     int c = std::getc(file);
     for (;;) {
         while (c != EOF && IsSpace(c)) {
@@ -507,6 +510,11 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
             }
             c = std::getc(file);
         }
+        // Editors on Windows may start the file with a UTF-8 byte-order mark.
+        if (first && name.rfind(kUtf8ByteOrderMark, 0) == 0) {
+            name.erase(0, std::strlen(kUtf8ByteOrderMark));
+        }
+        first = false;
         while (c != EOF && IsSpace(c)) {
             c = std::getc(file);
         }

@@ -195,6 +195,8 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
         {"blank lines and leading space", "\n\n   mouse_sensitivity     9   \n\n\n", 9, "old", 8},
         {"a lone name takes the next line", "mouse_sensitivity\nsfx_volume 3\n", 5, "old", 8},
         {"names are case-sensitive", "Mouse_Sensitivity 9\n", 5, "old", 8},
+        {"byte-order mark of an editor before the first name",
+         "\xEF\xBB\xBFmouse_sensitivity 7\r\n\xEF\xBB\xBFsfx_volume 3\r\n", 7, "old", 8},
         {"unknown and extra-file names ignored",
          "no_such_thing 1\nfullscreen 0\nmouse_sensitivity 6\n", 6, "old", 8},
         {"zero byte ends a value", "chatmacro0 \"ab\0cd\"\nsfx_volume 4\n"s, 5, "\"ab", 4},
