@@ -518,6 +518,17 @@ TEST_F(ConfigStoreTest, ConfigDirIsThePerUserFolderOnLinux) {
               "saving config in " + dir_ + "/xdg/quillvane-doom/hexen.cfg\n");
     EXPECT_EQ(M_GetExtraConfigPath(), dir_ + "/xdg/quillvane-doom/quillvane-hexen.cfg");
 
+    // An empty or relative XDG_DATA_HOME is not valid and is ignored;
+    // otherwise the settings would follow the current folder.
+    for (const char *xdg : {"", "relative/data"}) {
+        SCOPED_TRACE(xdg);
+        ScopedEnv bad_xdg("XDG_DATA_HOME", xdg);
+        ScopedEnv home("HOME", (dir_ + "/home").c_str());
+        M_ChooseConfigDir();
+        EXPECT_EQ(config_dir, dir_ + "/home/.local/share/quillvane-doom/");
+        EXPECT_FALSE(std::filesystem::exists("relative"));
+    }
+
     // Without any per-user folder the executable's folder is used.
     exe_dir = dir_ + "/bin/";
     ScopedEnv no_xdg("XDG_DATA_HOME", nullptr);
