@@ -622,8 +622,14 @@ bool SaveCollection(const config_collection_t &collection, const std::string &pa
         AppendValue(text, variable);
         text += PLAT_LINE_END;
     }
+    errno = 0;
     if (!M_SaveFile(path.c_str(), text.data(), text.size())) {
-        std::fprintf(stderr, "M_SaveConfig: unable to write %s\n", path.c_str());
+        if (errno != 0) {
+            std::fprintf(stderr, "M_SaveConfig: unable to write %s: %s\n", path.c_str(),
+                         std::strerror(errno));
+        } else {
+            std::fprintf(stderr, "M_SaveConfig: unable to write %s\n", path.c_str());
+        }
         return false;
     }
     return true;

@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -460,8 +461,12 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
             << "left behind: " << name;
     }
 
-    // A folder that does not exist: reported, nothing created.
+    // A folder that does not exist: reported with the reason, so the user
+    // knows what to mend; nothing created.
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(M_SaveConfigAs(File("missing/a.cfg").c_str(), File("missing/b.cfg").c_str()));
+    errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find(std::strerror(ENOENT)), std::string::npos) << errors;
     EXPECT_FALSE(std::filesystem::exists(File("missing")));
 }
 
