@@ -68,6 +68,48 @@ def xwd_to_png(xwd_bytes, png_path):
     write_png(png_path, width, height, rows)
 
 
+def x_env(display):
+    """The environment of the X tools: the display and nothing of the
+    caller's locale."""
+    return {"DISPLAY": display, "PATH": os.environ.get("PATH", "/usr/bin:/bin")}
+
+
+def window_ids(display):
+    """Every window below the root, in stacking order (parents first), as
+    decimal ids like xdotool's."""
+    out = subprocess.run(["xwininfo", "-root", "-tree"], capture_output=True,
+                         env=x_env(display)).stdout
+    return [str(int(m, 16)) for m in re.findall(rb"^\s+(0x[0-9a-fA-F]+)\s", out, re.M)]
+
+
+def window_name(display, window):
+    """The title of `window` as bytes: _NET_WM_NAME, else WM_NAME, else None.
+
+    The properties are read as raw bytes because Xlib's text conversion (what
+    xdotool's name search uses) depends on the locale and the locale data
+    installed, and quietly matches nothing where they are missing."""
+    out = subprocess.run(["xprop", "-id", window, "-notype",
+                          "8x", "_NET_WM_NAME", "8x", "WM_NAME"],
+                         capture_output=True, env=x_env(display)).stdout
+    names = {}
+    for line in out.splitlines():
+        m = re.match(rb"^(_NET_WM_NAME|WM_NAME) = (.*)$", line)
+        if m:
+            values = [v for v in m.group(2).split(b",") if v.strip()]
+            names[m.group(1)] = bytes(int(v, 16) for v in values)
+    return names.get(b"_NET_WM_NAME", names.get(b"WM_NAME"))
+
+
+def window_viewable(display, window):
+    """True if `window` is mapped and all its parents too, False if it is
+    not, None if there is no such window."""
+    out = subprocess.run(["xwininfo", "-id", window], capture_output=True,
+                         env=x_env(display))
+    if out.returncode != 0:
+        return None
+    return b"Map State: IsViewable" in out.stdout
+
+
 class Xvfb:
     """A private X server on a display number it picks itself."""
 
@@ -161,8 +203,10 @@ class Session:
             "SDL_AUDIODRIVER": "dummy",
             "TALLOWMERE_FONT": "normal",
         }
-        # A sanitizer build's options reach the binary under test.
-        for name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
+        # The caller's locale and a sanitizer build's options reach the
+        # binary under test, so the suite can run it under either locale.
+        for name in ("LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES",
+                     "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
         return env
@@ -183,7 +227,7 @@ class Session:
             if self.proc.poll() is not None:
                 return None
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
-                                 env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]},
+                                 env=x_env(self.xvfb.display),
                                  capture_output=True, text=True)
             ids = out.stdout.split()
             if ids:
@@ -194,24 +238,22 @@ class Session:
         return None
 
     def wait_window_named(self, name, timeout=10):
-        """The id of a window titled exactly `name`, whoever made it (a
-        message box may carry no process id), or None."""
+        """The id of a visible window titled exactly `name`, whoever made it
+        (a message box may carry no process id), or None."""
+        wanted = name.encode("utf-8")
         deadline = time.monotonic() + timeout
-        pattern = "^" + re.escape(name) + "$"
         while time.monotonic() < deadline:
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern],
-                                 env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]},
-                                 capture_output=True, text=True)
-            ids = out.stdout.split()
-            if ids:
-                time.sleep(0.3)  # let it draw and take keys
-                return ids[-1]
+            for window in reversed(window_ids(self.xvfb.display)):
+                if (window_name(self.xvfb.display, window) == wanted
+                        and window_viewable(self.xvfb.display, window)):
+                    time.sleep(0.3)  # let it draw and take keys
+                    return window
             time.sleep(0.1)
         return None
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], check=True,
-                       env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]})
+                       env=x_env(self.xvfb.display))
 
     def key(self, *names, delay=0.25):
         for name in names:
@@ -228,19 +270,16 @@ class Session:
             time.sleep(delay)
 
     def window_exists(self):
-        return subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True,
-                              env={"DISPLAY": self.xvfb.display,
-                                   "PATH": os.environ["PATH"]}).returncode == 0
+        return window_viewable(self.xvfb.display, self.window) is not None
 
     def title(self):
-        out = subprocess.run(["xdotool", "getwindowname", self.window], capture_output=True,
-                             text=True, env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]})
-        return out.stdout.strip()
+        name = window_name(self.xvfb.display, self.window)
+        return "" if name is None else name.decode("utf-8", errors="replace")
 
     def screenshot(self, png_path):
         dump = subprocess.run(["xwd", "-silent", "-id", self.window], check=True,
                               capture_output=True,
-                              env={"DISPLAY": self.xvfb.display, "PATH": os.environ["PATH"]}).stdout
+                              env=x_env(self.xvfb.display)).stdout
         xwd_to_png(dump, png_path)
 
     def wait_exit(self, timeout=15):
