@@ -1,11 +1,17 @@
-// The sound window's settings. The window itself joins this module.
+// The sound window and its settings.
 #include "setup/sound.h"
 
+#include <string_view>
+#include <vector>
+
+#include "base/m_misc.h"
 #include "gamedata/game_mode.h"
+#include "platform/platform_midi.h"
+#include "setup/execute.h"
 #include "setup/mode.h"
 
-int snd_sfxdevice = 3;   // digital sound effects
-int snd_musicdevice = 3; // OPL
+int snd_sfxdevice = SFX_DEVICE_DIGITAL;
+int snd_musicdevice = MUSIC_DEVICE_OPL;
 int snd_channels = 8;
 int snd_samplerate = 44100;
 int sfx_volume = 8;
@@ -83,4 +89,154 @@ void BindSoundSettings() {
         sfx_volume = 8;
         music_volume = 8;
     }
+}
+
+// ---------------------------------------------------------------- window
+
+std::string midi_device_names[kMidiDeviceEntries];
+int midi_device_count = 0;
+int midi_device_index = 0;
+int opl_chip_type = 0;
+
+namespace {
+
+constexpr const char *kSoundHelpPage = "setup-sound";
+constexpr int kWindowColumnWidth = 40;
+constexpr int kIndent = 4;
+constexpr int kFileSelectorWidth = 34;
+constexpr int kMusicPacksKey = 'm';
+
+const char *opl_chip_type_labels[] = {"OPL2", "OPL3"};
+
+// The drop-down's view of midi_device_names; it must outlive the window.
+const char *midi_device_labels[kMidiDeviceEntries];
+
+// The sound options only some games have, bound and shown by one rule.
+bool GameHasPCSpeaker() {
+    return current_mission == MISSION_DOOM || current_mission == MISSION_STRIFE;
+}
+bool GameHasPitchShift() {
+    return current_mission == MISSION_DOOM || current_mission == MISSION_HERETIC ||
+           current_mission == MISSION_HEXEN;
+}
+bool GameHasVoices() {
+    return current_mission == MISSION_STRIFE;
+}
+
+// The names are compared as far as a device's name can go, so a stored
+// name longer than that still finds its device.
+bool MidiDeviceNamesMatch(std::string_view saved, std::string_view device) {
+    return M_StringCaseEqual(saved.substr(0, kMidiDeviceNameLength),
+                             device.substr(0, kMidiDeviceNameLength));
+}
+
+// Lists the mapper and the attached devices, and chooses the one the
+// settings name; a device that is no longer there gives the mapper.
+void FillMidiDeviceList() {
+    const std::vector<std::string> devices = PLAT_GetMidiOutputDevices(kMidiDeviceEntries - 1);
+    const std::string saved = winmm_midi_device.value_or(std::string());
+
+    midi_device_index = 0;
+    midi_device_names[0] = kMidiMapperName;
+    midi_device_count = 1;
+    for (const std::string &name : devices) {
+        if (midi_device_count == kMidiDeviceEntries) {
+            break;
+        }
+        midi_device_names[midi_device_count] = name;
+        if (MidiDeviceNamesMatch(saved, name)) {
+            midi_device_index = midi_device_count;
+        }
+        ++midi_device_count;
+    }
+    for (int i = 0; i < kMidiDeviceEntries; ++i) {
+        midi_device_labels[i] = midi_device_names[i].c_str();
+    }
+    winmm_midi_device = midi_device_names[midi_device_index];
+}
+
+void SetMidiDevice(tui_widget_t *, void *) {
+    winmm_midi_device = midi_device_names[midi_device_index];
+}
+
+// The chip type is the only option the window knows in snd_dmxoption, so
+// choosing one replaces whatever else was there.
+void SetOplChipType(tui_widget_t *, void *) {
+    snd_dmxoption = std::string(opl_chip_type == 1 ? "-opl3" : "");
+}
+
+void OpenMusicPackDir(tui_widget_t *, void *) {
+    if (!music_pack_path || !OpenWithShell(music_pack_path->c_str())) {
+        TUI_MessageBox("Error", "Failed to open music pack directory.");
+    }
+}
+
+tui_widget_t *Indented(tui_widget_t *first, tui_widget_t *second = nullptr) {
+    return TUI_CreateHorizBox(TUI_CreateStrut(kIndent, 0), first, second, nullptr);
+}
+
+// A label above a file selector, both indented.
+tui_widget_t *IndentedFileSelector(const char *label, config_string_t *variable, const char *prompt,
+                                   const char **extensions) {
+    return TUI_CreateTableOf(
+        2, TUI_CreateStrut(kIndent, 0), TUI_CreateLabel(label), TUI_CreateStrut(kIndent, 0),
+        TUI_CreateFileSelector(variable, kFileSelectorWidth, prompt, extensions), nullptr);
+}
+
+} // namespace
+
+void OpenSoundWindow(tui_widget_t *, void *) {
+    static const char *timidity_extensions[] = {"cfg", nullptr};
+
+    tui_window_t *window = TUI_CreateWindow("Sound configuration");
+    TUI_SetWindowHelpPage(window, kSoundHelpPage);
+    TUI_SetColumnWidths(window, kWindowColumnWidth);
+    TUI_SetWindowPosition(window, TUI_HORIZ_CENTER, TUI_VERT_TOP, 40, 3);
+
+    tui_window_action_t *music_packs = TUI_CreateWindowAction(kMusicPacksKey, "Music Packs");
+    TUI_Connect(music_packs, "pressed", OpenMusicPackDir, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, music_packs);
+
+    FillMidiDeviceList();
+    opl_chip_type = snd_dmxoption && snd_dmxoption->find("-opl3") != std::string::npos ? 1 : 0;
+
+    tui_dropdown_t *chip_type = TUI_CreateDropdownList(&opl_chip_type, opl_chip_type_labels, 2);
+    tui_dropdown_t *midi_device =
+        TUI_CreateDropdownList(&midi_device_index, midi_device_labels, midi_device_count);
+
+    TUI_AppendWidgets(
+        window, TUI_CreateSeparator("Sound effects"),
+        TUI_CreateRadioButton("Disabled", &snd_sfxdevice, SFX_DEVICE_NONE),
+        TUI_If(GameHasPCSpeaker(),
+               TUI_CreateRadioButton("PC speaker effects", &snd_sfxdevice, SFX_DEVICE_PC_SPEAKER)),
+        TUI_CreateRadioButton("Digital sound effects", &snd_sfxdevice, SFX_DEVICE_DIGITAL),
+        TUI_If(GameHasPitchShift(),
+               TUI_CreateConditional(
+                   &snd_sfxdevice, SFX_DEVICE_DIGITAL,
+                   Indented(TUI_CreateCheckBox("Pitch-shifted sounds", &snd_pitchshift)))),
+        TUI_If(GameHasVoices(), TUI_CreateConditional(&snd_sfxdevice, SFX_DEVICE_DIGITAL,
+                                                      Indented(TUI_CreateCheckBox(
+                                                          "Show text with voices", &show_talk)))),
+
+        TUI_CreateSeparator("Music"),
+        TUI_CreateRadioButton("Disabled", &snd_musicdevice, MUSIC_DEVICE_NONE),
+        TUI_CreateRadioButton("OPL (Adlib/Soundblaster)", &snd_musicdevice, MUSIC_DEVICE_OPL),
+        TUI_CreateConditional(&snd_musicdevice, MUSIC_DEVICE_OPL,
+                              Indented(TUI_CreateLabel("Chip type: "), chip_type)),
+        TUI_CreateRadioButton("GUS (emulated)", &snd_musicdevice, MUSIC_DEVICE_GUS),
+        TUI_CreateConditional(&snd_musicdevice, MUSIC_DEVICE_GUS,
+                              IndentedFileSelector("Path to patch files: ", &gus_patch_path,
+                                                   "Select directory containing GUS patches",
+                                                   TUI_DIRECTORY)),
+        TUI_CreateRadioButton("Native MIDI", &snd_musicdevice, MUSIC_DEVICE_NATIVE_MIDI),
+        TUI_CreateConditional(&snd_musicdevice, MUSIC_DEVICE_NATIVE_MIDI,
+                              Indented(TUI_CreateLabel("Device: "), midi_device)),
+        TUI_CreateConditional(
+            &snd_musicdevice, MUSIC_DEVICE_NATIVE_MIDI,
+            IndentedFileSelector("Timidity configuration file: ", &timidity_cfg_path,
+                                 "Select Timidity config file", timidity_extensions)),
+        nullptr);
+
+    TUI_Connect(chip_type, "changed", SetOplChipType, nullptr);
+    TUI_Connect(midi_device, "changed", SetMidiDevice, nullptr);
 }

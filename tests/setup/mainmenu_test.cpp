@@ -105,7 +105,7 @@ TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
     };
     const Case cases[] = {
         {"Configure Display", "Display Configuration", true},
-        {"Configure Sound", "Configure Sound", false},
+        {"Configure Sound", "Sound configuration", true},
         {"Configure Keyboard", "Configure Keyboard", false},
         {"Configure Mouse", "Configure Mouse", false},
         {"Configure Gamepad/Joystick", "Configure Gamepad/Joystick", false},
@@ -283,7 +283,7 @@ TEST_F(MainMenu, KeySequenceStartsOverAfterAWrongKey) {
     EXPECT_EQ(key_up, key_up_before);
     EXPECT_EQ(FindText("☺").first, -1);
     // The Enter was the menu's: it opened the selected window.
-    EXPECT_EQ(TopTitle(), "Configure Sound") << TH_ScreenDump();
+    EXPECT_EQ(TopTitle(), "Sound configuration") << TH_ScreenDump();
 
     // The whole sequence from the start still works afterwards.
     TUI_CloseWindow(TUI_GetTopWindow());
