@@ -29,13 +29,9 @@ using setup_ui_test::FindText;
 using setup_ui_test::Press;
 using setup_ui_test::Settle;
 using setup_ui_test::TopWindowLines;
+using setup_ui_test::TopWindowTitle;
 
 using device_list_t = std::vector<std::optional<std::string>>;
-
-std::string TopTitle() {
-    tui_window_t *window = TUI_GetTopWindow();
-    return window && window->title ? *window->title : "(none)";
-}
 
 bool Shown(const std::string &text) {
     return FindText(text).first >= 0;
@@ -57,24 +53,6 @@ std::vector<std::string> LinesBetween(const std::string &first, const std::strin
         }
     }
     return section;
-}
-
-// Clicks the last place text shows on screen (the second "Disabled" is the
-// music one).
-void ClickLast(const std::string &text) {
-    for (int y = TUI_SCREEN_H - 1; y >= 0; --y) {
-        const size_t at = TH_Row(y).find(text);
-        if (at != std::string::npos) {
-            int column = 0;
-            for (size_t i = 0; i < at; ++i) {
-                column += (static_cast<unsigned char>(TH_Row(y)[i]) & 0xc0) != 0x80;
-            }
-            TH_Click(SDL_BUTTON_LEFT, column, y);
-            Settle();
-            return;
-        }
-    }
-    ADD_FAILURE() << "no " << text << " on screen\n" << TH_ScreenDump();
 }
 
 class SoundWindow : public TuiHarnessTest {
@@ -197,13 +175,15 @@ TEST_F(SoundWindow, OptionsFollowTheDeviceChoice) {
         {"OPL (Adlib/Soundblaster)", 1, 3, {"Chip type:"}},
         {"Digital sound effects", 3, 3, {"Show text with voices", "Chip type:"}},
         {"Disabled", 0, 3, {"Chip type:"}},
-        {"last Disabled", 0, 0, {}},
+        {"music Disabled", 0, 0, {}},
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.click);
         const std::string click = step.click;
-        if (click.rfind("last ", 0) == 0) {
-            ClickLast(click.substr(5));
+        if (click == "music Disabled") {
+            // The music group's first button, right below its caption.
+            TH_Click(SDL_BUTTON_LEFT, FindText("Disabled").first, FindText("─ Music").second + 1);
+            Settle();
         } else {
             ClickText(click);
         }
@@ -415,10 +395,10 @@ TEST_F(MusicPacks, OpensTheFolderOrSaysItCannot) {
         Open();
         Press(SDL_SCANCODE_M);
         if (c.error) {
-            EXPECT_EQ(TopTitle(), "Error");
+            EXPECT_EQ(TopWindowTitle(), "Error");
             EXPECT_TRUE(Shown("Failed to open music pack directory.")) << TH_ScreenDump();
         } else {
-            EXPECT_EQ(TopTitle(), "Sound configuration") << TH_ScreenDump();
+            EXPECT_EQ(TopWindowTitle(), "Sound configuration") << TH_ScreenDump();
         }
         if (c.opener_status && c.has_folder) {
             EXPECT_EQ(ReadFile(bin.File("args")), packs.path() + "\n");

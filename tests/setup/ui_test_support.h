@@ -41,6 +41,12 @@ inline std::pair<int, int> FindText(const std::string &text) {
     return {-1, -1};
 }
 
+// The top window's title, "(none)" for a window without one or no window.
+inline std::string TopWindowTitle() {
+    const tui_window_t *window = TUI_GetTopWindow();
+    return window && window->title ? *window->title : "(none)";
+}
+
 inline void ClickText(const std::string &text) {
     auto [x, y] = FindText(text);
     TH_Click(SDL_BUTTON_LEFT, x, y);
