@@ -119,6 +119,13 @@ bool M_PathExists(const char *path) {
     return errno == EISDIR;
 }
 
+bool M_SameFile(const char *a, const char *b) {
+    plat_path_t native_a;
+    plat_path_t native_b;
+    return ToNativePath(a, native_a) && ToNativePath(b, native_b) &&
+           PLAT_SameFile(native_a.c_str(), native_b.c_str());
+}
+
 std::optional<std::string> M_FindFileAnyCase(const char *path) {
     std::string candidate = M_DuplicateString(path);
 

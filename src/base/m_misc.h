@@ -20,6 +20,9 @@ FILE *M_OpenFile(const char *path, const char *mode);
 int M_RemoveFile(const char *path);
 void M_CreateDirectory(const char *path);
 bool M_PathExists(const char *path);
+// Whether both paths lead to the same file (see PLAT_SameFile); false when
+// either cannot be converted.
+bool M_SameFile(const char *a, const char *b);
 // The first case variant of path that exists, or no value.
 std::optional<std::string> M_FindFileAnyCase(const char *path);
 long M_FileSize(FILE *stream);

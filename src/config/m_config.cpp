@@ -738,6 +738,14 @@ void M_LoadConfig() {
         extra_path = config_dir + extra_filename;
     }
 
+    // Each save would write one collection over the other, and the main
+    // settings would be lost without a word.
+    if (M_SameFile(main_path.c_str(), extra_path.c_str())) {
+        I_Error("The main configuration file %s and the extra configuration file %s are the "
+                "same file.\nName two different files with -config and -extraconfig.",
+                main_path.c_str(), extra_path.c_str());
+    }
+
     LoadCollection(main_variables, main_path);
     LoadCollection(extra_variables, extra_path);
 }

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <random>
+#include <system_error>
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -371,4 +373,25 @@ int PLAT_ReplaceFile(const plat_char_t *from, const plat_char_t *to) {
     }
     return 0;
 #endif
+}
+
+bool PLAT_SameFile(const plat_char_t *a, const plat_char_t *b) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    // Device and inode (file index on Windows): also catches hard links.
+    if (fs::exists(a, ec) && fs::exists(b, ec)) {
+        bool same = fs::equivalent(a, b, ec);
+        if (!ec) {
+            return same;
+        }
+    }
+    fs::path resolved_a = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    if (ec) {
+        return false;
+    }
+    fs::path resolved_b = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    if (ec) {
+        return false;
+    }
+    return resolved_a == resolved_b;
 }

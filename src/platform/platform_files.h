@@ -43,3 +43,7 @@ FILE *PLAT_CreateTempFileBeside(const plat_char_t *target, plat_path_t &tmp_path
 bool PLAT_SyncAndClose(FILE *stream);
 // Renames `from` over `to` in one step; 0 on success, -1 with errno set.
 int PLAT_ReplaceFile(const plat_char_t *from, const plat_char_t *to);
+// Whether both paths lead to the same file: the same file on disk when both
+// exist (links followed), else the same place once links and "." and ".."
+// in the folders are resolved.
+bool PLAT_SameFile(const plat_char_t *a, const plat_char_t *b);

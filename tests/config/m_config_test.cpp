@@ -408,6 +408,49 @@ TEST_F(ConfigStoreTest, ConfigAndExtraConfigParametersChooseThePathsAndAreAnnoun
     EXPECT_FALSE(std::filesystem::exists(MainFile()));
 }
 
+// One file named for both collections would get the extra settings written
+// over the main ones on every save; however the two names are spelled, the
+// start is refused before anything is read or written.
+TEST_F(ConfigStoreTest, OneFileForBothCollectionsIsRefused) {
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::string a = File("a.cfg");
+    WriteWholeFile(a, "mouse_sensitivity 7\n");
+    std::filesystem::create_directory(File("sub"));
+    std::filesystem::create_symlink("a.cfg", File("link.cfg"));
+    std::filesystem::create_hard_link(a, File("hard.cfg"));
+    struct Case {
+        std::string main_path;
+        std::string extra_path;
+    };
+    const Case refused[] = {
+        {a, a},
+        {a, dir_ + "/sub/../a.cfg"},
+        {File("new.cfg"), dir_ + "/./sub/../new.cfg"}, // neither exists yet
+        {a, File("link.cfg")},
+        {File("hard.cfg"), a},
+    };
+    for (const Case &c : refused) {
+        SCOPED_TRACE(c.main_path + " / " + c.extra_path);
+        SetArgs({"-config", c.main_path, "-extraconfig", c.extra_path});
+        EXPECT_EXIT(M_LoadConfig(), ::testing::ExitedWithCode(255),
+                    "are the same file.\nName two different files with -config and "
+                    "-extraconfig");
+    }
+    // The default extra file as the main one is the same mistake.
+    SetArgs({"-config", ExtraFile()});
+    EXPECT_EXIT(M_LoadConfig(), ::testing::ExitedWithCode(255), "the same file");
+    EXPECT_EQ(ReadWholeFile(a), "mouse_sensitivity 7\n");
+
+    // Two files, even in one folder spelled two ways, load as usual.
+    int mouse = 5;
+    M_BindInt("mouse_sensitivity", &mouse);
+    SetArgs({"-config", a, "-extraconfig", dir_ + "/sub/../b.cfg"});
+    ::testing::internal::CaptureStdout();
+    M_LoadConfig();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mouse, 7);
+}
+
 TEST_F(ConfigStoreTest, AutoloadPathPassesThroughTheExtraFile) {
     WriteWholeFile(ExtraFile(), "autoload_path \"/games/autoload\"\nunknown 3\n");
     M_LoadConfig();

@@ -1,0 +1,50 @@
+"""The configuration files as users leave them: hand edits, DOS line ends and
+options that point at odd places. The real binary under Xvfb."""
+
+import os
+import unittest
+
+import qv_e2e
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def write_bytes(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def setting(text, name):
+    """The value written for `name` in a saved file, or None."""
+    for line in text.split(b"\n"):
+        if line.startswith(name.encode() + b" "):
+            return line[len(name) + 1:].strip(b" \r").decode()
+    return None
+
+
+class SettingsFilesTest(qv_e2e.SessionTestCase):
+    def save_and_quit(self, session):
+        # Escape opens the quit confirmation; Enter presses "  Yes  ".
+        session.key("Escape", "Return")
+        return self.assert_exit(session, 0)
+
+    def test_one_file_named_for_both_is_refused_and_kept(self):
+        session = qv_e2e.Session(args=["-game", "doom", "-nogui"])
+        self.addCleanup(session.close)
+        same = os.path.join(session.work, "same.cfg")
+        original = b"mouse_sensitivity 7\nsfx_volume 3\n"
+        write_bytes(same, original)
+        session.args += ["-config", same, "-extraconfig", "./same.cfg"]
+        session.start()
+        self.assertEqual(session.wait_exit(), 255, session.output())
+        _, err = session.output()
+        self.assertIn("are the same file", err)
+        self.assertEqual(read_bytes(same), original)
+
+
+if __name__ == "__main__":
+    unittest.main()
