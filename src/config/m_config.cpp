@@ -474,9 +474,9 @@ void TrimValue(std::string &value, bool cut) {
     }
 }
 
-// Reads name/value entries: white space, a name, white space (line breaks
-// included, so a lone name takes the next line as its value), then the value
-// to the end of the line. Over-long names and values are cut at the reader's
+// Reads name/value entries: white space, a name, white space within the
+// line, then the value to the end of the line; a name without a value is
+// skipped. Over-long names and values are cut at the reader's
 // limits and the rest of their line is dropped, so the next line is still read.
 void LoadCollection(config_collection_t &collection, const std::string &path) {
     collection.unreadable = false;
@@ -515,11 +515,13 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
             name.erase(0, std::strlen(kUtf8ByteOrderMark));
         }
         first = false;
-        while (c != EOF && IsSpace(c)) {
+        while (c != EOF && IsSpace(c) && c != '\n') {
             c = std::getc(file);
         }
-        if (c == EOF) {
-            break;
+        // A name alone on its line (a hand edit) has no value; taking the
+        // next line as one would lose the setting written there.
+        if (c == '\n' || c == EOF) {
+            continue;
         }
         value.clear();
         bool cut = false;

@@ -45,6 +45,18 @@ class SettingsFilesTest(qv_e2e.SessionTestCase):
         self.assertIn("are the same file", err)
         self.assertEqual(read_bytes(same), original)
 
+    def test_a_name_alone_on_its_line_loses_no_other_setting(self):
+        session = qv_e2e.Session(args=["-game", "doom"])
+        self.addCleanup(session.close)
+        extra = os.path.join(session.config_dir, "quillvane-doom.cfg")
+        write_bytes(extra, b"aspect_ratio_correct\nsmooth_pixel_scaling 0\n")
+        session.start()
+        self.assertIsNotNone(session.wait_window(), session.output())
+        self.save_and_quit(session)
+        saved = read_bytes(extra)
+        self.assertEqual(setting(saved, "smooth_pixel_scaling"), "0")
+        self.assertEqual(setting(saved, "aspect_ratio_correct"), "1")
+
 
 if __name__ == "__main__":
     unittest.main()
