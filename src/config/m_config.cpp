@@ -2,6 +2,7 @@
 // parsing values from text, and reading and writing the two files.
 #include "config/m_config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -524,15 +525,23 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
             continue;
         }
         value.clear();
-        bool cut = false;
+        // One byte beyond the limit is kept, as it may be the carriage
+        // return of a CRLF line end, which does not count against it.
+        size_t length = 0;
+        int last = EOF;
         while (c != EOF && c != '\n') {
-            if (value.size() < kMaxValueLength) {
+            if (value.size() <= kMaxValueLength) {
                 value.push_back(static_cast<char>(c));
-            } else {
-                cut = true;
             }
+            ++length;
+            last = c;
             c = std::getc(file);
         }
+        if (last == '\r') {
+            --length;
+        }
+        const bool cut = length > kMaxValueLength;
+        value.resize(std::min(length, kMaxValueLength));
         // A zero byte ends a text, as it always has for these files.
         name.resize(std::strlen(name.c_str()));
         value.resize(std::strlen(value.c_str()));

@@ -22,6 +22,8 @@ TEST_F(ConfigRegressionTest, LongestTextsSurviveSaveAndReload) {
         {"quoted text at the limit", "\"" + std::string(97, 'w') + "\"", std::string(97, 'w')},
         {"bare text at the limit with inner quotes", "\"" + std::string(96, 'v') + "\"v",
          "\"" + std::string(96, 'v') + "\"v"},
+        {"bare text at the limit with a leading quote", "\"" + std::string(98, 'u'),
+         "\"" + std::string(98, 'u')},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -35,6 +37,17 @@ TEST_F(ConfigRegressionTest, LongestTextsSurviveSaveAndReload) {
         macro = "changed";
         LoadMain(saved);
         EXPECT_EQ(macro, c.loaded) << saved;
+        EXPECT_EQ(SaveAndReadMain(), saved);
+
+        // The same file with CRLF line ends, as the Windows build and DOS
+        // editors write it: the line end is not part of the value.
+        std::string crlf;
+        for (char ch : saved) {
+            crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        }
+        macro = "changed";
+        LoadMain(crlf);
+        EXPECT_EQ(macro, c.loaded) << crlf;
         EXPECT_EQ(SaveAndReadMain(), saved);
     }
 }

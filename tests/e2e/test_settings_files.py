@@ -57,6 +57,25 @@ class SettingsFilesTest(qv_e2e.SessionTestCase):
         self.assertEqual(setting(saved, "smooth_pixel_scaling"), "0")
         self.assertEqual(setting(saved, "aspect_ratio_correct"), "1")
 
+    def test_a_file_with_crlf_line_ends_reads_back_unchanged(self):
+        # Texts at the reader's 99-character limit, as the Windows build
+        # writes them: too long for quotes, so bare; one just fits in quotes.
+        macro = '"Hi!" ' + "x" * 93
+        path = "C:/Games/" + "p" * 84 + ".cfg"
+        self.assertEqual((len(macro), len('"%s"' % path)), (99, 99))
+        session = qv_e2e.Session(args=["-game", "doom"])
+        self.addCleanup(session.close)
+        main = os.path.join(session.config_dir, "default.cfg")
+        extra = os.path.join(session.config_dir, "quillvane-doom.cfg")
+        write_bytes(main, b"sfx_volume 3\r\nchatmacro0 " + macro.encode() + b"\r\n")
+        write_bytes(extra, b'timidity_cfg_path "' + path.encode() + b'"\r\n')
+        session.start()
+        self.assertIsNotNone(session.wait_window(), session.output())
+        self.save_and_quit(session)
+        self.assertEqual(setting(read_bytes(main), "chatmacro0"), macro)
+        self.assertEqual(setting(read_bytes(main), "sfx_volume"), "3")
+        self.assertEqual(setting(read_bytes(extra), "timidity_cfg_path"), '"%s"' % path)
+
 
 if __name__ == "__main__":
     unittest.main()
