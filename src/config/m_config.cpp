@@ -312,6 +312,7 @@ constexpr size_t kValueColumn = 31;
 constexpr int kShiftKey = 182;
 constexpr int kShiftScanCode = 54;
 
+constexpr const char *kMusicPackPathName = "music_pack_path";
 constexpr const char *kHelpSiteBase = "https://www.quillvane.org/";
 
 std::string main_filename = "default.cfg";
@@ -550,6 +551,20 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
         if (variable == nullptr || !variable->bound) {
             continue;
         }
+        if (cut) {
+            // The engines read the same files with the same limit, so the
+            // limit stays; but the user learns that the text changed.
+            std::fprintf(stderr,
+                         "M_LoadConfig: the value of %s in %s is longer than %zu characters "
+                         "and was cut\n",
+                         variable->name, path.c_str(), kMaxValueLength);
+            if (std::strcmp(variable->name, kMusicPackPathName) == 0) {
+                // A cut folder path names a folder that does not exist; unset,
+                // it is derived again from the per-user folder.
+                SetVariable(*variable, "");
+                continue;
+            }
+        }
         TrimValue(value, cut);
         SetVariable(*variable, value.c_str());
     }
@@ -779,7 +794,7 @@ const std::string &M_GetExtraConfigPath() {
 }
 
 void M_SetMusicPackDir() {
-    config_variable_t *variable = M_FindVariable("music_pack_path");
+    config_variable_t *variable = M_FindVariable(kMusicPackPathName);
     if (variable->bound && variable->type == DEFAULT_STRING) {
         const auto &current = *static_cast<const config_string_t *>(variable->location);
         if (current && !current->empty()) {
@@ -797,7 +812,7 @@ void M_SetMusicPackDir() {
     M_CreateDirectory(music_dir.c_str());
 
     if (variable->bound) {
-        M_SetVariableFromText("music_pack_path", music_dir.c_str());
+        M_SetVariableFromText(kMusicPackPathName, music_dir.c_str());
     }
 
     std::string readme = M_StringJoin({

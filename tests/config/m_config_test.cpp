@@ -477,18 +477,19 @@ TEST_F(ConfigStoreTest, SaveConfigAsWritesElsewhereAndKeepsTheLoadPaths) {
 
 TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
     int mouse = 5;
-    config_string_t macro = std::string(500, 'm');
+    config_string_t macro = std::string(20000, 'm');
     M_BindInt("mouse_sensitivity", &mouse);
     M_BindString("chatmacro0", &macro);
     M_LoadConfig();
     WriteWholeFile(MainFile(), "mouse_sensitivity 9\n");
 
-    // Writes beyond 64 bytes fail, even for root: the new file cannot be
-    // completed and the old one must survive untouched.
+    // Writes beyond 8 KiB fail, even for root: the new file cannot be
+    // completed and the old one must survive untouched. The limit leaves room
+    // for the captured message, which names a path under TMPDIR.
     struct rlimit old_limit;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     struct rlimit small = old_limit;
-    small.rlim_cur = 64;
+    small.rlim_cur = 8192;
     auto old_handler = signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     testing::internal::CaptureStderr();
@@ -631,6 +632,56 @@ TEST_F(ConfigStoreTest, MusicPackDirIsPreparedWithItsReadme) {
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "M_SetMusicPackDir: SDL_GetPrefPath failed, music pack directory not set\n");
     EXPECT_EQ(path, "");
+}
+
+// The reader keeps at most 99 characters of a value, as the engines do; a
+// longer one is cut with a warning naming it and its file, and a cut
+// music-pack folder (a long per-user folder path) is derived again instead of
+// being kept, cut, for ever.
+TEST_F(ConfigStoreTest, AValueCutAtTheLimitIsReported) {
+    config_string_t macro;
+    config_string_t music;
+    M_BindString("chatmacro0", &macro);
+    M_BindString("music_pack_path", &music);
+    struct Case {
+        std::string line;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"chatmacro0 \"" + std::string(150, 'x') + "\"\n", true},
+        {"chatmacro0 " + std::string(100, 'x') + "\n", true},
+        {"chatmacro0 " + std::string(99, 'x') + "\n", false},
+        {"chatmacro0 " + std::string(99, 'x') + "\r\n", false},
+        {"unknown_name " + std::string(150, 'x') + "\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        testing::internal::CaptureStderr();
+        LoadMain(c.line);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.empty(), !c.warned) << errors;
+        if (c.warned) {
+            EXPECT_EQ(errors, "M_LoadConfig: the value of chatmacro0 in " + MainFile() +
+                                  " is longer than 99 characters and was cut\n");
+        }
+    }
+
+    const std::string long_home = dir_ + "/" + std::string(90, 'h');
+    ScopedEnv xdg("XDG_DATA_HOME", long_home.c_str());
+    const std::string music_dir = long_home + "/quillvane-doom/music-packs";
+    M_LoadConfig();
+    M_SetMusicPackDir();
+    ASSERT_EQ(music, music_dir);
+    ASSERT_TRUE(M_SaveConfig());
+    // The next run reads the path cut, says so, and makes it whole again.
+    music = "";
+    testing::internal::CaptureStderr();
+    M_LoadConfig();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("music_pack_path in " + ExtraFile()), std::string::npos) << errors;
+    EXPECT_EQ(music, "");
+    M_SetMusicPackDir();
+    EXPECT_EQ(music, music_dir);
 }
 
 TEST_F(ConfigStoreTest, SaveGameDirFollowsSavedirAndCdrom) {
