@@ -20,6 +20,7 @@
 #include "setup/execute_window.h"
 #include "setup/keyboard.h"
 #include "setup/mouse.h"
+#include "setup/multiplayer.h"
 #include "setup/sound.h"
 
 namespace {
@@ -70,13 +71,13 @@ const main_menu_item_t main_menu_windows[] = {
 
 // The network games, after an empty line.
 const main_menu_item_t main_menu_network[] = {
-    {"Start a Network Game", nullptr},
-    {"Join a Network Game", nullptr},
-    {"Multiplayer Configuration", nullptr},
+    {"Start a Network Game", MultiplayerStartWindow},
+    {"Join a Network Game", MultiplayerJoinWindow},
+    {"Multiplayer Configuration", MultiplayerConfigWindow},
 };
 
 // The centre action (F2).
-const main_menu_item_t level_warp = {"Level Warp", nullptr};
+const main_menu_item_t level_warp = {"Level Warp", LevelWarpWindow};
 
 // The "pressed" handler of every menu entry; user_data is its item.
 void OpenMainMenuItem(tui_widget_t *widget, void *user_data) {
@@ -111,6 +112,8 @@ const char *LaunchButtonLabel(int mission) {
 
 // ---------------------------------------------------------------- quitting
 
+} // namespace
+
 // Saving failed: the files keep their old content (M_SaveConfig says which
 // on standard error), so the user stays to choose again rather than losing
 // the changes without a word.
@@ -124,6 +127,8 @@ void CloseWindowsAndShutdown() {
     TUI_CloseAllWindows();
     TUI_Shutdown();
 }
+
+namespace {
 
 void QuitSaving(tui_widget_t *, void *) {
     if (!M_SaveConfig()) {

@@ -28,6 +28,14 @@ void OpenQuitConfirmation(tui_widget_t *widget, void *user_data);
 // setup's own arguments; exits with 0, or 1 when the game could not be run.
 void LaunchGame(tui_widget_t *widget, void *user_data);
 
+// Tells the user the settings could not be saved, with what follows from it
+// on a second line.
+void ReportSaveFailure(const char *consequence);
+
+// The way out before the program ends or hands over to the game: closes
+// every window, then shuts the toolkit down.
+void CloseWindowsAndShutdown();
+
 // The main menu's key listener: follows the hidden key sequence and never
 // consumes a key except the last one of the sequence.
 int MainMenuKeyListener(tui_window_t *window, int key, void *user_data);

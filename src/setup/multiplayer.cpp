@@ -1,14 +1,27 @@
-// The multiplayer settings bound at start-up. The multiplayer windows join
-// this module.
+// The multiplayer settings bound at start-up, the start, warp and join
+// windows with the game parameters they launch, and the player name and chat
+// macro window.
+//
+// Index: bound settings; launch settings; start window state; game
+// selector; level selection; extra parameters and WADs; parameters;
+// windows.
 #include "setup/multiplayer.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <iterator>
 
 #include "base/m_misc.h"
 #include "config/m_controls.h"
 #include "gamedata/game_mode.h"
+#include "setup/browser.h"
+#include "setup/execute.h"
+#include "setup/execute_window.h"
+#include "setup/mainmenu.h"
 #include "setup/mode.h"
 
 config_string_t player_name;
@@ -97,4 +110,558 @@ std::string RandomPlayerName() {
     const char *adjective = kNameAdjectives[std::rand() % std::size(kNameAdjectives)];
     const char *monster = kNameMonsters[std::rand() % std::size(kNameMonsters)];
     return M_StringJoin({adjective, " ", monster});
+}
+
+// ---------------------------------------------------------------- launch settings
+
+launch_settings_t launch_settings;
+
+namespace {
+
+constexpr const char *kStartHelpPage = "setup-multi-start";
+constexpr const char *kWarpHelpPage = "setup-level-warp";
+constexpr const char *kJoinHelpPage = "setup-multi-join";
+constexpr const char *kConfigHelpPage = "setup-multi-config";
+
+constexpr int kSkillCount = 5;
+constexpr int kWarpLabelBytes = 10;
+constexpr int kMapsPerEpisode = 9;
+constexpr int kMapGridColumns = 6;
+constexpr int kMapGridCells = 60;
+constexpr int kChexMaps = 5; // the levels a Chex Quest warp offers: E1M1 to E1M5
+constexpr const char *kChexFile = "chex.wad";
+
+const char *doom_skills[kSkillCount] = {"I'm too young to die.", "Hey, not too rough.",
+                                        "Hurt me plenty.", "Ultra-Violence.", "NIGHTMARE!"};
+const char *chex_skills[kSkillCount] = {"Easy does it", "Not so sticky", "Gobs of goo",
+                                        "Extreme ooze", "SUPER SLIMEY!"};
+const char *heretic_skills[kSkillCount] = {"Thou needeth a wet-nurse", "Yellowbellies-R-us",
+                                           "Bringest them oneth", "Thou art a smite-meister",
+                                           "Black plague possesses thee"};
+const char *fighter_skills[kSkillCount] = {"Squire", "Knight", "Warrior", "Berserker", "Titan"};
+const char *cleric_skills[kSkillCount] = {"Altar boy", "Acolyte", "Priest", "Cardinal", "Pope"};
+const char *mage_skills[kSkillCount] = {"Apprentice", "Enchanter", "Sorceror", "Warlock",
+                                        "Archimage"};
+const char *strife_skills[kSkillCount] = {"Training", "Rookie", "Veteran", "Elite", "Bloodbath"};
+
+const char *character_classes[] = {"Fighter", "Cleric", "Mage"};
+const char *game_types[] = {"Co-operative", "Deathmatch", "Deathmatch 2.0"};
+const char *strife_game_types[] = {"Normal deathmatch", "Items respawn"};
+
+const char *wad_extensions[] = {"wad", "lmp", "deh", nullptr};
+
+// The stand-in entries when the game has no IWAD installed, so the windows
+// still offer the game's usual file.
+const iwad_entry_t kFallbackDoom = {"doom.wad", MISSION_DOOM, MODE_REGISTERED, "Doom"};
+const iwad_entry_t kFallbackHeretic = {"heretic.wad", MISSION_HERETIC, MODE_RETAIL, "Heretic"};
+const iwad_entry_t kFallbackHexen = {"hexen.wad", MISSION_HEXEN, MODE_COMMERCIAL, "Hexen"};
+const iwad_entry_t kFallbackStrife = {"strife1.wad", MISSION_STRIFE, MODE_COMMERCIAL, "Strife"};
+
+const iwad_entry_t *FallbackGame() {
+    switch (current_mission) {
+    case MISSION_HERETIC:
+        return &kFallbackHeretic;
+    case MISSION_HEXEN:
+        return &kFallbackHexen;
+    case MISSION_STRIFE:
+        return &kFallbackStrife;
+    default:
+        return &kFallbackDoom;
+    }
+}
+
+const iwad_entry_t *CurrentGameEntry() {
+    const std::vector<const iwad_entry_t *> &games = LaunchGameList();
+    if (launch_settings.game_index < 0 ||
+        launch_settings.game_index >= static_cast<int>(games.size())) {
+        launch_settings.game_index = 0;
+    }
+    return games[static_cast<size_t>(launch_settings.game_index)];
+}
+
+bool IsChexQuest(const iwad_entry_t *game) {
+    return std::strcmp(game->file_name, kChexFile) == 0;
+}
+
+// ---------------------------------------------------------------- start window state
+
+// The widgets a game or class change refreshes; only one start (or warp)
+// window is open at a time, and these go with it.
+struct start_window_t {
+    tui_dropdown_t *skill = nullptr;
+    tui_button_t *warp = nullptr;
+};
+start_window_t start_window;
+
+void ForgetStartWindow(tui_widget_t *, void *) {
+    start_window = start_window_t{};
+}
+
+const char **SkillLabels(const iwad_entry_t *game) {
+    if (IsChexQuest(game)) {
+        return chex_skills;
+    }
+    switch (current_mission) {
+    case MISSION_HEXEN:
+        switch (launch_settings.character_class) {
+        case 0:
+            return fighter_skills;
+        case 1:
+            return cleric_skills;
+        default:
+            return mage_skills;
+        }
+    case MISSION_STRIFE:
+        return strife_skills;
+    case MISSION_HERETIC:
+        return heretic_skills;
+    default:
+        return doom_skills;
+    }
+}
+
+void UpdateWarpButton() {
+    if (start_window.warp == nullptr) {
+        return;
+    }
+    char label[kWarpLabelBytes];
+    if (launch_settings.warp_type == 0) {
+        TUI_snprintf(label, sizeof(label), "E%iM%i", launch_settings.warp_episode,
+                     launch_settings.warp_map);
+    } else {
+        TUI_snprintf(label, sizeof(label), "MAP%02i", launch_settings.warp_map);
+    }
+    TUI_SetButtonLabel(start_window.warp, label);
+}
+
+void UpdateSkillLabels() {
+    if (start_window.skill != nullptr) {
+        start_window.skill->values = SkillLabels(CurrentGameEntry());
+        start_window.skill->num_values = kSkillCount;
+    }
+}
+
+void UpdateWarpType() {
+    const int warp_type = MissionUsesEpisodes(CurrentGameEntry()->mission) ? 0 : 1;
+    if (warp_type != launch_settings.warp_type) {
+        // An episode and map of one kind of game mean nothing in the other.
+        launch_settings.warp_type = warp_type;
+        launch_settings.warp_episode = 1;
+        launch_settings.warp_map = 1;
+    }
+    UpdateWarpButton();
+}
+
+void RefreshSkillLabels(tui_widget_t *, void *) {
+    UpdateSkillLabels();
+}
+
+void RefreshForGame(tui_widget_t *, void *) {
+    UpdateSkillLabels();
+    UpdateWarpType();
+}
+
+// ---------------------------------------------------------------- game selector
+
+void SetGameFile(tui_widget_t *, void *) {
+    launch_settings.game_file = std::string(CurrentGameEntry()->file_name);
+}
+
+// The "Game" cell: the game's title when there is one choice, else a
+// drop-down over the titles. refresh (optional) also runs on a change.
+tui_widget_t *CreateGameSelector(tui_signal_callback_t refresh) {
+    const std::vector<const iwad_entry_t *> &games = LaunchGameList();
+    tui_widget_t *selector = nullptr;
+    if (games.size() == 1) {
+        launch_settings.game_index = 0;
+        selector = TUI_CreateLabel(games[0]->title);
+    } else {
+        CurrentGameEntry(); // an index beyond the list goes back to 0
+        tui_dropdown_t *list =
+            TUI_CreateDropdownList(&launch_settings.game_index, launch_settings.game_titles.data(),
+                                   static_cast<int>(games.size()));
+        TUI_Connect(list, "changed", SetGameFile, nullptr);
+        if (refresh != nullptr) {
+            TUI_Connect(list, "changed", refresh, nullptr);
+        }
+        selector = list;
+    }
+    SetGameFile(nullptr, nullptr);
+    return selector;
+}
+
+tui_dropdown_t *CreateClassSelector() {
+    return TUI_CreateDropdownList(&launch_settings.character_class, character_classes,
+                                  static_cast<int>(std::size(character_classes)));
+}
+
+// ---------------------------------------------------------------- level selection
+
+// A level as one pointer-sized number, for a button's signal data.
+void *LevelData(int episode, int map) {
+    return reinterpret_cast<void *>(static_cast<intptr_t>(episode * 100 + map));
+}
+
+void ChooseLevel(tui_widget_t *, void *user_data) {
+    const auto level = static_cast<int>(reinterpret_cast<intptr_t>(user_data));
+    launch_settings.warp_episode = level / 100;
+    launch_settings.warp_map = level % 100;
+    UpdateWarpButton();
+    TUI_CloseWindow(TUI_GetTopWindow());
+}
+
+tui_button_t *LevelButton(const char *label, int episode, int map) {
+    return TUI_CreateButtonWithAction(label, ChooseLevel, LevelData(episode, map));
+}
+
+void OpenLevelSelectWindow(tui_widget_t *, void *) {
+    const iwad_entry_t *game = CurrentGameEntry();
+    tui_window_t *window = TUI_CreateWindow("Select level");
+    tui_button_t *current = nullptr;
+    char label[16];
+
+    if (launch_settings.warp_type == 0) {
+        const bool chex = IsChexQuest(game);
+        const int episodes = chex ? 1 : EpisodeCount(game->mission, game->mode);
+        const int maps = chex ? kChexMaps : kMapsPerEpisode;
+        TUI_SetTableColumns(window, std::max(episodes, 1));
+        for (int map = 1; map <= maps; ++map) {
+            for (int episode = 1; episode <= episodes; ++episode) {
+                if (!IsValidLevel(game->mission, game->mode, episode, map)) {
+                    TUI_AppendWidget(window, TUI_TABLE_EMPTY);
+                    continue;
+                }
+                TUI_snprintf(label, sizeof(label), " E%dM%d ", episode, map);
+                tui_button_t *button = LevelButton(label, episode, map);
+                TUI_AppendWidget(window, button);
+                if (episode == launch_settings.warp_episode && map == launch_settings.warp_map) {
+                    current = button;
+                }
+            }
+        }
+    } else {
+        TUI_SetTableColumns(window, kMapGridColumns);
+        for (int i = 0; i < kMapGridCells; ++i) {
+            // Column by column: the first holds maps 1 to 10, the next 11 to 20.
+            const int map = i / kMapGridColumns + (i % kMapGridColumns) * 10 + 1;
+            if (!IsValidLevel(game->mission, game->mode, 1, map)) {
+                TUI_AppendWidget(window, TUI_TABLE_EMPTY);
+                continue;
+            }
+            TUI_snprintf(label, sizeof(label), " MAP%02d ", map);
+            tui_button_t *button = LevelButton(label, 1, map);
+            TUI_AppendWidget(window, button);
+            if (map == launch_settings.warp_map) {
+                current = button;
+            }
+        }
+    }
+    if (current != nullptr) {
+        TUI_SelectWidget(window, current);
+    }
+}
+
+// ---------------------------------------------------------------- extra parameters and WADs
+
+void OpenExtraParametersWindow(tui_widget_t *, void *) {
+    tui_window_t *window = TUI_CreateWindow("Extra command line parameters");
+    for (tui_string_t &parameter : launch_settings.extra_parameters) {
+        TUI_AppendWidget(window, TUI_CreateInputBox(&parameter, 70));
+    }
+}
+
+void OpenAddWadsWindow(tui_widget_t *, void *) {
+    tui_window_t *window = TUI_CreateWindow("Add WADs");
+    for (tui_string_t &wad : launch_settings.extra_wads) {
+        TUI_AppendWidget(window,
+                         TUI_CreateFileSelector(&wad, 60, "Select a WAD file", wad_extensions));
+    }
+}
+
+tui_button_t *ExtraParametersButton() {
+    return TUI_CreateButtonWithAction("Add extra parameters...", OpenExtraParametersWindow,
+                                      nullptr);
+}
+
+void AddWadsAction(tui_window_t *window) {
+    tui_window_action_t *wads = TUI_CreateWindowAction('w', "Add WADs");
+    TUI_Connect(wads, "pressed", OpenAddWadsWindow, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, wads);
+}
+
+// ---------------------------------------------------------------- parameters
+
+bool HasText(const tui_string_t &text) {
+    return text && !text->empty();
+}
+
+void AddExtraParameters(std::vector<std::string> &parameters) {
+    for (const tui_string_t &parameter : launch_settings.extra_parameters) {
+        if (HasText(parameter)) {
+            // As typed: one box may hold an option and its value.
+            parameters.push_back(*parameter);
+        }
+    }
+}
+
+void AddGameFile(std::vector<std::string> &parameters) {
+    if (launch_settings.game_file) {
+        parameters.push_back("-iwad " + *launch_settings.game_file);
+    }
+}
+
+void AddExtraWads(std::vector<std::string> &parameters) {
+    bool merge = false;
+    for (const tui_string_t &wad : launch_settings.extra_wads) {
+        if (!HasText(wad)) {
+            continue;
+        }
+        // The file carries no escapes: a quote or line break in the path would
+        // cut it short and turn the rest into other parameters.
+        if (wad->find_first_of("\"\n") != std::string::npos) {
+            std::fprintf(stderr,
+                         "Warning: the WAD file '%s' cannot be passed to the game "
+                         "(a double quote or line break in its path); left out.\n",
+                         wad->c_str());
+            continue;
+        }
+        if (!merge) {
+            parameters.emplace_back("-merge");
+            merge = true;
+        }
+        parameters.push_back("\"" + *wad + "\"");
+    }
+}
+
+void AddClass(std::vector<std::string> &parameters) {
+    if (current_mission == MISSION_HEXEN) {
+        parameters.push_back("-class " + std::to_string(launch_settings.character_class));
+    }
+}
+
+// Saves the settings and leaves the toolkit, then runs the game with the
+// parameters and the setup's own arguments; never returns once the settings
+// are saved.
+void LaunchWithParameters(const std::vector<std::string> &parameters) {
+    if (!M_SaveConfig()) {
+        ReportSaveFailure("The game was not started.");
+        return;
+    }
+    CloseWindowsAndShutdown();
+    std::unique_ptr<response_file_t> file = OpenResponseFile();
+    for (const std::string &parameter : parameters) {
+        WriteResponseLine(file.get(), "%s", parameter.c_str());
+    }
+    WriteSetupArguments(file.get());
+    RunGameAndExit(std::move(file));
+}
+
+void StartGame(tui_widget_t *, void *user_data) {
+    LaunchWithParameters(StartGameParameters(user_data != nullptr));
+}
+
+void ConnectToGame(tui_widget_t *, void *) {
+    if (!HasText(launch_settings.connect_address)) {
+        TUI_MessageBox(nullptr, "Please enter a server address\nto connect to.");
+        return;
+    }
+    LaunchWithParameters(JoinGameParameters());
+}
+
+// ---------------------------------------------------------------- windows
+
+tui_label_t *RowLabel(const char *text) {
+    return TUI_CreateLabel(text);
+}
+
+void AppendAlone(tui_window_t *window, tui_widget_t *widget) {
+    TUI_AppendWidgets(window, widget, TUI_TABLE_OVERFLOW_RIGHT, nullptr);
+}
+
+void OpenStartWindow(bool server) {
+    tui_window_t *window = TUI_CreateWindow(server ? "Start multiplayer game" : "Level Warp");
+    TUI_SetTableColumns(window, 2);
+    TUI_SetColumnWidths(window, 12, 6);
+    TUI_SetWindowHelpPage(window, server ? kStartHelpPage : kWarpHelpPage);
+    TUI_Connect(window, "closed", ForgetStartWindow, nullptr);
+
+    AddWadsAction(window);
+    tui_window_action_t *start = TUI_CreateWindowAction(TUI_KEY_F10, "Start");
+    // Any non-null data marks the server start.
+    TUI_Connect(start, "pressed", StartGame, server ? &launch_settings : nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, start);
+
+    TUI_AppendWidgets(window, RowLabel("Game"), CreateGameSelector(RefreshForGame), nullptr);
+    if (current_mission == MISSION_HEXEN) {
+        tui_dropdown_t *classes = CreateClassSelector();
+        TUI_Connect(classes, "changed", RefreshSkillLabels, nullptr);
+        TUI_AppendWidgets(window, RowLabel("Character class "), classes, nullptr);
+    }
+    start_window.skill = TUI_CreateDropdownList(&launch_settings.skill, doom_skills, kSkillCount);
+    start_window.warp = TUI_CreateButtonWithAction("?", OpenLevelSelectWindow, nullptr);
+    TUI_AppendWidgets(window, RowLabel("Skill"), start_window.skill, RowLabel("Level warp"),
+                      start_window.warp, nullptr);
+
+    if (server) {
+        tui_dropdown_t *type = nullptr;
+        if (current_mission == MISSION_STRIFE) {
+            type = TUI_CreateDropdownList(&launch_settings.strife_game_type, strife_game_types, 2);
+        } else if (current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN) {
+            type = TUI_CreateDropdownList(&launch_settings.game_type, game_types, 2);
+        } else {
+            type = TUI_CreateDropdownList(&launch_settings.game_type, game_types, 3);
+        }
+        TUI_AppendWidgets(window, RowLabel("Game type"), type, RowLabel("Time limit"),
+                          TUI_CreateHorizBox(TUI_CreateIntInputBox(&launch_settings.time_limit, 2),
+                                             RowLabel("minutes"), nullptr),
+                          nullptr);
+    }
+
+    TUI_AppendWidget(window, TUI_CreateSeparator("Monster options"));
+    AppendAlone(window,
+                TUI_CreateInvertedCheckBox("Monsters enabled", &launch_settings.no_monsters));
+    AppendAlone(window, TUI_CreateCheckBox("Fast monsters", &launch_settings.fast_monsters));
+    AppendAlone(window,
+                TUI_CreateCheckBox("Respawning monsters", &launch_settings.respawn_monsters));
+
+    if (server) {
+        TUI_AppendWidget(window, TUI_CreateSeparator("Advanced"));
+        TUI_AppendWidgets(window, RowLabel("UDP port"),
+                          TUI_CreateIntInputBox(&launch_settings.udp_port, 5), nullptr);
+        AppendAlone(window, TUI_CreateInvertedCheckBox("Register with master server",
+                                                       &launch_settings.private_server));
+    }
+    AppendAlone(window, ExtraParametersButton());
+
+    RefreshForGame(nullptr, nullptr);
+}
+
+} // namespace
+
+void ResetLaunchSettings() {
+    launch_settings = launch_settings_t{};
+}
+
+const std::vector<const iwad_entry_t *> &LaunchGameList() {
+    launch_settings_t &s = launch_settings;
+    if (!s.games_listed) {
+        s.games = GetGameIWADs();
+        if (s.games.empty()) {
+            s.games.push_back(FallbackGame());
+        }
+        s.game_titles.clear();
+        for (const iwad_entry_t *game : s.games) {
+            s.game_titles.push_back(game->title);
+        }
+        s.games_listed = true;
+    }
+    return s.games;
+}
+
+std::vector<std::string> StartGameParameters(bool server) {
+    const launch_settings_t &s = launch_settings;
+    std::vector<std::string> parameters;
+    AddExtraParameters(parameters);
+    AddGameFile(parameters);
+    parameters.push_back("-skill " + std::to_string(s.skill + 1));
+    AddClass(parameters);
+    if (s.no_monsters) {
+        parameters.emplace_back("-nomonsters");
+    }
+    if (s.fast_monsters) {
+        parameters.emplace_back("-fast");
+    }
+    if (s.respawn_monsters) {
+        parameters.emplace_back("-respawn");
+    }
+    if (s.warp_type == 0) {
+        parameters.push_back("-warp " + std::to_string(s.warp_episode) + " " +
+                             std::to_string(s.warp_map));
+    } else {
+        parameters.push_back("-warp " + std::to_string(s.warp_map));
+    }
+    if (server) {
+        parameters.emplace_back("-server");
+        parameters.push_back("-port " + std::to_string(s.udp_port));
+        if (s.game_type == 1) {
+            parameters.emplace_back("-deathmatch");
+        } else if (s.game_type == 2 || s.strife_game_type != 0) {
+            parameters.emplace_back("-altdeath");
+        }
+        if (s.time_limit > 0) {
+            parameters.push_back("-timer " + std::to_string(s.time_limit));
+        }
+        if (s.private_server) {
+            parameters.emplace_back("-privateserver");
+        }
+    }
+    AddExtraWads(parameters);
+    return parameters;
+}
+
+std::vector<std::string> JoinGameParameters() {
+    std::vector<std::string> parameters;
+    parameters.push_back("-connect " + launch_settings.connect_address.value_or(""));
+    AddClass(parameters);
+    AddExtraParameters(parameters);
+    AddGameFile(parameters);
+    AddExtraWads(parameters);
+    return parameters;
+}
+
+void MultiplayerStartWindow(tui_widget_t *, void *) {
+    OpenStartWindow(true);
+}
+
+void LevelWarpWindow(tui_widget_t *, void *) {
+    OpenStartWindow(false);
+}
+
+void MultiplayerJoinWindow(tui_widget_t *, void *) {
+    tui_window_t *window = TUI_CreateWindow("Join multiplayer game");
+    TUI_SetTableColumns(window, 2);
+    TUI_SetColumnWidths(window, 12, 12);
+    TUI_SetWindowHelpPage(window, kJoinHelpPage);
+
+    TUI_AppendWidgets(window, RowLabel("Game"), CreateGameSelector(nullptr), nullptr);
+    if (current_mission == MISSION_HEXEN) {
+        TUI_AppendWidgets(window, RowLabel("Character class "), CreateClassSelector(), nullptr);
+    }
+    TUI_AppendWidget(window, TUI_CreateSeparator("Server"));
+    tui_inputbox_t *address = TUI_CreateInputBox(&launch_settings.connect_address, 30);
+    TUI_AppendWidgets(window, RowLabel("Connect to address: "), address, nullptr);
+    AppendAlone(window, TUI_CreateButtonWithAction("Find server on Internet...",
+                                                   OpenInternetBrowser, nullptr));
+    AppendAlone(window, TUI_CreateButtonWithAction("Find server on local network...",
+                                                   OpenLANBrowser, nullptr));
+    AppendAlone(window, TUI_CreateStrut(0, 1));
+    AppendAlone(window, ExtraParametersButton());
+    TUI_SelectWidget(window, address);
+
+    AddWadsAction(window);
+    tui_window_action_t *connect = TUI_CreateWindowAction(TUI_KEY_F10, "Connect");
+    TUI_Connect(connect, "pressed", ConnectToGame, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, connect);
+}
+
+void MultiplayerConfigWindow(tui_widget_t *, void *) {
+    tui_window_t *window = TUI_CreateWindow("Multiplayer Configuration");
+    TUI_SetWindowHelpPage(window, kConfigHelpPage);
+
+    TUI_AppendWidgets(window, TUI_CreateStrut(0, 1),
+                      TUI_CreateHorizBox(TUI_CreateLabel("Player name:  "),
+                                         TUI_CreateInputBox(&player_name, 25), nullptr),
+                      TUI_CreateStrut(0, 1), TUI_CreateSeparator("Chat macros"), nullptr);
+
+    tui_table_t *macros = TUI_CreateTable(2);
+    for (int n = 1; n <= kNumChatMacros; ++n) {
+        char label[8];
+        TUI_snprintf(label, sizeof(label), "#%i ", n);
+        tui_label_t *number = TUI_CreateLabel(label);
+        TUI_SetFGColor(number, TUI_COLOR_BRIGHT_CYAN);
+        // Numbered as on the keyboard: the tenth row is macro 0.
+        TUI_AppendWidgets(macros, number, TUI_CreateInputBox(&chat_macros[n % kNumChatMacros], 40),
+                          nullptr);
+    }
+    TUI_AppendWidget(window, macros);
 }

@@ -22,6 +22,7 @@
 
 namespace {
 
+using setup_test::InstalledIwads;
 using setup_test::RunInChild;
 using setup_test::ScopedArgs;
 using setup_test::ScopedEnv;
@@ -110,9 +111,9 @@ TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
         {"Configure Mouse", "Configure Mouse", false},
         {"Configure Gamepad/Joystick", "Configure Gamepad/Joystick", false},
         {"Compatibility", "Compatibility", true},
-        {"Start a Network Game", "Start a Network Game", false},
-        {"Join a Network Game", "Join a Network Game", false},
-        {"Multiplayer Configuration", "Multiplayer Configuration", false},
+        {"Start a Network Game", "Start multiplayer game", true},
+        {"Join a Network Game", "Join multiplayer game", true},
+        {"Multiplayer Configuration", "Multiplayer Configuration", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
@@ -126,7 +127,7 @@ TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
 
     Press(SDL_SCANCODE_F2);
     EXPECT_EQ(TopTitle(), "Level Warp");
-    EXPECT_GE(FindText("not available").first, 0) << TH_ScreenDump();
+    EXPECT_EQ(FindText("not available").first, -1) << TH_ScreenDump();
 }
 
 TEST_F(MainMenu, QuitAsksFirstAndAbortReturns) {
@@ -387,40 +388,6 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
 }
 
 // ---------------------------------------------------------------- game choice
-
-// IWADs of the named files, and nothing else of the machine's, for one scope.
-class InstalledIwads {
-  public:
-    explicit InstalledIwads(const std::vector<std::string> &files) {
-        for (const std::string &name : files) {
-            setup_test::WriteFile(wads_ / name, std::string("IWAD\0\0\0\0\0\0\0\0", 12));
-        }
-        iwad_search_sources_t sources;
-        sources.layout = IWAD_LAYOUT_UNIX;
-        const std::string dir = wads_.path();
-        sources.env = [dir](const char *name) -> std::optional<std::string> {
-            if (std::string(name) == "DOOMWADDIR") {
-                return dir;
-            }
-            return std::nullopt;
-        };
-        sources.registry = [](const char *, const char *) { return std::nullopt; };
-        sources.exe_dir = empty_.path();
-        sources.home = empty_.path();
-        sources.root = empty_.path();
-        SetIwadSearchSources(sources);
-    }
-    ~InstalledIwads() {
-        SetIwadSearchSources(DefaultIwadSearchSources());
-        SetGame(&game_table[0]);
-    }
-    InstalledIwads(const InstalledIwads &) = delete;
-    InstalledIwads &operator=(const InstalledIwads &) = delete;
-
-  private:
-    TempDir wads_;
-    TempDir empty_;
-};
 
 int continuation_runs = 0;
 void CountContinuation() {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/m_argv.h"
+#include "gamedata/iwad.h"
 #include "setup/execute.h"
 #include "setup/mode.h"
 #include "support/test_scope.h"
@@ -125,6 +126,40 @@ class EngineWorld {
     ScopedEnv tmpdir{"TMPDIR", tmp.path()};
     ScopedEnv record_env{"QV_ENGINE_RECORD", record.path()};
     ScopedEnv exit_env{"QV_ENGINE_EXIT", std::nullopt};
+};
+
+// IWADs of the named files, and nothing else of the machine's, for one scope.
+class InstalledIwads {
+  public:
+    explicit InstalledIwads(const std::vector<std::string> &files) {
+        for (const std::string &name : files) {
+            WriteFile(wads_ / name, std::string("IWAD\0\0\0\0\0\0\0\0", 12));
+        }
+        iwad_search_sources_t sources;
+        sources.layout = IWAD_LAYOUT_UNIX;
+        const std::string dir = wads_.path();
+        sources.env = [dir](const char *name) -> std::optional<std::string> {
+            if (std::string(name) == "DOOMWADDIR") {
+                return dir;
+            }
+            return std::nullopt;
+        };
+        sources.registry = [](const char *, const char *) { return std::nullopt; };
+        sources.exe_dir = empty_.path();
+        sources.home = empty_.path();
+        sources.root = empty_.path();
+        SetIwadSearchSources(sources);
+    }
+    ~InstalledIwads() {
+        SetIwadSearchSources(DefaultIwadSearchSources());
+        SetGame(&game_table[0]);
+    }
+    InstalledIwads(const InstalledIwads &) = delete;
+    InstalledIwads &operator=(const InstalledIwads &) = delete;
+
+  private:
+    TempDir wads_;
+    TempDir empty_;
 };
 
 } // namespace setup_test

@@ -1,0 +1,591 @@
+// The multiplayer windows: the start, warp and join windows, the level grid,
+// the game parameters they launch (through the recording engine), and the
+// player name and chat macros.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "config/m_config.h"
+#include "gamedata/game_mode.h"
+#include "gamedata/iwad.h"
+#include "harness/tui_harness.h"
+#include "setup/mainmenu.h"
+#include "setup/mode.h"
+#include "setup/multiplayer.h"
+#include "setup_test_support.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using setup_test::ReadFile;
+using setup_test::RunInChild;
+using setup_test::ScopedArgs;
+using setup_test::ScopedEnv;
+using setup_test::TempDir;
+using setup_ui_test::FindText;
+using setup_ui_test::Press;
+using setup_ui_test::Settle;
+using setup_ui_test::TopWindowLines;
+
+[[maybe_unused]] std::string TopTitle() {
+    tui_window_t *window = TUI_GetTopWindow();
+    return window && window->title ? *window->title : "(none)";
+}
+
+const iwad_entry_t *Iwad(const char *file_name) {
+    for (const iwad_entry_t &entry : IwadTable()) {
+        if (std::string(entry.file_name) == file_name) {
+            return &entry;
+        }
+    }
+    ADD_FAILURE() << "no IWAD " << file_name;
+    return nullptr;
+}
+
+// The windows' game list, as if these IWADs were installed.
+void UseGames(const std::vector<const char *> &files) {
+    ResetLaunchSettings();
+    launch_settings_t &s = launch_settings;
+    for (const char *file : files) {
+        s.games.push_back(Iwad(file));
+        s.game_titles.push_back(s.games.back()->title);
+    }
+    s.games_listed = true;
+}
+
+class Multiplayer : public TuiHarnessTest {
+  protected:
+    void SetUp() override {
+        TuiHarnessTest::SetUp();
+        ResetLaunchSettings();
+    }
+    void TearDown() override {
+        TuiHarnessTest::TearDown();
+        current_mission = saved_mission_;
+        ResetLaunchSettings();
+    }
+    void Open(int mission, void (*opener)(tui_widget_t *, void *)) {
+        current_mission = mission;
+        opener(nullptr, nullptr);
+        Settle();
+    }
+
+  private:
+    const int saved_mission_ = current_mission;
+};
+
+// Where text first starts inside the top window's frame, or (-1, -1): the
+// desktop title and lower windows name games too.
+std::pair<int, int> FindInTop(const std::string &text) {
+    const tui_window_t *window = TUI_GetTopWindow();
+    if (window != nullptr) {
+        for (int y = window->window_y; y < window->window_y + window->window_h; ++y) {
+            const std::string row = TH_Rect(window->window_x, y, window->window_w, 1);
+            const size_t at = row.find(text);
+            if (at != std::string::npos) {
+                return {window->window_x +
+                            static_cast<int>(TUI_UTF8_Strlen(row.substr(0, at).c_str())),
+                        y};
+            }
+        }
+    }
+    return {-1, -1};
+}
+
+void ClickText(const std::string &text) {
+    auto [x, y] = FindInTop(text);
+    ASSERT_GE(x, 0) << "no " << text << " in the top window\n" << TH_ScreenDump();
+    TH_Click(SDL_BUTTON_LEFT, x, y);
+    Settle();
+}
+
+// TopWindowLines with a captioned separator read as "-- Caption", whatever
+// its length.
+std::vector<std::string> WindowLines() {
+    std::vector<std::string> lines = TopWindowLines();
+    const std::string bar = "\xe2\x94\x80";
+    for (std::string &line : lines) {
+        if (line.rfind(bar + " ", 0) == 0) {
+            line = "-- " + line.substr(bar.size() + 1);
+            while (line.size() >= bar.size() &&
+                   line.compare(line.size() - bar.size(), bar.size(), bar) == 0) {
+                line.erase(line.size() - bar.size());
+            }
+            while (!line.empty() && line.back() == ' ') {
+                line.pop_back();
+            }
+        }
+    }
+    return lines;
+}
+
+bool HasLine(const std::string &line) {
+    const std::vector<std::string> lines = WindowLines();
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+const char *SelectedLabel() {
+    tui_widget_t *selected = TUI_GetSelectedWidget(TUI_GetTopWindow());
+    return selected ? static_cast<tui_button_t *>(selected)->label.c_str() : "(none)";
+}
+
+TEST_F(Multiplayer, StartWindowHasTheServerRowsAndWarpLeavesThemOut) {
+    UseGames({"doom.wad"});
+    Open(MISSION_DOOM, MultiplayerStartWindow);
+    EXPECT_EQ(WindowLines(), (std::vector<std::string>{
+                                 "Start multiplayer game",
+                                 "---",
+                                 "Game Doom",
+                                 "Skill Hurt me plenty.",
+                                 "Level warp E1M1",
+                                 "Game type Co-operative",
+                                 "Time limit 0 minutes",
+                                 "-- Monster options",
+                                 "(•) Monsters enabled",
+                                 "( ) Fast monsters",
+                                 "( ) Respawning monsters",
+                                 "-- Advanced",
+                                 "UDP port 2342",
+                                 "(•) Register with master server",
+                                 "Add extra parameters...",
+                                 "---",
+                                 "ESC=Close W=Add WADs F10=Start",
+                             }))
+        << TH_ScreenDump();
+    EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()),
+              std::string(TUI_GetHelpBaseURL()) + "setup-multi-start");
+    TH_CloseAllWindows();
+
+    Open(MISSION_DOOM, LevelWarpWindow);
+    EXPECT_EQ(WindowLines(), (std::vector<std::string>{
+                                 "Level Warp",
+                                 "---",
+                                 "Game Doom",
+                                 "Skill Hurt me plenty.",
+                                 "Level warp E1M1",
+                                 "-- Monster options",
+                                 "(•) Monsters enabled",
+                                 "( ) Fast monsters",
+                                 "( ) Respawning monsters",
+                                 "Add extra parameters...",
+                                 "---",
+                                 "ESC=Close W=Add WADs F10=Start",
+                             }))
+        << TH_ScreenDump();
+    EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()),
+              std::string(TUI_GetHelpBaseURL()) + "setup-level-warp");
+}
+
+TEST_F(Multiplayer, SkillNamesAndGameTypesFollowTheGameAndClass) {
+    struct Case {
+        int mission;
+        std::vector<const char *> games;
+        int character_class;
+        const char *skill; // the name of skill 2
+        const char *game_type;
+    };
+    const Case cases[] = {
+        {MISSION_DOOM, {"doom2.wad"}, 0, "Hurt me plenty.", "Co-operative"},
+        {MISSION_DOOM, {"chex.wad"}, 0, "Gobs of goo", "Co-operative"},
+        {MISSION_HERETIC, {"heretic.wad"}, 0, "Bringest them oneth", "Co-operative"},
+        {MISSION_HEXEN, {"hexen.wad"}, 0, "Warrior", "Co-operative"},
+        {MISSION_HEXEN, {"hexen.wad"}, 1, "Priest", "Co-operative"},
+        {MISSION_HEXEN, {"hexen.wad"}, 2, "Sorceror", "Co-operative"},
+        {MISSION_STRIFE, {"strife1.wad"}, 0, "Veteran", "Normal deathmatch"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.skill);
+        UseGames(c.games);
+        launch_settings.character_class = c.character_class;
+        Open(c.mission, MultiplayerStartWindow);
+        EXPECT_TRUE(HasLine("Skill " + std::string(c.skill))) << TH_ScreenDump();
+        EXPECT_TRUE(HasLine("Game type " + std::string(c.game_type)));
+        EXPECT_EQ(FindText("Character class").first >= 0, c.mission == MISSION_HEXEN);
+        TH_CloseAllWindows();
+    }
+
+    // Choosing another class renames the skills; the skill stays.
+    UseGames({"hexen.wad"});
+    Open(MISSION_HEXEN, MultiplayerStartWindow);
+    ClickText("Fighter");
+    ClickText("Mage");
+    EXPECT_TRUE(HasLine("Skill Sorceror")) << TH_ScreenDump();
+    EXPECT_EQ(launch_settings.skill, 2);
+    EXPECT_EQ(launch_settings.character_class, 2);
+
+    // Deathmatch 2.0 is Doom's alone.
+    for (int mission : {MISSION_DOOM, MISSION_HERETIC}) {
+        TH_CloseAllWindows();
+        UseGames({mission == MISSION_DOOM ? "doom.wad" : "heretic.wad"});
+        Open(mission, MultiplayerStartWindow);
+        ClickText("Co-operative");
+        EXPECT_EQ(FindText("Deathmatch 2.0").first >= 0, mission == MISSION_DOOM)
+            << TH_ScreenDump();
+    }
+}
+
+TEST_F(Multiplayer, LevelGridOffersTheGamesLevels) {
+    struct Case {
+        int mission;
+        const char *game;
+        std::vector<std::string> lines; // the grid's rows
+    };
+    const Case cases[] = {
+        {MISSION_HERETIC,
+         "heretic.wad",
+         {"E1M1 E2M1 E3M1 E4M1 E5M1 E6M1", "E1M2 E2M2 E3M2 E4M2 E5M2 E6M2",
+          "E1M3 E2M3 E3M3 E4M3 E5M3 E6M3", "E1M4 E2M4 E3M4 E4M4 E5M4", "E1M5 E2M5 E3M5 E4M5 E5M5",
+          "E1M6 E2M6 E3M6 E4M6 E5M6", "E1M7 E2M7 E3M7 E4M7 E5M7", "E1M8 E2M8 E3M8 E4M8 E5M8",
+          "E1M9 E2M9 E3M9 E4M9 E5M9"}},
+        {MISSION_DOOM,
+         "doom2.wad",
+         {"MAP01 MAP11 MAP21 MAP31", "MAP02 MAP12 MAP22 MAP32", "MAP03 MAP13 MAP23",
+          "MAP04 MAP14 MAP24", "MAP05 MAP15 MAP25", "MAP06 MAP16 MAP26", "MAP07 MAP17 MAP27",
+          "MAP08 MAP18 MAP28", "MAP09 MAP19 MAP29", "MAP10 MAP20 MAP30"}},
+        {MISSION_DOOM, "chex.wad", {"E1M1", "E1M2", "E1M3", "E1M4", "E1M5"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.game);
+        UseGames({c.game});
+        Open(c.mission, LevelWarpWindow);
+        ClickText(c.mission == MISSION_HERETIC || std::string(c.game) == "chex.wad" ? "E1M1"
+                                                                                    : "MAP01");
+        ASSERT_EQ(TopTitle(), "Select level");
+        std::vector<std::string> expected = {"Select level", "---"};
+        expected.insert(expected.end(), c.lines.begin(), c.lines.end());
+        expected.insert(expected.end(), {"---", "ESC=Close ENTER=Select"});
+        EXPECT_EQ(TopWindowLines(), expected) << TH_ScreenDump();
+        TH_CloseAllWindows();
+    }
+
+    // Heretic's grid has a column per episode: E6M1 stands in the sixth.
+    UseGames({"heretic.wad"});
+    Open(MISSION_HERETIC, LevelWarpWindow);
+    ClickText("E1M1");
+    EXPECT_EQ(FindText("E6M1").first - FindText("E5M1").first,
+              FindText("E2M1").first - FindText("E1M1").first);
+}
+
+TEST_F(Multiplayer, ChoosingALevelSetsTheWarpAndTheCurrentOneIsSelected) {
+    UseGames({"heretic.wad"});
+    Open(MISSION_HERETIC, LevelWarpWindow);
+    ClickText("E1M1");
+    EXPECT_STREQ(SelectedLabel(), " E1M1 ");
+    ClickText("E6M3");
+    EXPECT_EQ(TopTitle(), "Level Warp");
+    EXPECT_EQ(launch_settings.warp_episode, 6);
+    EXPECT_EQ(launch_settings.warp_map, 3);
+    EXPECT_TRUE(HasLine("Level warp E6M3")) << TH_ScreenDump();
+
+    // The warp button, still selected from the click, opens the grid again.
+    Press(SDL_SCANCODE_RETURN);
+    ASSERT_EQ(TopTitle(), "Select level");
+    EXPECT_STREQ(SelectedLabel(), " E6M3 ");
+}
+
+TEST_F(Multiplayer, SwitchingBetweenEpisodeAndMapGamesStartsAtTheFirstLevel) {
+    UseGames({"doom.wad", "doom2.wad"});
+    Open(MISSION_DOOM, MultiplayerStartWindow);
+    ClickText("E1M1");
+    ClickText("E2M5");
+    ASSERT_EQ(launch_settings.warp_episode, 2);
+
+    ClickText("Doom");
+    ClickText("Doom II");
+    EXPECT_EQ(launch_settings.game_file, tui_string_t("doom2.wad"));
+    EXPECT_EQ(launch_settings.warp_type, 1);
+    EXPECT_EQ(launch_settings.warp_episode, 1);
+    EXPECT_EQ(launch_settings.warp_map, 1);
+    EXPECT_TRUE(HasLine("Level warp MAP01")) << TH_ScreenDump();
+
+    ClickText("MAP01");
+    ClickText("MAP07");
+    ClickText("Doom II");
+    ClickText("Doom II"); // the same game again keeps the level
+    EXPECT_TRUE(HasLine("Level warp MAP07")) << TH_ScreenDump();
+
+    // Back to an episode game: E1M1 again.
+    ClickText("Doom II");
+    ClickText("Doom");
+    EXPECT_TRUE(HasLine("Level warp E1M1")) << TH_ScreenDump();
+}
+
+// ---------------------------------------------------------------- launching
+
+constexpr int kStillRunning = 10;
+constexpr int kAddressAsked = 20;
+
+struct LaunchCase {
+    const char *name;
+    const char *game;               // -game value
+    std::vector<std::string> iwads; // installed
+    const char *window;             // main-menu button, or "F2"
+    std::function<void()> choose;   // in the open window
+    std::vector<std::string> lines; // the game's parameters before the setup's own; empty: none
+};
+
+// The recording engine for every game, a private home, temporary folder
+// and configuration files.
+class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorld {
+  protected:
+    std::string Recorded(const std::string &name) const {
+        return ReadFile(record / name).value_or("<missing " + name + ">");
+    }
+
+    // A whole start-up in a child, the window opened from the main menu, the
+    // choices made and F10 pressed. The child's status: 0 from the launch,
+    // kAddressAsked when the address message is up, else kStillRunning.
+    int Run(const LaunchCase &c) {
+        setup_test::InstalledIwads installed(c.iwads);
+        return RunInChild([&] {
+            ScopedArgs scoped(SetupArgs(c.game));
+            ResetLaunchSettings();
+            if (!TH_Start()) {
+                return 2;
+            }
+            SetMainMenuOpener(OpenMainMenu);
+            SelectGame(StartSetupForGame);
+            Settle();
+            if (std::string(c.window) == "F2") {
+                Press(SDL_SCANCODE_F2);
+            } else {
+                ClickText(c.window);
+            }
+            if (c.choose) {
+                c.choose();
+            }
+            Press(SDL_SCANCODE_F10);
+            if (FindText("Please enter a server address").first >= 0 &&
+                FindText("to connect to.").first >= 0) {
+                return kAddressAsked;
+            }
+            return kStillRunning;
+        });
+    }
+
+    std::vector<std::string> SetupArgs(const char *game) const {
+        return {"quillvane-setup", "-game", game, "-config", main_path, "-extraconfig", extra_path};
+    }
+
+    // The response file the engine got: the lines, then the setup's own
+    // arguments as the file carries them.
+    std::string ExpectedResponse(const LaunchCase &c) const {
+        std::string text;
+        for (const std::string &line : c.lines) {
+            text += line + "\n";
+        }
+        const std::vector<std::string> args = SetupArgs(c.game);
+        for (size_t i = 1; i < args.size(); ++i) {
+            text += ResponseFileArgument(args[i]).value_or("<cannot carry>") + "\n";
+        }
+        return text;
+    }
+
+    TempDir home;
+    ScopedEnv home_env{"HOME", home.path()};
+    ScopedEnv data_env{"XDG_DATA_HOME", home / "data"};
+    ScopedEnv config_env{"XDG_CONFIG_HOME", home / "config"};
+    const std::string main_path = home / "my config/main.cfg";
+    const std::string extra_path = home / "my config/extra.cfg";
+
+    void SetUp() override { std::filesystem::create_directories(home / "my config"); }
+};
+
+void Choose(const char *list_label, const char *choice) {
+    ClickText(list_label);
+    ClickText(choice);
+}
+
+TEST_F(MultiplayerLaunch, WritesTheGamesParametersInOrder) {
+    const LaunchCase cases[] = {
+        {"Doom without an IWAD, as a server with the defaults",
+         "doom",
+         {},
+         "Start a Network Game",
+         nullptr,
+         {"-iwad doom.wad", "-skill 3", "-warp 1 1", "-server", "-port 2342"}},
+        {"deathmatch 2.0",
+         "doom",
+         {},
+         "Start a Network Game",
+         [] { Choose("Co-operative", "Deathmatch 2.0"); },
+         {"-iwad doom.wad", "-skill 3", "-warp 1 1", "-server", "-port 2342", "-altdeath"}},
+        {"deathmatch, a time limit and the options",
+         "doom",
+         {"doom2.wad"},
+         "Start a Network Game",
+         [] {
+             Choose("Co-operative", "Deathmatch");
+             launch_settings.time_limit = 20;
+             launch_settings.fast_monsters = 1;
+             launch_settings.respawn_monsters = 1;
+             launch_settings.udp_port = 2400;
+         },
+         {"-iwad doom2.wad", "-skill 3", "-fast", "-respawn", "-warp 1", "-server", "-port 2400",
+          "-deathmatch", "-timer 20"}},
+        {"Strife, items respawn",
+         "strife",
+         {"strife1.wad"},
+         "Start a Network Game",
+         [] { Choose("Normal deathmatch", "Items respawn"); },
+         {"-iwad strife1.wad", "-skill 3", "-warp 1", "-server", "-port 2342", "-altdeath"}},
+        {"Strife, normal deathmatch",
+         "strife",
+         {"strife1.wad"},
+         "Start a Network Game",
+         nullptr,
+         {"-iwad strife1.wad", "-skill 3", "-warp 1", "-server", "-port 2342"}},
+        {"the inverted boxes unticked",
+         "doom",
+         {},
+         "Start a Network Game",
+         [] {
+             ClickText("Monsters enabled");
+             ClickText("Register with master server");
+         },
+         {"-iwad doom.wad", "-skill 3", "-nomonsters", "-warp 1 1", "-server", "-port 2342",
+          "-privateserver"}},
+        {"extra parameters and two WADs in slots 3 and 7",
+         "doom",
+         {},
+         "Start a Network Game",
+         [] {
+             launch_settings.extra_parameters[1] = std::string("-nomusic");
+             launch_settings.extra_parameters[4] = std::string("-file my.wad");
+             launch_settings.extra_wads[2] = std::string("/games/My WADs/first.wad");
+             launch_settings.extra_wads[6] = std::string("/games/second.deh");
+         },
+         {"-nomusic", "-file my.wad", "-iwad doom.wad", "-skill 3", "-warp 1 1", "-server",
+          "-port 2342", "-merge", "\"/games/My WADs/first.wad\"", "\"/games/second.deh\""}},
+        {"Hexen's class",
+         "hexen",
+         {"hexen.wad"},
+         "Start a Network Game",
+         [] { Choose("Fighter", "Cleric"); },
+         {"-iwad hexen.wad", "-skill 3", "-class 1", "-warp 1", "-server", "-port 2342"}},
+        {"a level warp in a map-numbered game",
+         "doom",
+         {"doom2.wad"},
+         "F2",
+         [] {
+             ClickText("MAP01");
+             ClickText("MAP07");
+             Choose("Hurt me plenty.", "Ultra-Violence.");
+         },
+         {"-iwad doom2.wad", "-skill 4", "-warp 7"}},
+        {"a join",
+         "hexen",
+         {"hexen.wad"},
+         "Join a Network Game",
+         [] {
+             // The address box is selected when the window opens.
+             Press(SDL_SCANCODE_RETURN);
+             TH_TypeText("10.0.0.5:2400");
+             Press(SDL_SCANCODE_RETURN);
+             Choose("Fighter", "Mage");
+             launch_settings.extra_parameters[0] = std::string("-nosound");
+             launch_settings.extra_wads[9] = std::string("/games/last.wad");
+         },
+         {"-connect 10.0.0.5:2400", "-class 2", "-nosound", "-iwad hexen.wad", "-merge",
+          "\"/games/last.wad\""}},
+    };
+    for (const LaunchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(record / "response");
+        std::filesystem::remove(main_path);
+        EXPECT_EQ(Run(c), 0);
+        EXPECT_EQ(Recorded("response"), ExpectedResponse(c));
+        // The settings were saved before the game started.
+        EXPECT_TRUE(std::filesystem::exists(main_path));
+        EXPECT_TRUE(std::filesystem::exists(extra_path));
+    }
+}
+
+TEST_F(MultiplayerLaunch, JoiningWithoutAnAddressAsksForOneAndLaunchesNothing) {
+    const LaunchCase no_address = {"no address", "doom", {}, "Join a Network Game", nullptr, {}};
+    const LaunchCase empty_address = {"empty address",
+                                      "doom",
+                                      {},
+                                      "Join a Network Game",
+                                      [] {
+                                          Press(SDL_SCANCODE_RETURN);
+                                          Press(SDL_SCANCODE_RETURN);
+                                      },
+                                      {}};
+    for (const LaunchCase &c : {no_address, empty_address}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c), kAddressAsked);
+        EXPECT_FALSE(std::filesystem::exists(record / "response"));
+        EXPECT_FALSE(std::filesystem::exists(main_path));
+    }
+}
+
+// ---------------------------------------------------------------- player name and chat macros
+
+// Types into the text box that follows the label on its row.
+void EditBoxAfter(const std::string &label, const char *text) {
+    auto [x, y] = FindText(label);
+    ASSERT_GE(x, 0) << label << "\n" << TH_ScreenDump();
+    TH_Click(SDL_BUTTON_LEFT, x + static_cast<int>(label.size()) + 1, y);
+    Settle();
+    for (int i = 0; i < 40; ++i) {
+        TH_KeyPress(SDL_SCANCODE_BACKSPACE); // the edit starts from the old text
+    }
+    TH_TypeText(text);
+    Press(SDL_SCANCODE_RETURN);
+}
+
+TEST_F(Multiplayer, ChatMacroRowsAreNumberedAsTheKeysAndTheNameIsEdited) {
+    Open(MISSION_DOOM, MultiplayerConfigWindow);
+    EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()),
+              std::string(TUI_GetHelpBaseURL()) + "setup-multi-config");
+    auto [x, y] = FindText("#10 ");
+    ASSERT_GE(x, 0) << TH_ScreenDump();
+    EXPECT_TRUE(TH_ColorsAt(x, y, 3, TUI_COLOR_BRIGHT_CYAN, -1));
+
+    const config_string_t saved_name = player_name;
+    const config_string_t saved_first = chat_macros[1];
+    const config_string_t saved_zero = chat_macros[0];
+    EditBoxAfter("#10", "Ten");
+    EditBoxAfter("#1 ", "One");
+    EditBoxAfter("Player name:  ", "Frad");
+    EXPECT_EQ(chat_macros[0], config_string_t("Ten"));
+    EXPECT_EQ(chat_macros[1], config_string_t("One"));
+    EXPECT_EQ(player_name, config_string_t("Frad"));
+    player_name = saved_name;
+    chat_macros[1] = saved_first;
+    chat_macros[0] = saved_zero;
+}
+
+TEST_F(MultiplayerLaunch, ThePlayerNameAndChatMacrosAreSaved) {
+    setup_test::InstalledIwads installed({});
+    const int status = RunInChild([&] {
+        ScopedArgs scoped(SetupArgs("doom"));
+        if (!TH_Start()) {
+            return 2;
+        }
+        SetMainMenuOpener(OpenMainMenu);
+        SelectGame(StartSetupForGame);
+        Settle();
+        ClickText("Multiplayer Configuration");
+        EditBoxAfter("Player name:  ", "Grumpy Frad");
+        EditBoxAfter("#10", "Ten!");
+        Press(SDL_SCANCODE_ESCAPE);
+        Press(SDL_SCANCODE_ESCAPE);
+        Press(SDL_SCANCODE_RETURN); // "  Yes  "
+        return kStillRunning;
+    });
+    EXPECT_EQ(status, 0);
+    const std::string saved = ReadFile(main_path).value_or("");
+    const std::string extra = ReadFile(extra_path).value_or("");
+    EXPECT_NE(extra.find("player_name                   \"Grumpy Frad\"\n"), std::string::npos)
+        << extra;
+    EXPECT_NE(saved.find("chatmacro0                    \"Ten!\"\n"), std::string::npos) << saved;
+    // The others keep their defaults.
+    EXPECT_NE(saved.find("chatmacro1                    \"I'm ready to kick butt!\"\n"),
+              std::string::npos);
+}
+
+} // namespace
