@@ -44,6 +44,10 @@ def main():
     take(binary, out_dir, "quit-confirmation.png", ["-game", "doom"], [], ["Escape"])
     # "Configure Display" with "Full screen" switched off, so the sizes show.
     take(binary, out_dir, "display.png", ["-game", "doom"], [], ["Return", "space"])
+    # "Configure Sound" with "Native MIDI" chosen (eight rows down), so its
+    # device list and Timidity file show.
+    take(binary, out_dir, "sound.png", ["-game", "doom"], [],
+         ["Down", "Return"] + ["Down"] * 8 + ["space"])
 
 
 if __name__ == "__main__":
