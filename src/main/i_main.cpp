@@ -1,4 +1,4 @@
-// Program entry: keeps the command line, answers -version, rewrites the
+// Program entry: keeps the command line, answers -version and -help, rewrites the
 // command line and hands over to the setup start-up.
 #include <SDL.h>
 
@@ -7,6 +7,7 @@
 
 #include "base/m_argv.h"
 #include "base/m_dropped.h"
+#include "base/m_usage.h"
 #include "gamedata/iwad.h"
 #include "setup/setup.h"
 
@@ -15,6 +16,10 @@ int main(int argc, char **argv) {
 
     if (M_HasParm("-version") || M_HasParm("--version")) {
         std::printf("Quillvane Doom 3.1.0\n");
+        std::exit(0);
+    }
+    if (M_HasParm("-help") || M_HasParm("--help")) {
+        std::fputs(M_UsageText(), stdout);
         std::exit(0);
     }
 

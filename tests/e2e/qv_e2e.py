@@ -33,6 +33,62 @@ def write_png(path, width, height, rgb_rows):
         f.write(chunk(b"IEND", b""))
 
 
+def read_png(path):
+    """Reads an 8-bit RGBA, non-interlaced PNG: (width, height, pixels), the
+    pixels a list of (red, green, blue, alpha) tuples, row by row."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("%s: not a PNG file" % path)
+    pos, header, idat = 8, None, b""
+    while pos < len(data):
+        (length,) = struct.unpack_from(">I", data, pos)
+        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+    width, height, depth, colour, _, _, interlace = header
+    if (depth, colour, interlace) != (8, 6, 0):
+        raise ValueError("%s: not 8-bit RGBA without interlacing" % path)
+    raw, stride = zlib.decompress(idat), width * 4
+    pixels, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = row[i - 4] if i >= 4 else 0
+            up = previous[i]
+            corner = previous[i - 4] if i >= 4 else 0
+            if kind == 1:
+                row[i] = (row[i] + left) & 0xFF
+            elif kind == 2:
+                row[i] = (row[i] + up) & 0xFF
+            elif kind == 3:
+                row[i] = (row[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                best = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                row[i] = (row[i] + best) & 0xFF
+        pixels.extend(tuple(row[i:i + 4]) for i in range(0, stride, 4))
+        previous = row
+    return width, height, pixels
+
+
+def window_icon(display, window):
+    """The icon a window shows (_NET_WM_ICON): (width, height, pixels), the
+    pixels (red, green, blue, alpha) tuples as read_png gives them."""
+    out = subprocess.run(["xprop", "-id", window, "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"],
+                         capture_output=True, check=True,
+                         env={"DISPLAY": display, "PATH": os.environ["PATH"]}).stdout
+    values = [int(v) & 0xFFFFFFFF for v in re.findall(rb"-?\d+", out.split(b"=", 1)[1])]
+    width, height = values[:2]
+    argb = values[2:2 + width * height]
+    return width, height, [(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF, v >> 24) for v in argb]
+
+
 def xwd_to_png(xwd_bytes, png_path):
     """Converts a 24/32-bit TrueColor XWD dump (as xwd writes) into a PNG."""
     fields = struct.unpack(">25I", xwd_bytes[:100])

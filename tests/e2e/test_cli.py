@@ -23,6 +23,14 @@ class VersionTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
                 self.assertEqual(result.stdout, "Quillvane Doom 3.1.0\n")
 
+    def test_help_flags_print_the_usage_and_exit_zero(self):
+        for args in (["--help"], ["-HELP"], ["-game", "doom", "-help"]):
+            with self.subTest(args=args):
+                result = self.run_setup(*args)
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertTrue(result.stdout.startswith("Usage: quillvane-setup "), result.stdout)
+                self.assertIn("\n  -extraconfig file ", result.stdout)
+
     def test_missing_response_file_exits_with_status_one(self):
         result = self.run_setup("@does-not-exist.rsp")
         self.assertEqual(result.returncode, 1)

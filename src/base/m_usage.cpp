@@ -1,0 +1,27 @@
+// The usage summary. It follows the synopsis and the options of the manual
+// page; the install tests compare the two.
+#include "base/m_usage.h"
+
+const char *M_UsageText() {
+    return "Usage: quillvane-setup [-game game] [-config file] [-extraconfig file]\n"
+           "                       [-savedir folder] [-cdrom] [-port port] [-nogui]\n"
+           "                       [game-parameter ...] [@file ...] [-response file]\n"
+           "       quillvane-setup dropped-file ...\n"
+           "       quillvane-setup -version | --version\n"
+           "       quillvane-setup -help | --help\n"
+           "\n"
+           "  -game game             configure doom, heretic, hexen or strife\n"
+           "  -config file           the main configuration file (such as default.cfg)\n"
+           "  -extraconfig file      the engine's extra configuration file\n"
+           "  -savedir folder        Hexen's save-game folder\n"
+           "  -cdrom                 Hexen's saves in the configuration folder\n"
+           "  -port port             UDP port of the server browser (2342 by default)\n"
+           "  -nogui                 report fatal errors without a message box\n"
+           "  @file, -response file  read more arguments from file\n"
+           "  -version, --version    print the version and exit\n"
+           "  -help, --help          print this summary and exit\n"
+           "\n"
+           "Other arguments are passed on to the game when it is launched. Dropped\n"
+           "files (absolute paths only) become -iwad, -merge, -deh and -playdemo.\n"
+           "The manual page quillvane-setup(6) describes the files and the environment.\n";
+}
