@@ -1,6 +1,7 @@
 // The sound window and its settings.
 #include "setup/sound.h"
 
+#include <iterator>
 #include <string_view>
 #include <vector>
 
@@ -200,7 +201,8 @@ void OpenSoundWindow(tui_widget_t *, void *) {
     FillMidiDeviceList();
     opl_chip_type = snd_dmxoption && snd_dmxoption->find("-opl3") != std::string::npos ? 1 : 0;
 
-    tui_dropdown_t *chip_type = TUI_CreateDropdownList(&opl_chip_type, opl_chip_type_labels, 2);
+    tui_dropdown_t *chip_type = TUI_CreateDropdownList(
+        &opl_chip_type, opl_chip_type_labels, static_cast<int>(std::size(opl_chip_type_labels)));
     tui_dropdown_t *midi_device =
         TUI_CreateDropdownList(&midi_device_index, midi_device_labels, midi_device_count);
 
