@@ -64,9 +64,9 @@ struct main_menu_item_t {
 
 // The configuration windows, in menu order (the launch button follows).
 const main_menu_item_t main_menu_windows[] = {
-    {"Configure Display", OpenDisplayWindow}, {"Configure Sound", OpenSoundWindow},
-    {"Configure Keyboard", nullptr},          {"Configure Mouse", nullptr},
-    {"Configure Gamepad/Joystick", nullptr},  {"Compatibility", OpenCompatibilityWindow},
+    {"Configure Display", OpenDisplayWindow},   {"Configure Sound", OpenSoundWindow},
+    {"Configure Keyboard", OpenKeyboardWindow}, {"Configure Mouse", nullptr},
+    {"Configure Gamepad/Joystick", nullptr},    {"Compatibility", OpenCompatibilityWindow},
 };
 
 // The network games, after an empty line.

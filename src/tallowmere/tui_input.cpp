@@ -215,6 +215,13 @@ int KeyDownCode(const SDL_KeyboardEvent &key, bool *ignore) {
     *ignore = false;
     switch (input_mode) {
     case TUI_INPUT_RAW:
+        // Raw input reads single presses (a binding prompt): a key held
+        // down, such as the Enter that opened the prompt, must not repeat
+        // into the next press.
+        if (key.repeat != 0) {
+            *ignore = true;
+            return 0;
+        }
         return k;
     case TUI_INPUT_TEXT:
         if (s == SDLK_ESCAPE || s == SDLK_BACKSPACE || s == SDLK_RETURN) {

@@ -70,7 +70,7 @@ constexpr bool TUI_IsMouseCode(int key) {
 // Input modes.
 enum : int {
     TUI_INPUT_NORMAL = 0, // translated code; for 32-126 the layout's key symbol
-    TUI_INPUT_RAW = 1,    // translated code only (physical key)
+    TUI_INPUT_RAW = 1,    // translated code only (physical key), no key repeats
     TUI_INPUT_TEXT = 2,   // Escape, Backspace, Enter; characters as text events
 };
 

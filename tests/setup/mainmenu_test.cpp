@@ -107,7 +107,7 @@ TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
     const Case cases[] = {
         {"Configure Display", "Display Configuration", true},
         {"Configure Sound", "Sound configuration", true},
-        {"Configure Keyboard", "Configure Keyboard", false},
+        {"Configure Keyboard", "Keyboard configuration", true},
         {"Configure Mouse", "Configure Mouse", false},
         {"Configure Gamepad/Joystick", "Configure Gamepad/Joystick", false},
         {"Compatibility", "Compatibility", true},
