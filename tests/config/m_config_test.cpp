@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <set>
+#include <thread>
 
 #include "config_test_support.h"
 #include "platform/platform_paths.h"
@@ -25,6 +26,51 @@ config_string_t string_a;
 config_string_t string_b;
 
 using ConfigStoreTest = ConfigTest;
+
+// Standard error read back through a pipe. The framework's own capture is a
+// file under the temporary folder, so a file-size limit cuts it too.
+class PipedStderr {
+  public:
+    PipedStderr() {
+        std::fflush(stderr);
+        if (pipe(fds_) != 0) {
+            ADD_FAILURE() << "pipe: " << std::strerror(errno);
+            return;
+        }
+        saved_ = dup(STDERR_FILENO);
+        dup2(fds_[1], STDERR_FILENO);
+        close(fds_[1]);
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = read(fds_[0], buffer, sizeof buffer)) > 0) {
+                text_.append(buffer, static_cast<size_t>(n));
+            }
+        });
+    }
+    ~PipedStderr() { Finish(); }
+    PipedStderr(const PipedStderr &) = delete;
+    PipedStderr &operator=(const PipedStderr &) = delete;
+
+    // Puts standard error back and returns what was written to it.
+    std::string Finish() {
+        if (saved_ >= 0) {
+            std::fflush(stderr);
+            dup2(saved_, STDERR_FILENO); // the last write end closes: the reader ends
+            close(saved_);
+            saved_ = -1;
+            reader_.join();
+            close(fds_[0]);
+        }
+        return text_;
+    }
+
+  private:
+    int fds_[2] = {-1, -1};
+    int saved_ = -1;
+    std::thread reader_;
+    std::string text_;
+};
 
 TEST_F(ConfigStoreTest, CatalogueHoldsBothCollectionsInFileOrder) {
     ASSERT_EQ(main_variables.numvariables, 77);
@@ -484,18 +530,19 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
     WriteWholeFile(MainFile(), "mouse_sensitivity 9\n");
 
     // Writes beyond 8 KiB fail, even for root: the new file cannot be
-    // completed and the old one must survive untouched. The limit leaves room
-    // for the captured message, which names a path under TMPDIR.
+    // completed and the old one must survive untouched. The message goes
+    // through a pipe, which the limit does not cut whatever the length of
+    // the temporary folder's path.
     struct rlimit old_limit;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     struct rlimit small = old_limit;
     small.rlim_cur = 8192;
     auto old_handler = signal(SIGXFSZ, SIG_IGN);
+    PipedStderr capture;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    testing::internal::CaptureStderr();
     bool saved = M_SaveConfig();
-    std::string errors = testing::internal::GetCapturedStderr();
     setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::string errors = capture.Finish();
     signal(SIGXFSZ, old_handler);
 
     EXPECT_FALSE(saved);
