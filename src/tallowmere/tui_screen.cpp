@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "tallowmere/tui_font_data.h"
 
@@ -201,6 +202,26 @@ const tui_font_t *AutomaticFont() {
     return TUI_ChooseFont(nullptr, mode.w, mode.h, have_dpi ? &dpi : nullptr);
 }
 
+// SDL falls back to drivers that show nothing when it finds no display; the
+// UI would then wait for keys no one can press. Asked for by name (tests,
+// a video_driver setting), such a driver is what the caller wants.
+bool DisplayFound() {
+    const char *asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (asked != nullptr && asked[0] != '\0') {
+        return true;
+    }
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) {
+        return false;
+    }
+    for (const char *invisible : {"offscreen", "dummy", "evdev"}) {
+        if (SDL_strcasecmp(driver, invisible) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 const tui_font_t *TUI_ChooseFont(const char *override_name, int display_w, int display_h,
@@ -234,6 +255,14 @@ int TUI_Init() {
         return 1;
     }
     if (SDL_Init(SDL_INIT_VIDEO) < 0) {
+        return 0;
+    }
+    if (!DisplayFound()) {
+        const std::string driver = SDL_GetCurrentVideoDriver();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_SetError("No display found (SDL fell back to its \"%s\" video driver, which shows "
+                     "nothing; is DISPLAY or WAYLAND_DISPLAY set?)",
+                     driver.c_str());
         return 0;
     }
 

@@ -27,7 +27,8 @@ struct tui_font_t {
 
 // Starts SDL video, chooses the font (TALLOWMERE_FONT, else the display),
 // creates window, renderer, surface and the zeroed screen buffer.
-// Returns 1 on success, 0 on failure (nothing is reported).
+// Returns 1 on success, 0 on failure with SDL_GetError saying why; a
+// driver that shows nothing (no display found) fails unless asked for.
 int TUI_Init();
 
 // Releases the screen buffer and surface and quits SDL's video subsystem.

@@ -133,7 +133,28 @@ class VideoDriverSession(qv_e2e.Session):
         return env
 
 
+class NoDisplaySession(qv_e2e.Session):
+    """A session started as from a text console: no display, no driver asked."""
+
+    def env(self):
+        env = super().env()
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"):
+            env.pop(name, None)
+        return env
+
+
 class VideoDriverTest(qv_e2e.SessionTestCase):
+    def test_without_a_display_the_setup_says_so_and_ends(self):
+        for args in (["-game", "doom"], []):
+            with self.subTest(args=args):
+                session = NoDisplaySession(args=args)
+                self.addCleanup(session.close)
+                session.start()
+                # SDL's invisible fallback driver would otherwise wait for
+                # keys for ever.
+                _, err = self.assert_exit(session, 255)
+                self.assertIn("Failed to initialize GUI\nNo display found", err)
+
     def start_with_driver_setting(self, video_driver_env):
         session = VideoDriverSession(video_driver_env, args=["-game", "doom"])
         self.addCleanup(session.close)
