@@ -65,7 +65,7 @@ struct main_menu_item_t {
 // The configuration windows, in menu order (the launch button follows).
 const main_menu_item_t main_menu_windows[] = {
     {"Configure Display", OpenDisplayWindow},   {"Configure Sound", OpenSoundWindow},
-    {"Configure Keyboard", OpenKeyboardWindow}, {"Configure Mouse", nullptr},
+    {"Configure Keyboard", OpenKeyboardWindow}, {"Configure Mouse", OpenMouseWindow},
     {"Configure Gamepad/Joystick", nullptr},    {"Compatibility", OpenCompatibilityWindow},
 };
 

@@ -23,23 +23,11 @@ using setup_test::ReadFile;
 using setup_ui_test::ClickText;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
+using setup_ui_test::SelectWidgetAfter;
 using setup_ui_test::Settle;
+using setup_ui_test::Squeeze;
 using setup_ui_test::TopWindowLines;
 using testing::HasSubstr;
-
-// Runs of spaces read as one, the ends trimmed.
-std::string Squeeze(const std::string &text) {
-    std::string line;
-    for (char c : text) {
-        if (c != ' ' || (!line.empty() && line.back() != ' ')) {
-            line += c;
-        }
-    }
-    if (!line.empty() && line.back() == ' ') {
-        line.pop_back();
-    }
-    return line;
-}
 
 // A list row without its key name (the last word): headings and blank
 // lines stay as they are.
@@ -137,22 +125,7 @@ class KeyboardWindow : public TuiHarnessTest {
         Settle();
     }
 
-    // Moves the selection (Tab, as the user would) to the key widget that
-    // follows the label.
-    void SelectKeyOf(const std::string &label) {
-        for (int i = 0; i < 80; ++i) {
-            const tui_widget_t *selected = Selected();
-            if (selected != nullptr) {
-                const std::string before = Squeeze(TH_Rect(0, selected->y, selected->x, 1));
-                if (before.size() >= label.size() &&
-                    before.compare(before.size() - label.size(), label.size(), label) == 0) {
-                    return;
-                }
-            }
-            Press(SDL_SCANCODE_TAB);
-        }
-        FAIL() << "no key widget after " << label << "\n" << TH_ScreenDump();
-    }
+    void SelectKeyOf(const std::string &label) { SelectWidgetAfter(label, Selected); }
 
     bool Prompting() { return FindText("Press the new key...").first >= 0; }
 

@@ -108,7 +108,7 @@ TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
         {"Configure Display", "Display Configuration", true},
         {"Configure Sound", "Sound configuration", true},
         {"Configure Keyboard", "Keyboard configuration", true},
-        {"Configure Mouse", "Configure Mouse", false},
+        {"Configure Mouse", "Mouse configuration", true},
         {"Configure Gamepad/Joystick", "Configure Gamepad/Joystick", false},
         {"Compatibility", "Compatibility", true},
         {"Start a Network Game", "Start multiplayer game", true},

@@ -81,4 +81,43 @@ inline std::vector<std::string> TopWindowLines() {
     return lines;
 }
 
+// Runs of spaces read as one, the ends trimmed.
+inline std::string Squeeze(const std::string &text) {
+    std::string line;
+    for (char c : text) {
+        if (c != ' ' || (!line.empty() && line.back() != ' ')) {
+            line += c;
+        }
+    }
+    if (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    return line;
+}
+
+// The top window's selected widget.
+inline tui_widget_t *SelectedWidget() {
+    tui_window_t *window = TUI_GetTopWindow();
+    return window != nullptr ? TUI_GetSelectedWidget(window) : nullptr;
+}
+
+// Moves the selection with Tab, as the user would, to the widget right after
+// the label on its row (a binding widget after its label). `selected` finds
+// the selection where the window's own does not reach (inside a scroll pane).
+inline void SelectWidgetAfter(const std::string &label,
+                              tui_widget_t *(*selected)() = SelectedWidget) {
+    for (int i = 0; i < 80; ++i) {
+        const tui_widget_t *widget = selected();
+        if (widget != nullptr) {
+            const std::string before = Squeeze(TH_Rect(0, widget->y, widget->x, 1));
+            if (before.size() >= label.size() &&
+                before.compare(before.size() - label.size(), label.size(), label) == 0) {
+                return;
+            }
+        }
+        Press(SDL_SCANCODE_TAB);
+    }
+    ADD_FAILURE() << "no widget after " << label << "\n" << TH_ScreenDump();
+}
+
 } // namespace setup_ui_test

@@ -1,0 +1,251 @@
+// The mouse windows, driven headless with real SDL events: the window and
+// the extra buttons each game shows, the capture prompt (any button, the
+// wheel, a click on its own "Close", Escape, Shift), duplicate clearing among
+// every mouse binding, clearing a binding, the names of the buttons and the
+// Test action.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "config/m_controls.h"
+#include "gamedata/game_mode.h"
+#include "harness/tui_harness.h"
+#include "setup/mode.h"
+#include "setup/mouse.h"
+#include "setup_test_support.h"
+#include "tui_test_util.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using setup_test::ReadFile;
+using setup_ui_test::ClickText;
+using setup_ui_test::FindText;
+using setup_ui_test::Press;
+using setup_ui_test::SelectWidgetAfter;
+using setup_ui_test::Settle;
+using setup_ui_test::Squeeze;
+using setup_ui_test::TopWindowLines;
+using testing::HasSubstr;
+
+class MouseWindow : public TuiHarnessTest {
+  protected:
+    void TearDown() override {
+        TuiHarnessTest::TearDown();
+        TUI_SetDesktopTitle(nullptr);
+        CTL_ResetDefaults();
+        current_mission = saved_mission;
+        novert = saved_novert;
+    }
+
+    void Open(int mission = MISSION_DOOM) {
+        current_mission = mission;
+        OpenMouseWindow(nullptr, nullptr);
+        Settle();
+    }
+
+    // Enter on the widget after the label opens the prompt.
+    void Capture(const std::string &label) {
+        SelectWidgetAfter(label);
+        Press(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(Prompting()) << TH_ScreenDump();
+    }
+
+    bool Prompting() { return FindText("Press the new mouse button...").first >= 0; }
+
+    // Somewhere on the desktop, away from every window.
+    void ClickOutside(int button) {
+        TH_Click(button, 2, 22);
+        Settle();
+    }
+
+    const int saved_mission = current_mission;
+    const int saved_novert = novert;
+};
+
+TEST_F(MouseWindow, ShowsTheSettingsAndTheMainButtons) {
+    TUI_SetDesktopTitle("Quillvane Doom Setup ver 3.1.0");
+    Open();
+    EXPECT_TRUE(TT_MatchesFixture("mouse_doom"));
+}
+
+TEST_F(MouseWindow, AllowVerticalMovementIsTickedWhileNovertIsZero) {
+    for (int value : {0, 1}) {
+        SCOPED_TRACE(value);
+        novert = value;
+        Open();
+        auto [x, y] = FindText("Allow vertical mouse movement");
+        EXPECT_TRUE(TH_TextAt(x - 4, y, value == 0 ? "(•)" : "( )")) << TH_ScreenDump();
+        ClickText("Allow vertical mouse movement");
+        EXPECT_EQ(novert, 1 - value);
+        TH_CloseAllWindows();
+    }
+}
+
+TEST_F(MouseWindow, AdditionalButtonsFollowTheGame) {
+    const std::vector<std::string> common = {
+        "Move forward MID Strafe left (none)",
+        "Move backward (none) Strafe right (none)",
+        "Previous weapon (none) Strafe on RIGHT",
+        "Next weapon (none) Run WHEEL UP",
+    };
+    auto with = [&common](std::vector<std::string> more) {
+        std::vector<std::string> rows = {"Additional mouse buttons", "---"};
+        rows.insert(rows.end(), common.begin(), common.end());
+        rows.insert(rows.end(), more.begin(), more.end());
+        rows.insert(rows.end(), {"---", "ESC=Close ENTER=Select"});
+        return rows;
+    };
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {MISSION_DOOM, with({})},
+        {MISSION_HERETIC,
+         with({"Inventory left (none) Inventory right (none)", "Use artifact (none)"})},
+        {MISSION_HEXEN,
+         with({"Inventory left (none) Inventory right (none)", "Use artifact (none) Jump (none)"})},
+        {MISSION_STRIFE, with({"Jump (none)"})},
+    };
+    for (const auto &[mission, rows] : cases) {
+        SCOPED_TRACE(testing::Message() << "mission " << mission);
+        current_mission = mission;
+        OpenExtraMouseWindow(nullptr, nullptr);
+        Settle();
+        EXPECT_THAT(TopWindowLines(), testing::ElementsAreArray(rows)) << TH_ScreenDump();
+        TH_CloseAllWindows();
+    }
+
+    Open();
+    ClickText("More controls...");
+    EXPECT_EQ(TopWindowLines().front(), "Additional mouse buttons");
+}
+
+TEST_F(MouseWindow, TheCaptureBindsAnyButtonOrWheelStep) {
+    struct Case {
+        const char *what;
+        int sdl_button; // 0: wheel
+        int wheel;
+        int value;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"right button", SDL_BUTTON_RIGHT, 0, 1, "RIGHT"},
+        {"middle button", SDL_BUTTON_MIDDLE, 0, 2, "MID"},
+        {"wheel up", 0, 1, 3, "WHEEL UP"},
+        {"wheel down", 0, -1, 4, "WHEEL DOWN"},
+        {"first extra button", SDL_BUTTON_X1, 0, 5, "BUTTON #4"},
+        {"left button", SDL_BUTTON_LEFT, 0, 0, "LEFT"},
+    };
+    Open();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Capture("Use");
+        if (c.sdl_button != 0) {
+            ClickOutside(c.sdl_button);
+        } else {
+            TH_MouseWheel(c.wheel);
+            Settle();
+        }
+        EXPECT_FALSE(Prompting());
+        EXPECT_EQ(mouseb_use, c.value);
+        EXPECT_THAT(Squeeze(TH_Row(FindText("Use ").second)),
+                    HasSubstr(std::string("Use ") + c.shown));
+    }
+}
+
+TEST_F(MouseWindow, ALeftClickOnThePromptsCloseBindsLeft) {
+    mouseb_fire = 1;
+    mouseb_use = 1;
+    Open();
+    Capture("Use");
+    ClickText("ESC=Close");
+    EXPECT_FALSE(Prompting());
+    EXPECT_EQ(mouseb_use, 0);
+
+    // Escape is what cancels.
+    Capture("Use");
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_FALSE(Prompting());
+    EXPECT_EQ(TUI_WindowCount(), 1);
+    EXPECT_EQ(mouseb_use, 0);
+    EXPECT_EQ(mouseb_fire, 1);
+
+    // A left click on the widget starts a capture too.
+    auto [x, y] = FindText("RIGHT");
+    TH_Click(SDL_BUTTON_LEFT, x, y);
+    Settle();
+    EXPECT_TRUE(Prompting()) << TH_ScreenDump();
+}
+
+TEST_F(MouseWindow, ACaptureClearsEveryOtherBindingOfTheButton) {
+    int *const others[] = {&mouseb_fire,     &mouseb_strafe,      &mouseb_forward,
+                           &mouseb_backward, &mouseb_jump,        &mouseb_nextweapon,
+                           &mouseb_speed,    &mouseb_useartifact, &mouseb_turnleft,
+                           &mouseb_turnright};
+    for (int *other : others) {
+        *other = 1;
+    }
+    Open();
+    Capture("Use");
+    ClickOutside(SDL_BUTTON_RIGHT);
+    EXPECT_EQ(mouseb_use, 1);
+    for (int *other : others) {
+        EXPECT_EQ(*other, -1);
+    }
+    EXPECT_THAT(Squeeze(TH_Row(FindText("Fire/Attack").second)), HasSubstr("Fire/Attack (none)"));
+}
+
+TEST_F(MouseWindow, ShiftAtTheStartLetsTwoBindingsShareAButton) {
+    mouseb_fire = 1;
+    mouseb_turnleft = 1;
+    Open();
+    SelectWidgetAfter("Use");
+    TH_SetModState(KMOD_RSHIFT);
+    Press(SDL_SCANCODE_RETURN);
+    TH_SetModState(KMOD_NONE);
+    ClickOutside(SDL_BUTTON_RIGHT);
+    EXPECT_EQ(mouseb_use, 1);
+    EXPECT_EQ(mouseb_fire, 1);
+    EXPECT_EQ(mouseb_turnleft, 1);
+}
+
+TEST_F(MouseWindow, BackspaceAndDeleteClearOnlyTheirBinding) {
+    for (SDL_Scancode key : {SDL_SCANCODE_BACKSPACE, SDL_SCANCODE_DELETE}) {
+        SCOPED_TRACE(SDL_GetScancodeName(key));
+        mouseb_fire = 2;
+        mouseb_use = 2;
+        Open();
+        SelectWidgetAfter("Fire/Attack");
+        Press(key);
+        EXPECT_FALSE(Prompting());
+        EXPECT_EQ(mouseb_fire, -1);
+        EXPECT_EQ(mouseb_use, 2);
+        TH_CloseAllWindows();
+    }
+}
+
+TEST_F(MouseWindow, ButtonNamesFillTheirTenColumns) {
+    const std::pair<int, const char *> cases[] = {
+        {-1, "(none)    "}, {-7, "(none)    "}, {0, "LEFT      "},
+        {1, "RIGHT     "},  {2, "MID       "},  {3, "WHEEL UP  "},
+        {4, "WHEEL DOWN"},  {5, "BUTTON #4 "},  {16, "BUTTON #15"},
+    };
+    for (auto [value, shown] : cases) {
+        SCOPED_TRACE(value);
+        mouseb_use = value;
+        Open();
+        // The name, then blanks to the widget's tenth column.
+        EXPECT_THAT(TH_Row(FindText("Use ").second), HasSubstr(std::string(shown) + " │"));
+        TH_CloseAllWindows();
+    }
+}
+
+class MouseTest : public MouseWindow, protected setup_test::EngineWorld {};
+
+TEST_F(MouseTest, TheTestActionRunsTheGameAndComesBack) {
+    SetGame(&game_table[0]);
+    Open();
+    Press(SDL_SCANCODE_T);
+    EXPECT_THAT(ReadFile(record / "response").value_or(""), testing::StartsWith("-testcontrols\n"));
+    EXPECT_EQ(TUI_WindowCount(), 1);
+    EXPECT_EQ(TopWindowLines().front(), "Mouse configuration");
+}
+
+} // namespace
