@@ -55,18 +55,34 @@ def transpose(g):
 
 
 def load_unifont(path):
-    """Return {code point: 16 rows of 8 pixels} for Unifont's half-width glyphs."""
+    """Return {code point: 16 rows of 8 pixels} for Unifont's half-width glyphs.
+
+    Ends the program with a message, not a traceback, when the file is missing
+    or is not a Unifont .hex file."""
     glyphs = {}
-    with open(path, encoding="ascii") as f:
-        for line in f:
-            cp, _, hexdata = line.strip().partition(":")
-            if len(hexdata) != 32:
-                continue
-            rows = []
-            for r in range(16):
-                byte = int(hexdata[2 * r : 2 * r + 2], 16)
-                rows.append([(byte >> (7 - x)) & 1 for x in range(8)])
-            glyphs[int(cp, 16)] = rows
+    try:
+        with open(path, encoding="ascii") as f:
+            for number, line in enumerate(f, 1):
+                cp, _, hexdata = line.strip().partition(":")
+                if len(hexdata) != 32:
+                    continue
+                try:
+                    code = int(cp, 16)
+                    data = bytes.fromhex(hexdata)
+                except ValueError:
+                    sys.exit(f"fontgen: {path}:{number}: not a Unifont glyph line")
+                glyphs[code] = [[(byte >> (7 - x)) & 1 for x in range(8)] for byte in data]
+    except FileNotFoundError:
+        hint = (
+            "install the Debian package unifont (sudo apt-get install unifont)"
+            if path == UNIFONT_DEFAULT
+            else "check the --unifont path"
+        )
+        sys.exit(f"fontgen: {path} not found: {hint}")
+    except (OSError, UnicodeDecodeError) as e:
+        sys.exit(f"fontgen: cannot read {path}: {getattr(e, 'strerror', None) or e}")
+    if not glyphs:
+        sys.exit(f"fontgen: {path} holds no Unifont glyphs")
     return glyphs
 
 
