@@ -5,8 +5,11 @@
 #include "platform/platform_display.h"
 #include "tallowmere/tui_screen.h"
 
+#include <SDL_image.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -360,34 +363,42 @@ TEST_F(ScreenRenderTest, PictureIsCentredInLargerOutput) {
     EXPECT_TRUE(SameColor(pixel(720, 450), kBlack)) << ColorString(pixel(720, 450));
 }
 
-TEST_F(ScreenRenderTest, ScreenshotIsAValidPNG) {
+TEST_F(ScreenRenderTest, ScreenshotReadsBackAsThePresentedPicture) {
     TUI_GotoXY(0, 0);
     TUI_FGColor(TUI_COLOR_WHITE);
     TUI_BGColor(TUI_COLOR_BLUE, 0);
     TUI_DrawString("PNG check");
+    TUI_SetPaletteColor(1, 4, 20, 64); // the picture shows the current palette
     TUI_UpdateScreen();
     std::string path = TH_Screenshot("screen_png_check");
     ASSERT_FALSE(path.empty());
-    std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> png((std::istreambuf_iterator<char>(file)),
-                                   std::istreambuf_iterator<char>());
-    ASSERT_GT(png.size(), 33u);
-    const unsigned char signature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    EXPECT_TRUE(std::equal(std::begin(signature), std::end(signature), png.begin()));
-    auto be32 = [&](size_t at) {
-        return (Uint32{png[at]} << 24) | (Uint32{png[at + 1]} << 16) | (Uint32{png[at + 2]} << 8) |
-               png[at + 3];
-    };
-    EXPECT_EQ(std::string(png.begin() + 12, png.begin() + 16), "IHDR");
-    EXPECT_EQ(be32(16), 640u);
-    EXPECT_EQ(be32(20), 400u);
-    // Stored deflate: the raw rows (a filter byte and 3 bytes per pixel) plus
-    // 5 bytes per 65535-byte block, the zlib header and the checksum.
-    size_t raw = 400u * (1 + 640 * 3);
-    size_t blocks = (raw + 65534) / 65535;
-    EXPECT_EQ(std::string(png.begin() + 37, png.begin() + 41), "IDAT");
-    EXPECT_EQ(be32(33), raw + 5 * blocks + 6);
-    EXPECT_EQ(std::string(png.end() - 8, png.end() - 4), "IEND");
+    SDL_Surface *loaded = IMG_Load(path.c_str());
+    ASSERT_NE(loaded, nullptr) << IMG_GetError();
+    SDL_Surface *rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB24, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(rgb, nullptr) << SDL_GetError();
+    EXPECT_EQ(rgb->w, 640);
+    EXPECT_EQ(rgb->h, 400);
+    // Every pixel as presented: the text, its background, the black rest.
+    int differences = 0;
+    std::string first;
+    for (int y = 0; y < rgb->h; ++y) {
+        const Uint8 *row = static_cast<const Uint8 *>(rgb->pixels) + y * rgb->pitch;
+        for (int x = 0; x < rgb->w; ++x) {
+            SDL_Color want = TH_PixelAt(x, y);
+            const Uint8 *got = row + 3 * x;
+            if (got[0] != want.r || got[1] != want.g || got[2] != want.b) {
+                if (differences++ == 0) {
+                    first = "at " + std::to_string(x) + "," + std::to_string(y);
+                }
+            }
+        }
+    }
+    EXPECT_EQ(differences, 0) << "first " << first;
+    EXPECT_TRUE(SameColor(TH_PixelAt(28, 8), {4, 20, 64, 255})); // the space's background
+    SDL_FreeSurface(rgb);
+    // Compressed: a mostly black screen is far smaller than its raw rows.
+    EXPECT_LT(std::filesystem::file_size(path), 640u * 400u / 10u);
     std::remove(path.c_str());
 }
 

@@ -1,8 +1,8 @@
 // Headless driving and inspection of the toolkit for tests.
 #include "harness/tui_harness.h"
 
-#include <array>
-#include <cstdint>
+#include <SDL_image.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,69 +86,6 @@ void PushButton(Uint32 type, int button, int column, int row) {
     event.button.x = x;
     event.button.y = y;
     TH_PushEvent(event);
-}
-
-// PNG pieces: CRC-32 of chunks and Adler-32 of the zlib stream.
-std::uint32_t Crc32(const unsigned char *data, size_t length, std::uint32_t crc = 0) {
-    static const std::array<std::uint32_t, 256> table = [] {
-        std::array<std::uint32_t, 256> t{};
-        for (std::uint32_t n = 0; n < 256; ++n) {
-            std::uint32_t c = n;
-            for (int k = 0; k < 8; ++k) {
-                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-            }
-            t[n] = c;
-        }
-        return t;
-    }();
-    crc = ~crc;
-    for (size_t i = 0; i < length; ++i) {
-        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
-    }
-    return ~crc;
-}
-
-void PutBE32(std::vector<unsigned char> &out, std::uint32_t v) {
-    out.push_back(static_cast<unsigned char>(v >> 24));
-    out.push_back(static_cast<unsigned char>(v >> 16));
-    out.push_back(static_cast<unsigned char>(v >> 8));
-    out.push_back(static_cast<unsigned char>(v));
-}
-
-void PutChunk(std::vector<unsigned char> &out, const char *type,
-              const std::vector<unsigned char> &data) {
-    PutBE32(out, static_cast<std::uint32_t>(data.size()));
-    size_t start = out.size();
-    out.insert(out.end(), type, type + 4);
-    out.insert(out.end(), data.begin(), data.end());
-    PutBE32(out, Crc32(out.data() + start, out.size() - start));
-}
-
-// A zlib stream of stored (uncompressed) deflate blocks: no library needed.
-std::vector<unsigned char> ZlibStored(const std::vector<unsigned char> &raw) {
-    constexpr size_t kMaxBlock = 65535;
-    std::vector<unsigned char> out = {0x78, 0x01};
-    size_t pos = 0;
-    do {
-        size_t length = std::min(kMaxBlock, raw.size() - pos);
-        bool last = pos + length == raw.size();
-        out.push_back(last ? 1 : 0);
-        out.push_back(static_cast<unsigned char>(length));
-        out.push_back(static_cast<unsigned char>(length >> 8));
-        out.push_back(static_cast<unsigned char>(~length));
-        out.push_back(static_cast<unsigned char>(~length >> 8));
-        out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(pos),
-                   raw.begin() + static_cast<std::ptrdiff_t>(pos + length));
-        pos += length;
-    } while (pos < raw.size());
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (unsigned char byte : raw) {
-        a = (a + byte) % 65521;
-        b = (b + a) % 65521;
-    }
-    PutBE32(out, (b << 16) | a);
-    return out;
 }
 
 } // namespace
@@ -451,42 +388,7 @@ SDL_Color TH_PixelAt(int px, int py) {
 
 bool TH_SavePNG(const std::string &path) {
     SDL_Surface *surface = TUI_GetScreenSurface();
-    if (surface == nullptr) {
-        return false;
-    }
-    const int w = surface->w;
-    const int h = surface->h;
-    std::vector<unsigned char> raw;
-    raw.reserve(static_cast<size_t>(h) * (1 + w * 3));
-    SDL_LockSurface(surface);
-    const SDL_Color *palette = surface->format->palette->colors;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0); // filter: none
-        const Uint8 *row = static_cast<const Uint8 *>(surface->pixels) + y * surface->pitch;
-        for (int x = 0; x < w; ++x) {
-            const SDL_Color &c = palette[row[x]];
-            raw.push_back(c.r);
-            raw.push_back(c.g);
-            raw.push_back(c.b);
-        }
-    }
-    SDL_UnlockSurface(surface);
-
-    std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<unsigned char> header;
-    PutBE32(header, static_cast<std::uint32_t>(w));
-    PutBE32(header, static_cast<std::uint32_t>(h));
-    header.insert(header.end(), {8, 2, 0, 0, 0}); // 8-bit RGB, no interlace
-    PutChunk(png, "IHDR", header);
-    PutChunk(png, "IDAT", ZlibStored(raw));
-    PutChunk(png, "IEND", {});
-
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-    return std::fclose(file) == 0 && ok;
+    return surface != nullptr && IMG_SavePNG(surface, path.c_str()) == 0;
 }
 
 std::string TH_Screenshot(const std::string &name) {
