@@ -4,7 +4,7 @@
 #
 # Included from the top CMakeLists once the program's target exists.
 
-if(NOT (UNIX AND NOT APPLE) OR NOT TARGET quillvane-setup)
+if(NOT (UNIX AND NOT APPLE) OR NOT TARGET quillvane-setup OR NOT TARGET SDL2::SDL2)
   return()
 endif()
 

@@ -15,7 +15,7 @@ const char *M_UsageText() {
            "  -extraconfig file      the engine's extra configuration file\n"
            "  -savedir folder        Hexen's save-game folder\n"
            "  -cdrom                 Hexen's saves in the configuration folder\n"
-           "  -port port             UDP port of the server browser (2342 by default)\n"
+           "  -port port             UDP port of the game servers (2342 by default)\n"
            "  -nogui                 report fatal errors without a message box\n"
            "  @file, -response file  read more arguments from file\n"
            "  -version, --version    print the version and exit\n"
