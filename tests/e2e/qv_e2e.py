@@ -288,6 +288,11 @@ class Session:
             ids = out.stdout.split()
             if ids:
                 self.window = ids[-1]
+                # The program names its window right after making it; on a
+                # loaded machine the name can follow the window a moment later.
+                settle = time.monotonic() + 5
+                while not self.title() and time.monotonic() < settle:
+                    time.sleep(0.05)
                 time.sleep(0.5)  # let the first frame reach the screen
                 return self.window
             time.sleep(0.1)
