@@ -48,6 +48,12 @@ def main():
     # device list and Timidity file show.
     take(binary, out_dir, "sound.png", ["-game", "doom"], [],
          ["Down", "Return"] + ["Down"] * 8 + ["space"])
+    # "Configure Keyboard" of Hexen, whose list of movement keys has "Jump".
+    take(binary, out_dir, "keyboard.png", ["-game", "hexen"], [], ["Down", "Down", "Return"])
+    # Its "Other keys..." button: down to "More controls...", then right.
+    take(binary, out_dir, "other-keys.png", ["-game", "hexen"], [],
+         ["Down", "Down", "Return"] + ["Down"] * 6 + ["Right", "Return"])
+    take(binary, out_dir, "mouse.png", ["-game", "doom"], [], ["Down"] * 3 + ["Return"])
 
 
 if __name__ == "__main__":

@@ -1,0 +1,93 @@
+"""The keyboard and mouse windows of the real binary under Xvfb: bindings
+saved on leaving, and the keyboard window's Test action."""
+
+import os
+import shutil
+import stat
+import time
+import unittest
+
+import qv_e2e
+
+# Main menu rows from the top: Display, Sound, Keyboard, Mouse.
+KEYBOARD_ROW = 2
+
+# Records the response file and the main configuration file it names, then
+# ends as a game would.
+TEST_ENGINE = r"""#!/bin/sh
+out="$HOME/engine"
+mkdir -p "$out"
+rsp="${1#@}"
+cp "$rsp" "$out/response"
+while IFS= read -r line; do
+  case "$line" in
+    '-config "'*) p="${line#-config \"}"; cp "${p%\"}" "$out/main.cfg" ;;
+  esac
+done < "$rsp"
+"""
+
+
+def read(path):
+    with open(path, encoding="utf-8") as f:
+        return f.read()
+
+
+class BindingsTest(qv_e2e.SessionTestCase):
+    def test_a_key_and_a_mouse_button_reach_their_files(self):
+        session = self.open_session(args=["-game", "doom"])
+        # "Move Forward" is selected first: Enter, then the key w.
+        session.key(*["Down"] * KEYBOARD_ROW, "Return", "Return", "w", "Escape")
+        # "Configure Mouse", down to the "Use" button, Enter, and a right
+        # click anywhere (Doom's "Strafe On" holds the right button so far).
+        session.key("Down", "Return", *["Down"] * 8, "Return")
+        session.xdotool("mousemove", "--window", session.window, "20", "20")
+        time.sleep(0.3)
+        session.xdotool("click", "3")
+        time.sleep(0.5)
+        # Both windows closed, then "  Yes  ".
+        session.key("Escape", "Escape", "Return")
+        self.assert_exit(session, 0)
+
+        main = read(os.path.join(session.config_dir, "default.cfg"))
+        extra = read(os.path.join(session.config_dir, "quillvane-doom.cfg"))
+        # Keys are stored as scan codes: w is 17.
+        self.assertIn("\nkey_up                        17\n", main)
+        self.assertIn("\nmouseb_use                    1\n", extra)
+        self.assertIn("\nmouseb_strafe                 -1\n", main)
+
+
+class ControlTestTest(qv_e2e.SessionTestCase):
+    def test_the_keyboard_windows_test_runs_the_game_and_comes_back(self):
+        folder = qv_e2e.tempfile.mkdtemp(prefix="qv-e2e-bin-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        binary = os.path.join(folder, "quillvane-setup")
+        shutil.copy2(qv_e2e.BINARY, binary)
+        engine = os.path.join(folder, "quillvane-doom")
+        with open(engine, "w") as f:
+            f.write(TEST_ENGINE)
+        os.chmod(engine, stat.S_IRWXU)
+
+        session = self.open_session(args=["-game", "doom"], binary=binary)
+        # An unsaved change first ("Move Forward" on w), then Test.
+        session.key(*["Down"] * KEYBOARD_ROW, "Return", "Return", "w", "t")
+        record = os.path.join(session.home, "engine")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(os.path.join(record, "main.cfg")) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        response = read(os.path.join(record, "response"))
+        self.assertTrue(response.startswith("-testcontrols\n-config \""), response)
+        self.assertIn("\nkey_up                        17\n", read(os.path.join(record, "main.cfg")))
+
+        # Back in the keyboard window: Escape closes it, Escape and Enter
+        # leave saving; nothing was saved before.
+        time.sleep(0.5)
+        self.assertTrue(session.window_exists())
+        self.assertFalse(os.path.exists(os.path.join(session.config_dir, "default.cfg")))
+        session.key("Escape", "Escape", "Return")
+        self.assert_exit(session, 0)
+        self.assertIn("\nkey_up                        17\n",
+                      read(os.path.join(session.config_dir, "default.cfg")))
+
+
+if __name__ == "__main__":
+    unittest.main()
