@@ -1,7 +1,7 @@
 // The keyboard windows, driven headless with real SDL events: the rows and
 // sections each game shows, the capture prompt (raw keys, Escape, Shift,
 // key repeat), duplicate clearing by group, clearing a binding, "Always run",
-// "Use native keyboard mapping", the scrolled lists and the Test action.
+// "Use native keyboard mapping" and the scrolled lists.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "config/m_config.h"
 #include "config/m_controls.h"
+#include "control_window_test_support.h"
 #include "gamedata/game_mode.h"
 #include "harness/tui_harness.h"
 #include "setup/keyboard.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-using setup_test::ReadFile;
 using setup_ui_test::ClickText;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
@@ -109,27 +109,19 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
     return all;
 }
 
-class KeyboardWindow : public TuiHarnessTest {
+class KeyboardWindow : public ControlWindowTest {
   protected:
     void TearDown() override {
-        TuiHarnessTest::TearDown();
-        TUI_SetDesktopTitle(nullptr);
-        CTL_ResetDefaults();
-        current_mission = saved_mission;
+        ControlWindowTest::TearDown();
         vanilla_keyboard_mapping = saved_mapping;
     }
 
-    void Open(int mission = MISSION_DOOM) {
-        current_mission = mission;
-        OpenKeyboardWindow(nullptr, nullptr);
-        Settle();
-    }
+    void Open(int mission = MISSION_DOOM) { OpenFor(OpenKeyboardWindow, mission); }
 
     void SelectKeyOf(const std::string &label) { SelectWidgetAfter(label, Selected); }
 
     bool Prompting() { return FindText("Press the new key...").first >= 0; }
 
-    const int saved_mission = current_mission;
     const int saved_mapping = vanilla_keyboard_mapping;
 };
 
@@ -586,17 +578,6 @@ TEST_F(KeyboardWindow, LongListsScrollAndKeepTheSelectionInView) {
     TT_Click(bar, pane->y + pane->viewport_h - 2);
     EXPECT_GE(FindText("- to player 8").first, 0) << TH_ScreenDump();
     EXPECT_EQ(FindText("- Menu navigation -").first, -1);
-}
-
-class KeyboardTest : public KeyboardWindow, protected setup_test::EngineWorld {};
-
-TEST_F(KeyboardTest, TheTestActionRunsTheGameAndComesBack) {
-    SetGame(&game_table[0]);
-    Open();
-    Press(SDL_SCANCODE_T);
-    EXPECT_THAT(ReadFile(record / "response").value_or(""), testing::StartsWith("-testcontrols\n"));
-    EXPECT_EQ(TUI_WindowCount(), 1);
-    EXPECT_EQ(TopWindowLines().front(), "Keyboard configuration");
 }
 
 } // namespace

@@ -1,14 +1,16 @@
 // The mouse windows, driven headless with real SDL events: the window and
 // the extra buttons each game shows, the capture prompt (any button, the
 // wheel, a click on its own "Close", Escape, Shift), duplicate clearing among
-// every mouse binding, clearing a binding, the names of the buttons and the
-// Test action.
+// every mouse binding, clearing a binding, the names of the buttons, and the
+// Test action of both control windows.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "config/m_controls.h"
+#include "control_window_test_support.h"
 #include "gamedata/game_mode.h"
 #include "harness/tui_harness.h"
+#include "setup/keyboard.h"
 #include "setup/mode.h"
 #include "setup/mouse.h"
 #include "setup_test_support.h"
@@ -27,21 +29,14 @@ using setup_ui_test::Squeeze;
 using setup_ui_test::TopWindowLines;
 using testing::HasSubstr;
 
-class MouseWindow : public TuiHarnessTest {
+class MouseWindow : public ControlWindowTest {
   protected:
     void TearDown() override {
-        TuiHarnessTest::TearDown();
-        TUI_SetDesktopTitle(nullptr);
-        CTL_ResetDefaults();
-        current_mission = saved_mission;
+        ControlWindowTest::TearDown();
         novert = saved_novert;
     }
 
-    void Open(int mission = MISSION_DOOM) {
-        current_mission = mission;
-        OpenMouseWindow(nullptr, nullptr);
-        Settle();
-    }
+    void Open(int mission = MISSION_DOOM) { OpenFor(OpenMouseWindow, mission); }
 
     // Enter on the widget after the label opens the prompt.
     void Capture(const std::string &label) {
@@ -58,7 +53,6 @@ class MouseWindow : public TuiHarnessTest {
         Settle();
     }
 
-    const int saved_mission = current_mission;
     const int saved_novert = novert;
 };
 
@@ -237,15 +231,25 @@ TEST_F(MouseWindow, ButtonNamesFillTheirTenColumns) {
     }
 }
 
-class MouseTest : public MouseWindow, protected setup_test::EngineWorld {};
+// Both control windows carry the Test action.
+class ControlTestAction : public ControlWindowTest, protected setup_test::EngineWorld {};
 
-TEST_F(MouseTest, TheTestActionRunsTheGameAndComesBack) {
+TEST_F(ControlTestAction, RunsTheGameAndComesBackToTheWindow) {
+    const std::pair<tui_signal_callback_t, const char *> windows[] = {
+        {OpenKeyboardWindow, "Keyboard configuration"},
+        {OpenMouseWindow, "Mouse configuration"},
+    };
     SetGame(&game_table[0]);
-    Open();
-    Press(SDL_SCANCODE_T);
-    EXPECT_THAT(ReadFile(record / "response").value_or(""), testing::StartsWith("-testcontrols\n"));
-    EXPECT_EQ(TUI_WindowCount(), 1);
-    EXPECT_EQ(TopWindowLines().front(), "Mouse configuration");
+    for (auto [opener, title] : windows) {
+        SCOPED_TRACE(title);
+        OpenFor(opener, MISSION_DOOM);
+        Press(SDL_SCANCODE_T);
+        EXPECT_THAT(ReadFile(record / "response").value_or(""),
+                    testing::StartsWith("-testcontrols\n"));
+        EXPECT_EQ(TUI_WindowCount(), 1);
+        EXPECT_EQ(TopWindowLines().front(), title);
+        TH_CloseAllWindows();
+    }
 }
 
 } // namespace
