@@ -509,9 +509,7 @@ TEST_F(KeyboardWindow, AlwaysRunKeepsTheJoystickRunButton) {
         SCOPED_TRACE(testing::Message() << "joyb_speed " << c.joyb_speed);
         joyb_speed = c.joyb_speed;
         Open();
-        auto [x, y] = FindText("Always run");
-        ASSERT_GE(x, 0);
-        EXPECT_TRUE(TH_TextAt(x - 4, y, c.ticked ? "(•)" : "( )")) << TH_ScreenDump();
+        EXPECT_EQ(Ticked("Always run"), c.ticked);
         ClickText("Always run");
         EXPECT_EQ(joyb_speed, c.after_first_click);
         ClickText("Always run");
@@ -521,16 +519,8 @@ TEST_F(KeyboardWindow, AlwaysRunKeepsTheJoystickRunButton) {
 }
 
 TEST_F(KeyboardWindow, NativeMappingIsTickedWhileTheSettingIsZero) {
-    for (int mapping : {0, 1}) {
-        SCOPED_TRACE(mapping);
-        vanilla_keyboard_mapping = mapping;
-        Open();
-        auto [x, y] = FindText("Use native keyboard mapping");
-        EXPECT_TRUE(TH_TextAt(x - 4, y, mapping == 0 ? "(•)" : "( )")) << TH_ScreenDump();
-        ClickText("Use native keyboard mapping");
-        EXPECT_EQ(vanilla_keyboard_mapping, 1 - mapping);
-        TH_CloseAllWindows();
-    }
+    ExpectInvertedCheckBox(OpenKeyboardWindow, "Use native keyboard mapping",
+                           &vanilla_keyboard_mapping);
 }
 
 // The selected row as the screen shows it (its key widget is on grey).

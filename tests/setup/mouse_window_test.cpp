@@ -63,16 +63,7 @@ TEST_F(MouseWindow, ShowsTheSettingsAndTheMainButtons) {
 }
 
 TEST_F(MouseWindow, AllowVerticalMovementIsTickedWhileNovertIsZero) {
-    for (int value : {0, 1}) {
-        SCOPED_TRACE(value);
-        novert = value;
-        Open();
-        auto [x, y] = FindText("Allow vertical mouse movement");
-        EXPECT_TRUE(TH_TextAt(x - 4, y, value == 0 ? "(•)" : "( )")) << TH_ScreenDump();
-        ClickText("Allow vertical mouse movement");
-        EXPECT_EQ(novert, 1 - value);
-        TH_CloseAllWindows();
-    }
+    ExpectInvertedCheckBox(OpenMouseWindow, "Allow vertical mouse movement", &novert);
 }
 
 TEST_F(MouseWindow, AdditionalButtonsFollowTheGame) {
