@@ -109,6 +109,28 @@ TEST_F(InputTest, KeyPressesInTheThreeModes) {
     }
 }
 
+TEST_F(InputTest, RawModeSkipsKeyRepeats) {
+    // A held key: its first press, then SDL's repeats.
+    auto held = [] {
+        TH_KeyDown(SDL_SCANCODE_RETURN);
+        SDL_Event repeat{};
+        repeat.type = SDL_KEYDOWN;
+        repeat.key.state = SDL_PRESSED;
+        repeat.key.repeat = 1;
+        repeat.key.keysym.scancode = SDL_SCANCODE_RETURN;
+        repeat.key.keysym.sym = SDLK_RETURN;
+        TH_PushEvent(repeat);
+        TH_PushEvent(repeat);
+        TH_KeyUp(SDL_SCANCODE_RETURN);
+    };
+    TUI_SetInputMode(TUI_INPUT_RAW);
+    held();
+    EXPECT_EQ(TH_ReadKeys(), Keys{TUI_KEY_ENTER});
+    TUI_SetInputMode(TUI_INPUT_NORMAL);
+    held();
+    EXPECT_EQ(TH_ReadKeys(), (Keys{TUI_KEY_ENTER, TUI_KEY_ENTER, TUI_KEY_ENTER}));
+}
+
 struct text_case_t {
     int mode;
     const char *text;
