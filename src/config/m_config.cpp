@@ -482,6 +482,7 @@ void TrimValue(std::string &value, bool cut) {
 // limits and the rest of their line is dropped, so the next line is still read.
 void LoadCollection(config_collection_t &collection, const std::string &path) {
     collection.unreadable = false;
+    collection.unreadable_reason.clear();
     errno = 0;
     FILE *file = M_OpenFile(path.c_str(), "rb");
     if (file == nullptr) {
@@ -489,8 +490,9 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
         // that exist but were not read.
         if (errno != 0 && errno != ENOENT) {
             collection.unreadable = true;
+            collection.unreadable_reason = std::strerror(errno);
             std::fprintf(stderr, "M_LoadConfig: unable to read %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+                         collection.unreadable_reason.c_str());
         }
         return;
     }
@@ -627,8 +629,12 @@ void AppendValue(std::string &out, const config_variable_t &variable) {
     }
 }
 
-bool SaveCollection(const config_collection_t &collection, const std::string &path) {
+bool SaveCollection(const config_collection_t &collection, const std::string &path,
+                    config_file_save_t &report) {
+    report = config_file_save_t{path, false, {}};
     if (collection.unreadable && path == collection.filename) {
+        report.reason =
+            "it could not be read (" + collection.unreadable_reason + "), so it is not overwritten";
         std::fprintf(stderr, "M_SaveConfig: %s could not be read, so it is not overwritten\n",
                      path.c_str());
         return false;
@@ -650,21 +656,23 @@ bool SaveCollection(const config_collection_t &collection, const std::string &pa
     }
     errno = 0;
     if (!M_SaveFile(path.c_str(), text.data(), text.size())) {
-        if (errno != 0) {
-            std::fprintf(stderr, "M_SaveConfig: unable to write %s: %s\n", path.c_str(),
-                         std::strerror(errno));
-        } else {
-            std::fprintf(stderr, "M_SaveConfig: unable to write %s\n", path.c_str());
-        }
+        report.reason = errno != 0 ? std::strerror(errno) : "the write failed";
+        std::fprintf(stderr, "M_SaveConfig: unable to write %s: %s\n", path.c_str(),
+                     report.reason.c_str());
         return false;
     }
+    report.saved = true;
     return true;
 }
 
+config_save_report_t save_report;
+
 } // namespace
 
-config_collection_t main_variables = {main_table, static_cast<int>(std::size(main_table)), {}};
-config_collection_t extra_variables = {extra_table, static_cast<int>(std::size(extra_table)), {}};
+config_collection_t main_variables = {
+    main_table, static_cast<int>(std::size(main_table)), {}, false, {}};
+config_collection_t extra_variables = {
+    extra_table, static_cast<int>(std::size(extra_table)), {}, false, {}};
 
 // clang-format off
 const int scan_to_key[128] = {
@@ -781,9 +789,13 @@ bool M_SaveConfig() {
 }
 
 bool M_SaveConfigAs(const char *main_as, const char *extra_as) {
-    bool main_ok = SaveCollection(main_variables, main_as);
-    bool extra_ok = SaveCollection(extra_variables, extra_as);
+    bool main_ok = SaveCollection(main_variables, main_as, save_report.main);
+    bool extra_ok = SaveCollection(extra_variables, extra_as, save_report.extra);
     return main_ok && extra_ok;
+}
+
+const config_save_report_t &M_GetSaveReport() {
+    return save_report;
 }
 
 const std::string &M_GetMainConfigPath() {

@@ -40,6 +40,19 @@ struct config_collection_t {
     // The file at `filename` is there but could not be read, so its content
     // was never loaded: saving must not write the defaults over it.
     bool unreadable = false;
+    std::string unreadable_reason; // why, e.g. "Permission denied"
+};
+
+// How saving one file went.
+struct config_file_save_t {
+    std::string path;
+    bool saved = false;
+    std::string reason; // why it was not saved, e.g. "Is a directory"
+};
+// How the last M_SaveConfig or M_SaveConfigAs went, file by file.
+struct config_save_report_t {
+    config_file_save_t main;
+    config_file_save_t extra;
 };
 
 // The two collections; their order is the order of the lines in each file.
@@ -79,6 +92,8 @@ void M_LoadConfig();
 bool M_SaveConfig();
 // As M_SaveConfig, to other paths; the load paths are kept.
 bool M_SaveConfigAs(const char *main_path, const char *extra_path);
+// What the last save did with each file (reasons are also on standard error).
+const config_save_report_t &M_GetSaveReport();
 // The paths chosen by M_LoadConfig ("" before it runs).
 const std::string &M_GetMainConfigPath();
 const std::string &M_GetExtraConfigPath();

@@ -12,20 +12,25 @@
 
 namespace {
 
-// A message box line longer than this would not fit on the 80-column
-// screen; longer reasons are cut at the front, where the folders are.
-constexpr size_t kMaxBoxLine = 70;
-
 constexpr const char *kLaunchFailureTitle = "Failed to start the game";
 
-std::string FitLine(const std::string &text) {
-    if (text.size() <= kMaxBoxLine) {
+} // namespace
+
+std::string FitMessageLine(const std::string &text, size_t width) {
+    if (text.size() <= width || width <= 3) {
         return text;
     }
-    return "..." + text.substr(text.size() - (kMaxBoxLine - 3));
+    return "..." + text.substr(text.size() - (width - 3));
 }
 
-} // namespace
+tui_window_t *OpenMessageWindow(const char *title, const std::string &text) {
+    tui_window_t *window = TUI_CreateWindow(title);
+    TUI_AppendWidget(window, TUI_CreateLabel(text.c_str()));
+    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateCloseAction(window));
+    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);
+    return window;
+}
 
 void TestControls(tui_widget_t *, void *) {
     tui_window_t *box =
@@ -37,7 +42,7 @@ void TestControls(tui_widget_t *, void *) {
     TUI_CloseWindow(box);
     if (result == -1) {
         TUI_MessageBox(kLaunchFailureTitle, "The game could not be started:\n%s",
-                       FitLine(GetLaunchError()).c_str());
+                       FitMessageLine(GetLaunchError()).c_str());
     }
 }
 

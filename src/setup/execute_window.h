@@ -2,10 +2,20 @@
 // control windows, and telling the user when a game could not be started.
 #pragma once
 
+#include <cstddef>
 #include <memory>
+#include <string>
 
 #include "setup/execute.h"
 #include "tallowmere/tallowmere.h"
+
+// A line for a message box: text too long for the 80-column screen is cut
+// at the front (where the folders of a path are) and starts with "...".
+std::string FitMessageLine(const std::string &text, size_t width = 70);
+
+// A message box as TUI_MessageBox makes, for a text of any length (that one
+// keeps only 255 bytes, too few for two paths and their reasons).
+tui_window_t *OpenMessageWindow(const char *title, const std::string &text);
 
 // "Test" on key t: shows "Starting Doom" while the game tests the current,
 // unsaved settings, then returns to the window; a game that cannot be run

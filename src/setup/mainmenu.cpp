@@ -112,13 +112,39 @@ const char *LaunchButtonLabel(int mission) {
 
 // ---------------------------------------------------------------- quitting
 
+// Room for a path after "Not saved: " in a message box.
+constexpr size_t kBoxPathWidth = 58;
+
 } // namespace
 
-// Saving failed: the files keep their old content (M_SaveConfig says which
-// on standard error), so the user stays to choose again rather than losing
-// the changes without a word.
-void ReportSaveFailure(const char *consequence) {
-    TUI_MessageBox("Settings not saved", "The settings could not be saved.\n%s", consequence);
+// Saving failed: a file not saved keeps its old content, so the user stays
+// to choose again rather than losing the changes without a word. When one
+// file was written, the box says which, so "No" is not taken to leave both
+// files as they were.
+void ReportSaveFailure(const char *consequence, const char *partial_consequence) {
+    if (partial_consequence == nullptr) {
+        partial_consequence = consequence;
+    }
+    const config_save_report_t &report = M_GetSaveReport();
+    std::string text;
+    if (report.main.saved != report.extra.saved) {
+        const config_file_save_t &saved = report.main.saved ? report.main : report.extra;
+        const config_file_save_t &failed = report.main.saved ? report.extra : report.main;
+        text = "Only part of the settings could be saved.\n\nSaved:     " +
+               FitMessageLine(saved.path, kBoxPathWidth) +
+               "\nNot saved: " + FitMessageLine(failed.path, kBoxPathWidth) + "\n           " +
+               FitMessageLine(failed.reason, kBoxPathWidth) + "\n\n" + partial_consequence;
+        OpenMessageWindow("Settings partly saved", text);
+        return;
+    }
+    text = "The settings could not be saved.\n";
+    for (const config_file_save_t *file : {&report.main, &report.extra}) {
+        text += "\n" + FitMessageLine(file->path, kBoxPathWidth) + "\n  " +
+                FitMessageLine(file->reason, kBoxPathWidth);
+    }
+    text += "\n\n";
+    text += consequence;
+    OpenMessageWindow("Settings not saved", text);
 }
 
 // The way out: the windows go first (this runs inside one of their buttons,
@@ -132,7 +158,8 @@ namespace {
 
 void QuitSaving(tui_widget_t *, void *) {
     if (!M_SaveConfig()) {
-        ReportSaveFailure("Choose \"No\" to leave without saving.");
+        ReportSaveFailure("Choose \"No\" to leave without saving.",
+                          "Choose \"No\" to leave without saving the other file.");
         return;
     }
     CloseWindowsAndShutdown();

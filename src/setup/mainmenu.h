@@ -28,9 +28,11 @@ void OpenQuitConfirmation(tui_widget_t *widget, void *user_data);
 // setup's own arguments; exits with 0, or 1 when the game could not be run.
 void LaunchGame(tui_widget_t *widget, void *user_data);
 
-// Tells the user the settings could not be saved, with what follows from it
-// on a second line.
-void ReportSaveFailure(const char *consequence);
+// Tells the user the settings could not be saved, naming each file and why,
+// with what follows from it on a last line. When one of the two files was
+// saved the box says which, and ends with `partial_consequence` instead
+// (null: the same text).
+void ReportSaveFailure(const char *consequence, const char *partial_consequence = nullptr);
 
 // The way out before the program ends or hands over to the game: closes
 // every window, then shuts the toolkit down.

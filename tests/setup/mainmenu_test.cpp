@@ -3,6 +3,8 @@
 // real SDL events.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "config/m_config.h"
@@ -309,12 +311,18 @@ struct LeaveEnv {
 constexpr int kStillRunning = 10;
 constexpr int kSaveFailureShown = 20;
 
+// What the top window must show after the keys: its title and lines.
+struct shown_box_t {
+    std::string title;
+    std::vector<std::string> texts;
+};
+
 // A whole start-up in a child process, then keys on the main menu. The
 // child's status is the program's exit status, or, when the keys left it
-// running, kSaveFailureShown when the top window says the settings could not
-// be saved, else kStillRunning.
+// running, kSaveFailureShown when the top window shows `box`, else
+// kStillRunning.
 int RunSetupWithKeys(const std::vector<std::string> &args, std::vector<SDL_Scancode> keys,
-                     const char *failure_text = "could not be saved") {
+                     const shown_box_t &box = {"Settings not saved", {"could not be saved"}}) {
     return RunInChild([&] {
         ScopedArgs scoped(args);
         if (!TH_Start()) {
@@ -326,11 +334,16 @@ int RunSetupWithKeys(const std::vector<std::string> &args, std::vector<SDL_Scanc
         for (SDL_Scancode key : keys) {
             Press(key);
         }
-        if (TopTitle() == "Settings not saved" && FindText("could not be saved").first >= 0 &&
-            FindText(failure_text).first >= 0) {
-            return kSaveFailureShown;
+        if (TopTitle() != box.title) {
+            return kStillRunning;
         }
-        return kStillRunning;
+        for (const std::string &text : box.texts) {
+            if (FindText(text.c_str()).first < 0) {
+                std::fprintf(stderr, "not shown: %s\n%s", text.c_str(), TH_ScreenDump().c_str());
+                return kStillRunning;
+            }
+        }
+        return kSaveFailureShown;
     });
 }
 
@@ -361,28 +374,62 @@ TEST(Leaving, YesSavesBothFilesAndNoSavesNothing) {
     }
 }
 
+// A file not saved keeps the setup open; the box names each file, says
+// which one was saved when the other was not, and why.
 TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
     LeaveEnv env;
-    const std::string main_path = env.dir / "missing-folder/default.cfg";
-    const std::string extra_path = env.dir / "quillvane-doom.cfg";
+    const std::string missing = env.dir / "missing-folder/default.cfg";
+    const std::string missing_extra = env.dir / "missing-folder/quillvane-doom.cfg";
+    const std::string extra = env.dir / "quillvane-doom.cfg";
+    const std::string folder = env.dir / "a-folder";
+    std::filesystem::create_directory(folder);
+    const std::string no_such = std::strerror(ENOENT);
+    const std::vector<SDL_Scancode> quit = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN};
+    // The launch button, seventh on the menu.
+    const std::vector<SDL_Scancode> launch = {
+        SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,  SDL_SCANCODE_DOWN,
+        SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN};
     struct Case {
         const char *name;
+        std::string main_path, extra_path;
         std::vector<SDL_Scancode> keys;
-        const char *consequence;
+        shown_box_t box;
     };
     const Case cases[] = {
-        {"quit", {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN}, "Choose \"No\" to leave"},
-        // The launch button, seventh on the menu.
-        {"launch",
-         {SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,
-          SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN},
-         "The game was not started."},
+        {"neither, quit",
+         missing,
+         missing_extra,
+         quit,
+         {"Settings not saved",
+          {"The settings could not be saved.", "missing-folder/default.cfg",
+           "missing-folder/quillvane-doom.cfg", no_such,
+           "Choose \"No\" to leave without saving."}}},
+        {"neither, launch",
+         missing,
+         missing_extra,
+         launch,
+         {"Settings not saved", {"could not be saved", "The game was not started."}}},
+        {"extra only, quit",
+         missing,
+         extra,
+         quit,
+         {"Settings partly saved",
+          {"Only part of the settings could be saved.", "Saved:     ", "/quillvane-doom.cfg",
+           "Not saved: ", "missing-folder/default.cfg", no_such,
+           "Choose \"No\" to leave without saving the other file."}}},
+        {"main only, -config naming a folder",
+         env.dir / "default.cfg",
+         folder,
+         launch,
+         {"Settings partly saved",
+          {"/default.cfg", "Not saved: ", "/a-folder", std::strerror(EISDIR),
+           "The game was not started."}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        int status = RunSetupWithKeys(
-            {"quillvane-setup", "-game", "doom", "-config", main_path, "-extraconfig", extra_path},
-            c.keys);
+        int status = RunSetupWithKeys({"quillvane-setup", "-game", "doom", "-config", c.main_path,
+                                       "-extraconfig", c.extra_path},
+                                      c.keys, c.box);
         EXPECT_EQ(status, kSaveFailureShown);
     }
 }
