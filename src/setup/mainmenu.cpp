@@ -147,6 +147,24 @@ void ReportSaveFailure(const char *consequence, const char *partial_consequence)
     OpenMessageWindow("Settings not saved", text);
 }
 
+// A settings file that is there but could not be read: the window would
+// otherwise show the defaults as if they were the user's settings.
+void ReportUnreadableSettings() {
+    std::string files;
+    for (const config_collection_t *collection : {&main_variables, &extra_variables}) {
+        if (collection->unreadable) {
+            files += FitMessageLine(collection->filename, kBoxPathWidth) + "\n  " +
+                     FitMessageLine(collection->unreadable_reason, kBoxPathWidth) + "\n";
+        }
+    }
+    if (files.empty() || M_HasParm("-nogui")) {
+        return;
+    }
+    OpenMessageWindow("Settings not read", "These settings files could not be read:\n\n" + files +
+                                               "\nThe defaults are shown in their place, and\n"
+                                               "saving will not overwrite these files.");
+}
+
 // The way out: the windows go first (this runs inside one of their buttons,
 // and never returns to it), then the toolkit.
 void CloseWindowsAndShutdown() {
@@ -267,6 +285,8 @@ void OpenMainMenu() {
 
     TUI_SetWindowKeyListener(window, MainMenuKeyListener, nullptr);
     key_sequence_position = 0;
+
+    ReportUnreadableSettings();
 }
 
 void OpenQuitConfirmation(tui_widget_t *, void *) {

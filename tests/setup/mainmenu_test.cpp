@@ -389,6 +389,10 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
     const std::vector<SDL_Scancode> launch = {
         SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,  SDL_SCANCODE_DOWN,
         SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN};
+    auto with_box_closed = [](std::vector<SDL_Scancode> keys) {
+        keys.insert(keys.begin(), SDL_SCANCODE_ESCAPE);
+        return keys;
+    };
     struct Case {
         const char *name;
         std::string main_path, extra_path;
@@ -417,10 +421,11 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
           {"Only part of the settings could be saved.", "Saved:     ", "/quillvane-doom.cfg",
            "Not saved: ", "missing-folder/default.cfg", no_such,
            "Choose \"No\" to leave without saving the other file."}}},
-        {"main only, -config naming a folder",
+        // A folder cannot be read either: its box is closed first.
+        {"main only, -extraconfig naming a folder",
          env.dir / "default.cfg",
          folder,
-         launch,
+         with_box_closed(launch),
          {"Settings partly saved",
           {"/default.cfg", "Not saved: ", "/a-folder", std::strerror(EISDIR),
            "The game was not started."}}},
@@ -432,6 +437,32 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
                                       c.keys, c.box);
         EXPECT_EQ(status, kSaveFailureShown);
     }
+}
+
+// A file that is there but cannot be read (here a link loop, which fails
+// even for root) is named at start, so the defaults shown are not taken for
+// the user's settings; -nogui keeps it to standard error.
+TEST(Leaving, AFileThatCannotBeReadIsShownAtStart) {
+    LeaveEnv env;
+    const std::string main_path = env.dir / "default.cfg";
+    std::filesystem::create_symlink("default.cfg", main_path);
+    const std::vector<std::string> args = {"quillvane-setup",
+                                           "-game",
+                                           "doom",
+                                           "-config",
+                                           main_path,
+                                           "-extraconfig",
+                                           env.dir / "quillvane-doom.cfg"};
+    const shown_box_t box = {"Settings not read",
+                             {"These settings files could not be read:", "/default.cfg",
+                              std::strerror(ELOOP), "saving will not overwrite these files."}};
+    EXPECT_EQ(RunSetupWithKeys(args, {}, box), kSaveFailureShown);
+
+    std::vector<std::string> nogui = args;
+    nogui.push_back("-nogui");
+    EXPECT_EQ(RunSetupWithKeys(nogui, {}, {"Main Menu", {}}), kSaveFailureShown);
+    // Closing the box leaves the main menu.
+    EXPECT_EQ(RunSetupWithKeys(args, {SDL_SCANCODE_ESCAPE}, {"Main Menu", {}}), kSaveFailureShown);
 }
 
 // ---------------------------------------------------------------- game choice
