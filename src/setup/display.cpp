@@ -96,16 +96,21 @@ constexpr int kSizeLabelBytes = 15;
 // what the game will use.
 window_size_t spare_window_size;
 
+// Which entry of the size list is chosen: the one whose width and height
+// are the stored ones. A width alone would show 1280x800 as chosen while
+// 1280x960 is what is saved.
+int window_size_choice = 0;
+
 void SetWindowSize(tui_widget_t *, void *user_data) {
     const auto *size = static_cast<const window_size_t *>(user_data);
     window_width = size->w;
     window_height = size->h;
 }
 
-void AppendSizeButton(tui_table_t *size_table, const window_size_t &size) {
+void AppendSizeButton(tui_table_t *size_table, const window_size_t &size, int index) {
     char label[kSizeLabelBytes];
     std::snprintf(label, sizeof(label), "%ix%i", size.w, size.h);
-    tui_radiobutton_t *button = TUI_CreateRadioButton(label, &window_width, size.w);
+    tui_radiobutton_t *button = TUI_CreateRadioButton(label, &window_size_choice, index);
     TUI_Connect(button, "selected", SetWindowSize, const_cast<window_size_t *>(&size));
     TUI_AppendWidget(size_table, button);
 }
@@ -128,14 +133,17 @@ void FillWindowSizeList(tui_table_t *size_table) {
     TUI_SetColumnWidths(size_table, kSizeColumnWidth, kSizeColumnWidth, kSizeColumnWidth);
     TUI_AppendWidget(size_table, TUI_CreateSeparator("Window size"));
 
-    bool have_current = false;
+    window_size_choice = -1;
     for (size_t i = 0; i < count; ++i) {
-        AppendSizeButton(size_table, sizes[i]);
-        have_current = have_current || sizes[i].w == window_width;
+        AppendSizeButton(size_table, sizes[i], static_cast<int>(i));
+        if (sizes[i].w == window_width && sizes[i].h == window_height) {
+            window_size_choice = static_cast<int>(i);
+        }
     }
-    if (!have_current) {
+    if (window_size_choice < 0) {
         spare_window_size = {window_width, window_height};
-        AppendSizeButton(size_table, spare_window_size);
+        window_size_choice = static_cast<int>(count);
+        AppendSizeButton(size_table, spare_window_size, window_size_choice);
     }
 }
 

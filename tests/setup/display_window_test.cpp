@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <tuple>
 
 #include "gamedata/game_mode.h"
 #include "harness/tui_harness.h"
@@ -116,9 +117,10 @@ TEST_F(DisplayWindow, ListsTheOfferedSizesAndTheCurrentOne) {
         {0, 800, 600, With(kUncorrected, "800x600")},
         {1, 1000, 700, With(kCorrected, "1000x700")},
         {0, 1000, 700, With(kUncorrected, "1000x700")},
-        // Only the width is compared: 640x480 counts as 640x400.
-        {0, 640, 480, With(kUncorrected, "640x400")},
-        {1, 1024, 768, With(kCorrected, "1024x800")},
+        // A size is matched on width and height: 640x480 is not 640x400.
+        {0, 640, 480, With(kUncorrected, "640x480")},
+        {0, 1280, 960, With(kUncorrected, "1280x960")},
+        {1, 1024, 768, With(kCorrected, "1024x768")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message()
@@ -187,7 +189,39 @@ TEST_F(DisplayWindow, ChoosingASizeSetsWidthAndHeight) {
     Press(SDL_SCANCODE_SPACE);
     EXPECT_EQ(window_width, 320);
     EXPECT_EQ(window_height, 240);
-    EXPECT_EQ(ShownSizes(), With(kCorrected, "320x240"));
+    // 640x400, which that list lacks, stays listed as the spare entry.
+    std::vector<std::string> expected = With(kCorrected, "320x240");
+    expected.push_back("640x400");
+    EXPECT_EQ(ShownSizes(), expected);
+}
+
+// The size shown as chosen is always the one that is saved: after choosing
+// 1280x960 and turning the aspect ratio correction off, the list lacks that
+// size and shows it as an extra entry, not 1280x800; choosing 1280x800 then
+// sets its height too.
+TEST_F(DisplayWindow, TheChosenSizeIsTheStoredOne) {
+    aspect_ratio_correct = 1;
+    window_width = 800;
+    window_height = 600;
+    Open();
+    auto [x, y] = FindText("1280x960");
+    ASSERT_GE(x, 0) << TH_ScreenDump();
+    TH_Click(SDL_BUTTON_LEFT, x, y);
+    Settle();
+    ASSERT_EQ(window_height, 960);
+
+    Press(SDL_SCANCODE_A);
+    Press(SDL_SCANCODE_RETURN); // "Force correct aspect ratio" off
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(ShownSizes(), With(kUncorrected, "1280x960")) << TH_ScreenDump();
+
+    std::tie(x, y) = FindText("1280x800");
+    TH_Click(SDL_BUTTON_LEFT, x, y);
+    Settle();
+    EXPECT_EQ(window_width, 1280);
+    EXPECT_EQ(window_height, 800);
+    EXPECT_EQ(ShownSizes(), (std::vector<std::string>{"320x200", "640x400", "960x600", "1280x800*",
+                                                      "1600x1000", "1280x960"}));
 }
 
 TEST_F(DisplayWindow, FullScreenHidesTheSizes) {
