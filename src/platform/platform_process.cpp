@@ -21,6 +21,11 @@ extern char **environ;
 
 namespace {
 
+#if !defined(_WIN32)
+// A child ended by signal n reports 128 + n, as the shells do.
+constexpr int kSignalExitBase = 128;
+#endif
+
 #if defined(_WIN32)
 // One argument quoted the way CommandLineToArgvW and the C runtime split it
 // again: backslashes are literal except before a quote, where they double.
@@ -122,13 +127,13 @@ plat_process_result_t PLAT_RunProcess(const std::string &program,
 #if defined(_WIN32)
     std::wstring wide_program;
     if (!PLAT_ToWide(program, wide_program)) {
-        return {-1, "the program path is not valid UTF-8"};
+        return {-1, "the program path is not valid UTF-8", 0, {}};
     }
     std::wstring command_line = PLAT_QuoteArgument(wide_program);
     for (const std::string &arg : args) {
         std::wstring wide_arg;
         if (!PLAT_ToWide(arg, wide_arg)) {
-            return {-1, "an argument is not valid UTF-8"};
+            return {-1, "an argument is not valid UTF-8", 0, {}};
         }
         command_line += L' ';
         command_line += PLAT_QuoteArgument(wide_arg);
@@ -139,10 +144,10 @@ plat_process_result_t PLAT_RunProcess(const std::string &program,
     PROCESS_INFORMATION process_info = {};
     if (!CreateProcessW(wide_program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
                         nullptr, nullptr, &startup_info, &process_info)) {
-        return {-1, PLAT_WindowsErrorText(GetLastError())};
+        return {-1, PLAT_WindowsErrorText(GetLastError()), 0, {}};
     }
 
-    plat_process_result_t result = {-1, ""};
+    plat_process_result_t result = {-1, "", 0, {}};
     for (;;) {
         if (WaitForSingleObject(process_info.hProcess, INFINITE) == WAIT_FAILED) {
             result.error = "waiting failed: " + PLAT_WindowsErrorText(GetLastError());
@@ -178,21 +183,24 @@ plat_process_result_t PLAT_RunProcess(const std::string &program,
     pid_t pid = -1;
     int err = posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
     if (err != 0) {
-        return {-1, std::strerror(err)};
+        return {-1, std::strerror(err), 0, {}};
     }
 
     int status = 0;
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
-            return {-1, std::string("waiting failed: ") + std::strerror(errno)};
+            return {-1, std::string("waiting failed: ") + std::strerror(errno), 0, {}};
         }
     }
     if (WIFEXITED(status)) {
-        return {WEXITSTATUS(status), ""};
+        return {WEXITSTATUS(status), "", 0, {}};
     }
     if (WIFSIGNALED(status)) {
-        return {-1, "killed by signal " + std::to_string(WTERMSIG(status))};
+        // It ran: a crash is how it ended, not a failure to start it.
+        const int signal = WTERMSIG(status);
+        const char *name = strsignal(signal);
+        return {kSignalExitBase + signal, "", signal, name != nullptr ? name : ""};
     }
-    return {-1, "ended abnormally"};
+    return {-1, "ended abnormally", 0, {}};
 #endif
 }

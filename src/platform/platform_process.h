@@ -13,12 +13,17 @@ std::optional<std::string> PLAT_GetExecutableDir();
 
 // How a child process ended.
 struct plat_process_result_t {
-    // The child's exit status, or -1 when it could not be started, could not
-    // be waited for, or was ended by a signal.
+    // The child's exit status; 128 + the signal number when a signal ended
+    // it (as a shell reports it); -1 when it could not be started or could
+    // not be waited for.
     int exit_code;
-    // Why exit_code is -1 (for example "No such file or directory" or
-    // "killed by signal 11"); empty otherwise.
+    // Why exit_code is -1 (for example "No such file or directory"); empty
+    // otherwise.
     std::string error;
+    // The signal that ended the child and its name ("Segmentation fault"),
+    // or 0 and empty.
+    int signal;
+    std::string signal_name;
 };
 
 // Runs `program` (a UTF-8 path) with `args` after the program name and waits

@@ -178,6 +178,9 @@ int RunGameWithResponseFile(std::unique_ptr<response_file_t> file) {
     launch_error.clear();
     if (result.exit_code == -1) {
         launch_error = program + ": " + result.error;
+    } else if (result.signal != 0) {
+        std::fprintf(stderr, "%s: the game ended with signal %d (%s)\n", program.c_str(),
+                     result.signal, result.signal_name.c_str());
     }
     M_RemoveFile(file->path.c_str());
     return result.exit_code;

@@ -43,9 +43,10 @@ void WriteSetupArguments(response_file_t *file);
 
 // Runs the current game's executable, from the setup's own folder, with the
 // single parameter "@" and the file's path, and waits until it ends. Returns
-// the game's exit code, or -1 when it could not be started, could not be
-// waited for, or was killed by a signal (GetLaunchError says why). The file
-// is always deleted.
+// the game's exit code (128 + the signal number when a signal ended it, which
+// is also said on standard error), or -1 when it could not be started or
+// could not be waited for (GetLaunchError says why). The file is always
+// deleted.
 int RunGameWithResponseFile(std::unique_ptr<response_file_t> file);
 
 // Why the last RunGameWithResponseFile returned -1, naming the executable

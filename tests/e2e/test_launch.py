@@ -40,10 +40,10 @@ class LaunchTest(qv_e2e.SessionTestCase):
         self.binary = os.path.join(self.folder, "quillvane-setup")
         shutil.copy2(qv_e2e.BINARY, self.binary)
 
-    def add_engine(self):
+    def add_engine(self, script=ENGINE):
         path = os.path.join(self.folder, "quillvane-doom")
         with open(path, "w") as f:
-            f.write(ENGINE)
+            f.write(script)
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
 
     def open_session(self, args):
@@ -87,6 +87,17 @@ class LaunchTest(qv_e2e.SessionTestCase):
         session.key(*["Down"] * LAUNCH_ROW, "Return")
         self.assert_exit(session, 0)
         self.assertEqual(self.recorded(session, "response"), "-game\ndoom\n")
+
+    def test_a_game_that_crashes_was_still_started(self):
+        # Records that it ran, then dies on a segmentation fault.
+        self.add_engine('#!/bin/sh\ntouch "$HOME/engine-ran"\nkill -SEGV $$\n')
+        session = self.open_session(["-game", "doom"])
+        session.key(*["Down"] * LAUNCH_ROW, "Return")
+        _, err = self.assert_exit(session, 0)
+        self.assertTrue(os.path.exists(os.path.join(session.home, "engine-ran")))
+        self.assertIn("%s: the game ended with signal 11" % os.path.join(self.folder,
+                                                                         "quillvane-doom"), err)
+        self.assertNotIn("Failed to run the game", err)
 
     def test_a_missing_engine_is_reported_and_exits_with_one(self):
         session = self.open_session(["-game", "doom", "-nogui"])

@@ -123,7 +123,8 @@ TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
     const Case cases[] = {
         {"exit 0", engines.path(), std::nullopt, 0, nullptr},
         {"exit 3", engines.path(), "3", 3, nullptr},
-        {"killed", engines.path(), "signal", -1, "killed by signal 9"},
+        // A game ended by a signal ran: that is how it ended, not a failure.
+        {"killed", engines.path(), "signal", 128 + SIGKILL, nullptr},
         {"missing", missing.path(), std::nullopt, -1, "No such file or directory"},
         {"not executable", empty.path(), std::nullopt, -1, "Permission denied"},
     };
@@ -131,7 +132,11 @@ TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
         SCOPED_TRACE(c.label);
         SetGameExecutableDir(c.dir);
         ScopedEnv exit_code("QV_ENGINE_EXIT", c.exit_env);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(RunGameWithResponseFile(OpenResponseFile()), c.expected);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(errors.find("the game ended with signal") != std::string::npos, c.expected > 128)
+            << errors;
         if (c.error == nullptr) {
             EXPECT_EQ(GetLaunchError(), "");
         } else {
@@ -146,6 +151,12 @@ TEST_F(Launch, TheFinalLaunchExitsWithOneOnlyWhenTheGameCouldNotRun) {
     {
         ScopedEnv exit_code("QV_ENGINE_EXIT", "3");
         EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(0), "");
+    }
+    {
+        // A crash is not a failure to start: said truthfully, status 0.
+        ScopedEnv exit_code("QV_ENGINE_EXIT", "signal");
+        EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(0),
+                    "/quillvane-doom: the game ended with signal 9 \\(Killed\\)");
     }
     TempDir missing;
     SetGameExecutableDir(missing.path());
