@@ -110,6 +110,11 @@ void M_CreateDirectory(const char *path) {
     }
 }
 
+bool M_CreateDirectories(const char *path) {
+    plat_path_t native;
+    return ToNativePath(path, native) && PLAT_MakeDirectories(native.c_str()) == 0;
+}
+
 bool M_PathExists(const char *path) {
     FILE *stream = M_OpenFile(path, "r");
     if (stream != nullptr) {

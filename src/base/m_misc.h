@@ -19,6 +19,9 @@ std::optional<std::string> ConvertWideToMultiByte(const char16_t *text);
 FILE *M_OpenFile(const char *path, const char *mode);
 int M_RemoveFile(const char *path);
 void M_CreateDirectory(const char *path);
+// Creates the folder with every missing folder above it; true when it
+// exists afterwards, else false with errno set.
+bool M_CreateDirectories(const char *path);
 bool M_PathExists(const char *path);
 // Whether both paths lead to the same file (see PLAT_SameFile); false when
 // either cannot be converted.

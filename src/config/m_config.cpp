@@ -847,8 +847,11 @@ std::string M_SaveGameDirFor([[maybe_unused]] const char *iwad_name) {
     int p = M_FindParmWithValues("-savedir", 1);
     if (p > 0) {
         std::string dir = myargv[p + 1];
-        if (!M_PathExists(dir.c_str())) {
-            M_CreateDirectory(dir.c_str());
+        // The whole path: a new nested folder needs every level made.
+        if (!M_PathExists(dir.c_str()) && !M_CreateDirectories(dir.c_str())) {
+            std::fprintf(stderr, "Save directory not changed: %s could not be made: %s\n",
+                         dir.c_str(), std::strerror(errno));
+            return std::string();
         }
         std::string result = dir + DIR_SEPARATOR_S;
         I_PrintMessage("Save directory changed to %s.\n", result.c_str());

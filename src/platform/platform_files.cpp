@@ -248,6 +248,16 @@ int PLAT_MakeDirectory(const plat_char_t *path) {
 #endif
 }
 
+int PLAT_MakeDirectories(const plat_char_t *path) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (!ec && std::filesystem::is_directory(path, ec)) {
+        return 0;
+    }
+    errno = ec ? ec.default_error_condition().value() : ENOTDIR;
+    return -1;
+}
+
 const plat_char_t *PLAT_GetEnv(const plat_char_t *name) {
 #if defined(_WIN32)
     return _wgetenv(name);

@@ -27,6 +27,9 @@ FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode);
 int PLAT_RemoveFile(const plat_char_t *path);
 // One directory level; 0 on success, -1 with errno set otherwise.
 int PLAT_MakeDirectory(const plat_char_t *path);
+// The folder and every missing folder above it; 0 when the folder exists
+// afterwards, -1 with errno set otherwise.
+int PLAT_MakeDirectories(const plat_char_t *path);
 // The variable's value or null. Names match ignoring ASCII case on every
 // platform; the result points into the process environment.
 const plat_char_t *PLAT_GetEnv(const plat_char_t *name);

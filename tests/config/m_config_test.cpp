@@ -744,6 +744,27 @@ TEST_F(ConfigStoreTest, SaveGameDirFollowsSavedirAndCdrom) {
     EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), saves + "/") << "existing folder";
     ::testing::internal::GetCapturedStdout();
 
+    // Every missing level of a nested folder is made.
+    const std::string nested = File("new/nested/folder");
+    SetArgs({"-savedir", nested});
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), nested + "/");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "Save directory changed to " + nested + "/.\n");
+    EXPECT_TRUE(std::filesystem::is_directory(nested));
+
+    // A folder that cannot be made (a file is in the way) is reported and
+    // nothing is changed.
+    WriteWholeFile(File("plain-file"), "");
+    SetArgs({"-savedir", File("plain-file/saves")});
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Save directory not changed: " + File("plain-file/saves") +
+                  " could not be made: " + std::strerror(ENOTDIR) + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
     SetArgs({"-cdrom"});
     EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), config_dir);
     SetArgs({"-savedir"});
