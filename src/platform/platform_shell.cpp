@@ -4,6 +4,7 @@
 #include "platform/platform_shell.h"
 
 #include <string>
+#include <utility>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -61,20 +62,35 @@ int PLAT_WaitForChild(pid_t pid) {
 } // namespace
 
 bool PLAT_OpenWithShell(const char *target) {
+    return PLAT_OpenWithShellWatched(target, nullptr);
+}
+
+bool PLAT_OpenWithShellWatched(const char *target, std::function<void(bool)> done) {
     if (target == nullptr || target[0] == '\0') {
         return false;
     }
 #if defined(_WIN32)
     HINSTANCE result = ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+    if (reinterpret_cast<INT_PTR>(result) <= 32) {
+        return false;
+    }
+    if (done) {
+        done(true);
+    }
+    return true;
 #else
     pid_t pid = PLAT_SpawnOpener(target);
     if (pid < 0) {
         return false;
     }
     // Reap the opener in the background so it never lingers as a zombie
-    // while the caller carries on.
-    std::thread([pid] { PLAT_WaitForChild(pid); }).detach();
+    // and the caller carries on while it works.
+    std::thread([pid, done = std::move(done)] {
+        const bool opened = PLAT_WaitForChild(pid) == 0;
+        if (done) {
+            done(opened);
+        }
+    }).detach();
     return true;
 #endif
 }

@@ -435,6 +435,14 @@ void TUI_WaitForEvent(int timeout_ms) {
     }
 }
 
+void TUI_WakeMainLoop() {
+    // SDL_PushEvent may be called from any thread; a user event carries no
+    // input, so TUI_GetChar passes over it.
+    SDL_Event event = {};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
 void TUI_SetInputMode(int mode) {
     if (mode == TUI_INPUT_TEXT) {
         if (!SDL_IsTextInputActive()) {

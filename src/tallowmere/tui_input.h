@@ -101,6 +101,10 @@ int TUI_GetChar();
 // a text event are still to be read.
 void TUI_WaitForEvent(int timeout_ms);
 
+// Ends a TUI_WaitForEvent of the main loop from another thread (it queues an
+// event that TUI_GetChar skips), so the loop looks at what that thread left.
+void TUI_WakeMainLoop();
+
 void TUI_SetInputMode(int mode);
 int TUI_GetInputMode();
 

@@ -6,6 +6,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "platform/platform_shell.h"
 #include "tallowmere/tui_input.h"
@@ -29,10 +32,52 @@ std::vector<tui_window_t *> tui_window_stack;
 std::optional<std::string> tui_desktop_title;
 std::string tui_help_base_url = TUI_DEFAULT_HELP_BASE_URL;
 
+// A help address the desktop could not open, left by the opener (from the
+// thread that waits for it) for the main loop to show.
+// Never destroyed: a waiting thread may still report while the program exits.
+struct tui_unopened_help_t {
+    std::mutex mutex;
+    std::optional<std::string> address;
+};
+tui_unopened_help_t &TUI_UnopenedHelp() {
+    static auto *state = new tui_unopened_help_t;
+    return *state;
+}
+
+void TUI_NoteUnopenedHelp(const std::string &address) {
+    tui_unopened_help_t &state = TUI_UnopenedHelp();
+    std::lock_guard<std::mutex> lock(state.mutex);
+    state.address = address;
+}
+
+// Without a handler (no xdg-open) or with one that fails, F1 would do
+// nothing at all; the address is shown instead so it can be opened by hand.
 void TUI_DefaultHelpOpener(const char *address) {
-    PLAT_OpenWithShell(address); // a missing handler is not an error
+    std::string copy(address);
+    bool started = PLAT_OpenWithShellWatched(address, [copy](bool opened) {
+        if (!opened) {
+            TUI_NoteUnopenedHelp(copy);
+            TUI_WakeMainLoop();
+        }
+    });
+    if (!started) {
+        TUI_NoteUnopenedHelp(copy);
+    }
 }
 tui_help_opener_t tui_help_opener = TUI_DefaultHelpOpener;
+
+void TUI_ShowUnopenedHelp() {
+    std::optional<std::string> address;
+    {
+        tui_unopened_help_t &state = TUI_UnopenedHelp();
+        std::lock_guard<std::mutex> lock(state.mutex);
+        address.swap(state.address);
+    }
+    if (address) {
+        TUI_MessageBox("Help", "The help page could not be opened.\nIts address is:\n\n%s",
+                       address->c_str());
+    }
+}
 
 tui_periodic_callback_t tui_periodic_callback = nullptr;
 void *tui_periodic_data = nullptr;
@@ -538,6 +583,7 @@ int TUI_RunMainLoopStep() {
         }
         TUI_DispatchKey(key);
     }
+    TUI_ShowUnopenedHelp();
     if (tui_window_stack.empty()) {
         return 0;
     }

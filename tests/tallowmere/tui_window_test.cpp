@@ -3,9 +3,14 @@
 #include "harness/tui_harness.h"
 #include "tui_test_util.h"
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "support/test_scope.h"
 #include "tallowmere/tui_widgets.h"
 #include "tallowmere/tui_window.h"
 
@@ -267,6 +272,74 @@ TEST_F(WindowStackTest, HelpPagesAndTheDesktop) {
     ASSERT_EQ(opened.size(), 3u);
     EXPECT_EQ(opened[2], "https://example.org/full/address");
     TUI_CloseWindow(plain);
+}
+
+// F1 with no desktop handler, or one that fails, shows the address so the
+// user can open it by hand; a handler that works shows nothing.
+TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
+    TUI_SetHelpOpener(nullptr);
+    qv_test::TempDir bin;
+    const char *old_path = std::getenv("PATH");
+    const std::string saved_path = old_path != nullptr ? old_path : "";
+    auto install_opener = [&bin](int status) {
+        bin.Write("xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
+        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+    };
+    // The top window's title once the loop has had up to five seconds.
+    auto top_title_after_waiting = [](const char *expected) {
+        std::string title;
+        for (int i = 0; i < 500; ++i) {
+            TT_Settle();
+            tui_window_t *top = TUI_GetTopWindow();
+            title = top != nullptr && top->title ? *top->title : "";
+            if (title == expected) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return title;
+    };
+    auto screen_has = [](const std::string &text) {
+        for (const std::string &row : TH_Screen()) {
+            if (row.find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    struct Case {
+        const char *what;
+        int opener_status; // -1: none on PATH
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no xdg-open", -1, true},
+        {"xdg-open fails", 3, true},
+        {"xdg-open works", 0, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(bin / "xdg-open");
+        if (c.opener_status >= 0) {
+            install_opener(c.opener_status);
+        }
+        setenv("PATH", bin.path().c_str(), 1);
+        TT_CloseWindowsAtExit closer;
+        tui_window_t *window = TUI_CreateWindow("Main Menu");
+        TUI_SetWindowHelpPage(window, "setup");
+        TT_Settle();
+        TT_Press(SDL_SCANCODE_F1);
+        if (c.shown) {
+            EXPECT_EQ(top_title_after_waiting("Help"), "Help") << TH_ScreenDump();
+            EXPECT_TRUE(screen_has("The help page could not be opened.")) << TH_ScreenDump();
+            EXPECT_TRUE(screen_has("https://quillvane.org/help/setup")) << TH_ScreenDump();
+        } else {
+            // Long enough for the opener to have ended.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_EQ(top_title_after_waiting("Main Menu"), "Main Menu") << TH_ScreenDump();
+        }
+        setenv("PATH", saved_path.c_str(), 1);
+    }
 }
 
 TEST_F(WindowStackTest, MessageBoxTruncatesAndClosesWithEscape) {
