@@ -185,11 +185,13 @@ void OpenDisplayWindow(tui_widget_t *, void *) {
     TUI_SetWindowAction(window, TUI_WINDOW_CENTER, advanced);
 }
 
-void ApplyVideoDriverSetting() {
+bool ApplyVideoDriverSetting() {
     if (SDL_getenv("SDL_VIDEODRIVER") != nullptr) {
-        return;
+        return false;
     }
     if (video_driver && !video_driver->empty()) {
         SDL_setenv("SDL_VIDEODRIVER", video_driver->c_str(), 1);
+        return true;
     }
+    return false;
 }

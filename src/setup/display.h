@@ -54,5 +54,5 @@ void OpenAdvancedDisplayWindow(tui_widget_t *widget, void *user_data);
 
 // Sets SDL_VIDEODRIVER to video_driver when that is not empty and the
 // environment does not set the variable already (the user's environment
-// wins). Runs before the toolkit starts.
-void ApplyVideoDriverSetting();
+// wins). Runs before the toolkit starts. Returns whether it set it.
+bool ApplyVideoDriverSetting();

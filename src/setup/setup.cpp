@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include "config/m_config.h"
 #include "setup/display.h"
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
@@ -29,7 +30,7 @@ void RunSetup() {
     // menu before the toolkit starts; otherwise "Select game" waits for it.
     SelectGame(StartSetupForGame);
 
-    ApplyVideoDriverSetting();
+    const bool driver_from_settings = ApplyVideoDriverSetting();
 
     if (!TUI_Init()) {
         std::fprintf(stderr, "Failed to initialize GUI\n");
@@ -37,6 +38,14 @@ void RunSetup() {
         const char *reason = SDL_GetError();
         if (reason != nullptr && reason[0] != '\0') {
             std::fprintf(stderr, "%s\n", reason);
+        }
+        if (driver_from_settings) {
+            // Without the file to mend or the way around it, a bad setting
+            // would keep the setup from ever starting again.
+            std::fprintf(stderr,
+                         "The video driver \"%s\" was asked for by the video_driver setting in "
+                         "%s; SDL_VIDEODRIVER set in the environment overrides it.\n",
+                         video_driver->c_str(), M_GetExtraConfigPath().c_str());
         }
         // The windows made before the start go with the program.
         TUI_CloseAllWindows();

@@ -169,6 +169,10 @@ class VideoDriverTest(qv_e2e.SessionTestCase):
         self.assertIn("Failed to initialize GUI", err)
         # The reason follows, so the user can see that the setting is at fault.
         self.assertIn("no-such-driver", err.split("Failed to initialize GUI", 1)[1])
+        # And where the setting is, and the way around it.
+        self.assertIn('The video driver "no-such-driver" was asked for by the video_driver '
+                      "setting in %s; SDL_VIDEODRIVER set in the environment overrides it.\n"
+                      % os.path.join(session.config_dir, "quillvane-doom.cfg"), err)
 
     def test_the_environment_wins(self):
         session = self.start_with_driver_setting("x11")

@@ -289,7 +289,8 @@ TEST(VideoDriverSetting, ReachesTheEnvironmentOnlyWhenItIsNotSet) {
                                         << ", video_driver " << c.setting.value_or("(none)"));
         ScopedEnv env("SDL_VIDEODRIVER", c.environment);
         video_driver = c.setting;
-        ApplyVideoDriverSetting();
+        // Whether the setting was applied, for the message when SDL refuses it.
+        EXPECT_EQ(ApplyVideoDriverSetting(), !c.environment && c.setting && !c.setting->empty());
         const char *now = std::getenv("SDL_VIDEODRIVER");
         EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, c.expected);
     }
