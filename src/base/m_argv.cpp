@@ -3,8 +3,10 @@
 #include "base/m_argv.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "base/i_system.h"
@@ -139,7 +141,10 @@ void M_ReadResponseFile(int p, const char *filename) {
 
     FILE *stream = M_OpenFile(name.c_str(), "rb");
     if (stream == nullptr) {
-        I_PrintMessage("\nNo such response file!");
+        // The name and why, on a line that ends, so the shell's prompt
+        // does not follow on the same line.
+        const std::string reason = std::strerror(errno);
+        I_PrintMessage("\nNo such response file! %s: %s\n", name.c_str(), reason.c_str());
         std::fflush(stdout);
         std::exit(1);
     }

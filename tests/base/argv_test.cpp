@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,10 +218,14 @@ class ResponseFileErrors : public ResponseFiles {
 };
 
 TEST_F(ResponseFileErrors, MissingFileExitsWithStatusOne) {
+    // The message names the file and why, and ends its line.
     EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@{d}/missing.rsp"}), ExitedWithCode(1),
-                EndsWith("\nNo such response file!"));
-    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "-response", "{d}"}), ExitedWithCode(1),
-                "No such response file!"); // a folder is not a response file
+                EndsWith("\nNo such response file! " + dir.path() +
+                         "/missing.rsp: " + std::strerror(ENOENT) + "\n"));
+    // A folder is not a response file.
+    EXPECT_EXIT(
+        ExpandInChild({"prog", "-nogui", "-response", "{d}"}), ExitedWithCode(1),
+        EndsWith("\nNo such response file! " + dir.path() + ": " + std::strerror(EISDIR) + "\n"));
 }
 
 TEST_F(ResponseFileErrors, UnclosedQuoteNamesTheFile) {

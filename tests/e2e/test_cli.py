@@ -34,7 +34,10 @@ class VersionTest(unittest.TestCase):
     def test_missing_response_file_exits_with_status_one(self):
         result = self.run_setup("@does-not-exist.rsp")
         self.assertEqual(result.returncode, 1)
-        self.assertIn("No such response file!", result.stdout)
+        # Named, with the reason, on a line of its own.
+        self.assertTrue(result.stdout.endswith(
+            "\nNo such response file! does-not-exist.rsp: No such file or directory\n"),
+            result.stdout)
 
     def test_game_names_are_case_sensitive(self):
         result = self.run_setup("-nogui", "-game", "Hexen")
