@@ -147,6 +147,15 @@ void ReportSaveFailure(const char *consequence, const char *partial_consequence)
     OpenMessageWindow("Settings not saved", text);
 }
 
+// The way out: the windows go first (this runs inside one of their buttons,
+// and never returns to it), then the toolkit.
+void CloseWindowsAndShutdown() {
+    TUI_CloseAllWindows();
+    TUI_Shutdown();
+}
+
+namespace {
+
 // A settings file that is there but could not be read: the window would
 // otherwise show the defaults as if they were the user's settings.
 void ReportUnreadableSettings() {
@@ -164,15 +173,6 @@ void ReportUnreadableSettings() {
                                                "\nThe defaults are shown in their place, and\n"
                                                "saving will not overwrite these files.");
 }
-
-// The way out: the windows go first (this runs inside one of their buttons,
-// and never returns to it), then the toolkit.
-void CloseWindowsAndShutdown() {
-    TUI_CloseAllWindows();
-    TUI_Shutdown();
-}
-
-namespace {
 
 void QuitSaving(tui_widget_t *, void *) {
     if (!M_SaveConfig()) {
