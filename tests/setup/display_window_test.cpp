@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <tuple>
 
 #include "gamedata/game_mode.h"
 #include "harness/tui_harness.h"
@@ -16,6 +15,7 @@
 namespace {
 
 using setup_test::ScopedEnv;
+using setup_ui_test::ClickText;
 using setup_ui_test::FindText;
 using setup_ui_test::Settle;
 
@@ -204,20 +204,15 @@ TEST_F(DisplayWindow, TheChosenSizeIsTheStoredOne) {
     window_width = 800;
     window_height = 600;
     Open();
-    auto [x, y] = FindText("1280x960");
-    ASSERT_GE(x, 0) << TH_ScreenDump();
-    TH_Click(SDL_BUTTON_LEFT, x, y);
-    Settle();
-    ASSERT_EQ(window_height, 960);
+    ClickText("1280x960");
+    ASSERT_EQ(window_height, 960) << TH_ScreenDump();
 
     Press(SDL_SCANCODE_A);
     Press(SDL_SCANCODE_RETURN); // "Force correct aspect ratio" off
     Press(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(ShownSizes(), With(kUncorrected, "1280x960")) << TH_ScreenDump();
 
-    std::tie(x, y) = FindText("1280x800");
-    TH_Click(SDL_BUTTON_LEFT, x, y);
-    Settle();
+    ClickText("1280x800");
     EXPECT_EQ(window_width, 1280);
     EXPECT_EQ(window_height, 800);
     EXPECT_EQ(ShownSizes(), (std::vector<std::string>{"320x200", "640x400", "960x600", "1280x800*",
