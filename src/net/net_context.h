@@ -66,6 +66,8 @@ void NET_ReleaseEndpoint(net_endpoint_t *endpoint);
 enum net_warning_t {
     NET_WARNING_SEND,
     NET_WARNING_RECEIVE,
+    NET_WARNING_MASTER_HOST_NAME, // a master list names a host instead of an address
+    NET_WARNING_TARGETS_FULL,     // the search's target table is full
     NET_NUM_WARNINGS,
 };
 void NET_WarnOnce(net_warning_t kind, const char *format, ...) QV_PRINTF(2, 3);

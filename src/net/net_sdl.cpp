@@ -1,10 +1,13 @@
 // The UDP transport over SDL2_net.
 #include "net/net_sdl.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/i_system.h"
@@ -36,42 +39,85 @@ int port = NET_DEFAULT_PORT;
 // Grown by doubling and never shrunk; empty slots are null. Stays empty
 // until first use.
 std::vector<net_endpoint_t *> addresses;
+// Beside the table, so that a flood of senders or a long master list costs
+// the same per address as a short one: the slot of each address, and the
+// empty slots in order (a new address takes the first).
+std::unordered_map<std::uint64_t, std::size_t> address_slots;
+std::set<std::size_t> empty_slots;
 net_sdl_resolver_t resolver = nullptr;
 
 const IPaddress &NET_SDL_Native(const net_endpoint_t *endpoint) {
     return *static_cast<const IPaddress *>(endpoint->native);
 }
 
+std::uint64_t NET_SDL_AddressKey(const IPaddress &ip) {
+    return (static_cast<std::uint64_t>(ip.host) << 16) | ip.port;
+}
+
 // The one record for this address, made on first sight; no reference is added.
 net_endpoint_t *NET_SDL_FindAddress(const IPaddress &ip) {
     if (addresses.empty()) {
         addresses.assign(kInitialAddressSlots, nullptr);
-    }
-    std::size_t empty_slot = addresses.size();
-    for (std::size_t i = 0; i < addresses.size(); ++i) {
-        net_endpoint_t *known = addresses[i];
-        if (known == nullptr) {
-            if (empty_slot == addresses.size()) {
-                empty_slot = i;
-            }
-            continue;
-        }
-        const IPaddress &known_ip = NET_SDL_Native(known);
-        if (known_ip.host == ip.host && known_ip.port == ip.port) {
-            return known;
+        for (std::size_t i = 0; i < addresses.size(); ++i) {
+            empty_slots.insert(i);
         }
     }
-    if (empty_slot == addresses.size()) {
-        addresses.resize(addresses.size() * 2, nullptr);
+    const std::uint64_t key = NET_SDL_AddressKey(ip);
+    if (const auto known = address_slots.find(key); known != address_slots.end()) {
+        return addresses[known->second];
     }
+    if (empty_slots.empty()) {
+        const std::size_t old_size = addresses.size();
+        addresses.resize(old_size * 2, nullptr);
+        for (std::size_t i = old_size; i < addresses.size(); ++i) {
+            empty_slots.insert(empty_slots.end(), i);
+        }
+    }
+    const std::size_t slot = *empty_slots.begin();
+    empty_slots.erase(empty_slots.begin());
     auto *record =
         static_cast<net_sdl_endpoint_t *>(Z_Malloc(sizeof(net_sdl_endpoint_t), PU_STATIC, nullptr));
     record->endpoint.transport = &net_udp_transport;
     record->endpoint.ref_count = 0;
     record->endpoint.native = &record->ip;
     record->ip = ip;
-    addresses[empty_slot] = &record->endpoint;
+    addresses[slot] = &record->endpoint;
+    address_slots.emplace(key, slot);
     return &record->endpoint;
+}
+
+// A dotted quad of four decimal numbers up to 255, in network order; the
+// text never reaches a name server. A part with a leading zero is refused:
+// older readers take it as octal.
+bool NET_SDL_ParseDottedQuad(const char *text, Uint32 *host) {
+    std::uint8_t parts[4];
+    const char *p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (i > 0 && *p++ != '.') {
+            return false;
+        }
+        int value = 0;
+        int digits = 0;
+        while (*p >= '0' && *p <= '9') {
+            if (digits == 1 && value == 0) {
+                return false;
+            }
+            value = value * 10 + (*p++ - '0');
+            if (++digits > 3 || value > 255) {
+                return false;
+            }
+        }
+        if (digits == 0) {
+            return false;
+        }
+        parts[i] = static_cast<std::uint8_t>(value);
+    }
+    if (*p != '\0') {
+        return false;
+    }
+    // IPaddress keeps the host as the bytes appear on the wire.
+    std::memcpy(host, parts, sizeof(parts));
+    return true;
 }
 
 // A decimal port from 1 to 65535 and nothing else; 0 otherwise.
@@ -237,14 +283,16 @@ void NET_SDL_AddressToText(net_endpoint_t *endpoint, char *text, int size) {
 }
 
 void NET_SDL_FreeAddress(net_endpoint_t *endpoint) {
-    for (auto &slot : addresses) {
-        if (slot == endpoint) {
-            slot = nullptr;
-            Z_Free(endpoint);
-            return;
-        }
+    const auto known = endpoint != nullptr && endpoint->transport == &net_udp_transport
+                           ? address_slots.find(NET_SDL_AddressKey(NET_SDL_Native(endpoint)))
+                           : address_slots.end();
+    if (known == address_slots.end() || addresses[known->second] != endpoint) {
+        I_Error("NET_SDL_FreeAddress: Attempted to remove an unused address!");
     }
-    I_Error("NET_SDL_FreeAddress: Attempted to remove an unused address!");
+    addresses[known->second] = nullptr;
+    empty_slots.insert(known->second);
+    address_slots.erase(known);
+    Z_Free(endpoint);
 }
 
 net_endpoint_t *NET_SDL_ResolveAddress(const char *address) {
@@ -264,11 +312,22 @@ net_endpoint_t *NET_SDL_ResolveAddress(const char *address) {
         return nullptr;
     }
     IPaddress ip{};
+    if (NET_SDL_ParseDottedQuad(host.c_str(), &ip.host)) {
+        SDLNet_Write16(static_cast<Uint16>(address_port), &ip.port);
+        return NET_SDL_FindAddress(ip);
+    }
     const net_sdl_resolver_t resolve = resolver != nullptr ? resolver : SDLNet_ResolveHost;
     if (resolve(&ip, host.c_str(), static_cast<Uint16>(address_port)) != 0) {
         return nullptr;
     }
     return NET_SDL_FindAddress(ip);
+}
+
+bool NET_SDL_IsNumericAddress(const char *address) {
+    std::string host = address;
+    host.resize(std::min(host.find(':'), host.size()));
+    Uint32 ip = 0;
+    return NET_SDL_ParseDottedQuad(host.c_str(), &ip);
 }
 
 void NET_SDL_SetResolver(net_sdl_resolver_t new_resolver) {

@@ -19,7 +19,11 @@ void NET_SDL_AddressToText(net_endpoint_t *endpoint, char *text, int size);
 void NET_SDL_FreeAddress(net_endpoint_t *endpoint);
 // "host" or "host:port" with a decimal port from 1 to 65535; null when the
 // host does not resolve or the port is not a valid number.
+// A dotted-quad host is taken as it is; only a host name goes to the resolver.
 net_endpoint_t *NET_SDL_ResolveAddress(const char *address);
+// Whether the host part of "host" or "host:port" is a dotted quad, which
+// resolves without asking a name server.
+bool NET_SDL_IsNumericAddress(const char *address);
 
 // Host name resolution, with the signature of SDLNet_ResolveHost (port in
 // host order; 0 on success). Tests install one that never asks name servers.

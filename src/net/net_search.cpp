@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/i_timer.h"
@@ -16,6 +18,9 @@ constexpr std::uint32_t kMaxAttempts = 3;
 
 net_context_t *query_context = nullptr;
 std::vector<net_search_target_t> targets;
+// Beside the table: the index of each endpoint's target, so that finding a
+// sender stays cheap however long a master's lists have made the table.
+std::unordered_map<const net_endpoint_t *, std::size_t> target_index;
 std::uint32_t last_send_time = 0;
 // Changes whenever the table is discarded, so a step notices a callback
 // that started a new search.
@@ -77,9 +82,30 @@ void NET_SendOneQuery() {
     }
 }
 
+// The text as it can be shown on a terminal: anything but printable ASCII
+// becomes '?'.
+std::string NET_PrintableText(const char *text) {
+    std::string shown;
+    for (const char *p = text; *p != '\0' && shown.size() < 64; ++p) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        shown += c >= 32 && c < 127 ? static_cast<char>(c) : '?';
+    }
+    return shown;
+}
+
 void NET_ReadMasterList(net_buffer_t *buffer) {
     for (const char *address = NET_BufferReadString(buffer); address != nullptr;
          address = NET_BufferReadString(buffer)) {
+        // Looking a name up would stop the window until the name server
+        // answers, for every name in the list; the master hands out
+        // addresses, so a name is skipped.
+        if (!NET_SDL_IsNumericAddress(address)) {
+            NET_WarnOnce(NET_WARNING_MASTER_HOST_NAME,
+                         "Warning: NET_MasterQuery: skipping \"%s\" in the master server's "
+                         "list: not a numeric address.\n",
+                         NET_PrintableText(address).c_str());
+            continue;
+        }
         net_endpoint_t *endpoint = NET_ContextResolve(query_context, address);
         if (endpoint == nullptr) {
             continue;
@@ -102,7 +128,9 @@ net_search_target_t *NET_ReplyTarget(net_endpoint_t *sender) {
     }
     const std::uint32_t query_time = broadcast->query_time;
     target = NET_SearchTarget(sender, 1);
-    target->query_time = query_time;
+    if (target != nullptr) {
+        target->query_time = query_time;
+    }
     return target;
 }
 
@@ -158,6 +186,7 @@ void NET_SearchReset() {
     // Each target holds a reference on its endpoint; give them back.
     std::vector<net_search_target_t> old;
     old.swap(targets);
+    target_index.clear();
     ++search_generation;
     for (auto &target : old) {
         NET_ReleaseEndpoint(target.endpoint);
@@ -166,12 +195,17 @@ void NET_SearchReset() {
 }
 
 net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create) {
-    for (auto &target : targets) {
-        if (target.endpoint == endpoint) {
-            return &target;
-        }
+    if (const auto known = target_index.find(endpoint); known != target_index.end()) {
+        return &targets[known->second];
     }
     if (!create) {
+        return nullptr;
+    }
+    if (targets.size() >= NET_MAX_SEARCH_TARGETS) {
+        NET_WarnOnce(NET_WARNING_TARGETS_FULL,
+                     "Warning: NET_SearchTarget: more than %zu servers found; the rest are left "
+                     "out of this search.\n",
+                     NET_MAX_SEARCH_TARGETS);
         return nullptr;
     }
     net_search_target_t target{};
@@ -179,6 +213,7 @@ net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create) {
     target.state = TARGET_NEW;
     target.endpoint = endpoint;
     NET_RetainEndpoint(endpoint);
+    target_index.emplace(endpoint, targets.size());
     targets.push_back(target);
     return &targets.back();
 }

@@ -3,6 +3,7 @@
 // with NET_QueryStep, typically from the UI's periodic callback.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -41,10 +42,15 @@ using net_query_callback_t = void (*)(net_endpoint_t *endpoint, net_server_info_
 constexpr const char *NET_DEFAULT_MASTER_SERVER = "master.quillvane.org";
 constexpr const char *NET_MASTER_SERVER_VARIABLE = "QUILLVANE_MASTER_SERVER";
 
+// A search holds at most this many targets, so a hostile or broken master
+// cannot grow the table (and every step's walk over it) without end.
+constexpr std::size_t NET_MAX_SEARCH_TARGETS = 4096;
+
 // Starts the network on first use, then forgets the previous search.
 void NET_SearchReset();
 // The target for this very endpoint (null: the broadcast target); appended,
-// holding its own reference, when absent and create is set; else null.
+// holding its own reference, when absent and create is set; else null
+// (also when the table is full: a warning says so once per search).
 // The pointer is valid until the next target is added.
 net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create);
 int NET_BeginLANSearch();

@@ -125,6 +125,41 @@ TEST_F(NetContext, MalformedAddressesDoNotResolve) {
     NET_ReleaseEndpoint(highest);
 }
 
+TEST_F(NetContext, OnlyHostNamesReachTheResolver) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    NET_SDL_SetResolver([](IPaddress *, const char *host, Uint16) {
+        asked.emplace_back(host);
+        return -1;
+    });
+    struct Case {
+        const char *address;
+        bool numeric; // resolved without the resolver
+    };
+    const Case cases[] = {
+        {"10.0.0.7", true},         {"127.0.0.1:5000", true},  {"255.255.255.255", true},
+        {"0.0.0.0:1", true},        {"master.example", false}, {"1.2.3", false},
+        {"1.2.3.4.5", false},       {"256.0.0.1", false},      {"010.0.0.1", false},
+        {"1.2.3.4x", false},        {"1..3.4", false},         {"0x7f.0.0.1", false},
+        {"1234.0.0.1:2342", false},
+    };
+    for (const Case &c : cases) {
+        asked.clear();
+        net_endpoint_t *endpoint = NET_ContextResolve(context_, c.address);
+        EXPECT_EQ(endpoint != nullptr, c.numeric) << c.address;
+        EXPECT_EQ(asked.empty(), c.numeric) << c.address;
+        EXPECT_EQ(NET_SDL_IsNumericAddress(c.address), c.numeric) << c.address;
+        if (endpoint != nullptr) {
+            NET_ReleaseEndpoint(endpoint);
+        }
+    }
+    net_endpoint_t *quad = NET_ContextResolve(context_, "192.168.1.20:4000");
+    ASSERT_NE(quad, nullptr);
+    EXPECT_STREQ(NET_EndpointText(quad), "192.168.1.20:4000");
+    NET_ReleaseEndpoint(quad);
+    qvtest::UseTestEnvironment();
+}
+
 TEST_F(NetContext, AddressTableGrowsPastSixteenKeepingEarlierRecords) {
     constexpr int kCount = 40;
     std::vector<net_endpoint_t *> endpoints;

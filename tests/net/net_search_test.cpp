@@ -390,3 +390,122 @@ TEST_F(NetSearch, MasterTrouble) {
         EXPECT_EQ(TargetOf(master)->state, TARGET_SILENT);
     }
 }
+
+namespace {
+
+// Master lists handed to the search without a socket: the transport's
+// receive and send hooks are swapped for in-memory ones while it lives, so
+// a flood of lists needs no network and nothing leaves this host.
+class FakeDatagrams {
+  public:
+    FakeDatagrams() {
+        saved_ = net_udp_transport;
+        net_udp_transport.send_packet = [](net_endpoint_t *, net_buffer_t *) {};
+        net_udp_transport.recv_packet = [](net_endpoint_t **endpoint, net_buffer_t **buffer) {
+            if (pending.empty()) {
+                return 0;
+            }
+            *buffer = NET_BufferNew(0);
+            NET_BufferWriteBytes(*buffer, pending.front().second.data(),
+                                 static_cast<std::uint32_t>(pending.front().second.size()));
+            *endpoint = pending.front().first;
+            pending.erase(pending.begin());
+            return 1;
+        };
+    }
+    ~FakeDatagrams() {
+        pending.clear();
+        net_udp_transport = saved_;
+    }
+    FakeDatagrams(const FakeDatagrams &) = delete;
+    FakeDatagrams &operator=(const FakeDatagrams &) = delete;
+
+    void Queue(net_endpoint_t *sender, Bytes datagram) {
+        pending.emplace_back(sender, std::move(datagram));
+    }
+
+    static inline std::vector<std::pair<net_endpoint_t *, Bytes>> pending;
+
+  private:
+    net_transport_t saved_{};
+};
+
+std::string LoopbackAddress(int n) {
+    return "127.1." + std::to_string(n / 250) + "." + std::to_string(n % 250 + 1) + ":2342";
+}
+
+} // namespace
+
+TEST_F(NetSearch, AHostileMasterCannotGrowTheSearchWithoutBound) {
+    // The master keeps sending lists after it has answered; past the table's
+    // limit the rest are dropped with one warning.
+    constexpr int kListed = static_cast<int>(NET_MAX_SEARCH_TARGETS) + 900;
+    constexpr int kPerList = 90;
+    setenv(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40001", 1);
+    ManualClock clock;
+    FakeDatagrams datagrams;
+    ASSERT_EQ(NET_BeginInternetSearch(), 1);
+    net_endpoint_t *master = net_udp_transport.resolve_address("127.0.0.1:40001");
+    for (int first = 0; first < kListed; first += kPerList) {
+        std::vector<std::string> list;
+        for (int n = first; n < std::min(kListed, first + kPerList); ++n) {
+            list.push_back(LoopbackAddress(n));
+        }
+        datagrams.Queue(master, qvtest::MasterListDatagram(list));
+    }
+    testing::internal::CaptureStderr();
+    for (int step = 0; step < kListed && !FakeDatagrams::pending.empty(); ++step) {
+        NET_QueryStep(nullptr, nullptr);
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(FakeDatagrams::pending.empty());
+
+    EXPECT_EQ(errors, "Warning: NET_SearchTarget: more than 4096 servers found; the rest are "
+                      "left out of this search.\n");
+    EXPECT_EQ(NET_SearchTarget(master, 0)->state, TARGET_ANSWERED);
+    // The master holds the first entry; the servers fill the rest in list order.
+    const int kept = static_cast<int>(NET_MAX_SEARCH_TARGETS) - 1;
+    for (int n : {0, kept - 1, kept, kListed - 1}) {
+        net_endpoint_t *endpoint = net_udp_transport.resolve_address(LoopbackAddress(n).c_str());
+        EXPECT_EQ(NET_SearchTarget(endpoint, 0) != nullptr, n < kept) << LoopbackAddress(n);
+    }
+    // A new search starts with room again.
+    ASSERT_EQ(NET_BeginInternetSearch(), 1);
+    master = net_udp_transport.resolve_address("127.0.0.1:40001");
+    datagrams.Queue(master, qvtest::MasterListDatagram({LoopbackAddress(kListed - 1)}));
+    NET_QueryStep(nullptr, nullptr);
+    net_endpoint_t *last = net_udp_transport.resolve_address(LoopbackAddress(kListed - 1).c_str());
+    EXPECT_NE(NET_SearchTarget(last, 0), nullptr);
+    NET_SearchReset();
+}
+
+TEST_F(NetSearch, HostNamesInAMasterListAreSkippedWithoutALookup) {
+    static std::vector<std::string> asked;
+    asked.clear();
+    NET_SDL_SetResolver([](IPaddress *, const char *host, Uint16) {
+        asked.emplace_back(host);
+        return -1; // a name server that never answers would hold the window here
+    });
+    setenv(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40002", 1);
+    ManualClock clock;
+    FakeDatagrams datagrams;
+    ASSERT_EQ(NET_BeginInternetSearch(), 1);
+    net_endpoint_t *master = net_udp_transport.resolve_address("127.0.0.1:40002");
+    datagrams.Queue(master, qvtest::MasterListDatagram(
+                                {"slow.example", "127.0.0.5:3000", "\x1b]0;x\x07.example:2342"}));
+    datagrams.Queue(master, qvtest::MasterListDatagram({"other.example", "127.0.0.6"}));
+    testing::internal::CaptureStderr();
+    NET_QueryStep(nullptr, nullptr);
+    NET_QueryStep(nullptr, nullptr);
+    const std::string errors = testing::internal::GetCapturedStderr();
+
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_EQ(errors, "Warning: NET_MasterQuery: skipping \"slow.example\" in the master server's "
+                      "list: not a numeric address.\n");
+    for (const char *address : {"127.0.0.5:3000", "127.0.0.6"}) {
+        EXPECT_NE(NET_SearchTarget(net_udp_transport.resolve_address(address), 0), nullptr)
+            << address;
+    }
+    NET_SearchReset();
+    qvtest::UseTestEnvironment();
+}
