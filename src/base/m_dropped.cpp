@@ -61,7 +61,9 @@ bool IsDroppedFile(const std::string &arg) {
 }
 
 bool HasDemoHeader(const std::string &path) {
-    FILE *file = M_OpenFile(path.c_str(), "rb");
+    // Anything the user could drop that is not a plain file (a FIFO, a
+    // device) would stall start-up here; it is merged unread instead.
+    FILE *file = M_OpenRegularFile(path.c_str());
     if (file == nullptr) {
         return false;
     }

@@ -92,6 +92,14 @@ FILE *M_OpenFile(const char *path, const char *mode) {
     return PLAT_OpenFile(native_path.c_str(), native_mode.c_str());
 }
 
+FILE *M_OpenRegularFile(const char *path) {
+    plat_path_t native_path;
+    if (!ToNativePath(path, native_path)) {
+        return nullptr;
+    }
+    return PLAT_OpenRegularFile(native_path.c_str());
+}
+
 int M_RemoveFile(const char *path) {
     plat_path_t native;
     if (!ToNativePath(path, native)) {
@@ -116,12 +124,14 @@ bool M_CreateDirectories(const char *path) {
 }
 
 bool M_PathExists(const char *path) {
-    FILE *stream = M_OpenFile(path, "r");
+    // Opened without blocking: a FIFO among the IWADs would otherwise stall
+    // the search until something writes to it. It still exists.
+    FILE *stream = M_OpenRegularFile(path);
     if (stream != nullptr) {
         std::fclose(stream);
         return true;
     }
-    return errno == EISDIR;
+    return errno == EISDIR || errno == EINVAL;
 }
 
 bool M_SameFile(const char *a, const char *b) {

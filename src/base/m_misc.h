@@ -17,6 +17,9 @@ std::optional<std::u16string> ConvertMultiByteToWide(const char *text);
 std::optional<std::string> ConvertWideToMultiByte(const char16_t *text);
 
 FILE *M_OpenFile(const char *path, const char *mode);
+// Binary reading of a regular file only; never blocks on a FIFO or device
+// (null with errno EINVAL, EISDIR for a folder).
+FILE *M_OpenRegularFile(const char *path);
 int M_RemoveFile(const char *path);
 void M_CreateDirectory(const char *path);
 // Creates the folder with every missing folder above it; true when it

@@ -232,6 +232,48 @@ FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode) {
 #endif
 }
 
+FILE *PLAT_OpenRegularFile(const plat_char_t *path) {
+#if defined(_WIN32)
+    struct _stat64 st;
+    if (_wstat64(path, &st) != 0) {
+        return nullptr;
+    }
+    if ((st.st_mode & _S_IFMT) != _S_IFREG) {
+        errno = (st.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    return _wfopen(path, L"rb");
+#else
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int saved = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        close(fd);
+        errno = saved;
+        return nullptr;
+    }
+    // Reads of a regular file never block; the flag only mattered for open.
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+        return nullptr;
+    }
+    FILE *stream = fdopen(fd, "rb");
+    if (stream == nullptr) {
+        const int saved = errno;
+        close(fd);
+        errno = saved;
+    }
+    return stream;
+#endif
+}
+
 int PLAT_RemoveFile(const plat_char_t *path) {
 #if defined(_WIN32)
     return _wremove(path);

@@ -23,6 +23,10 @@ bool PLAT_Utf16ToUtf8(const char16_t *text, std::string &out);
 
 // fopen; a directory never opens as a stream (null with errno EISDIR).
 FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode);
+// Opens an existing regular file for binary reading and never blocks doing
+// so: a FIFO, device, socket or folder gives null with errno EINVAL (EISDIR
+// for a folder), as does anything that is not a file once opened.
+FILE *PLAT_OpenRegularFile(const plat_char_t *path);
 // remove(): 0 on success, -1 with errno set otherwise.
 int PLAT_RemoveFile(const plat_char_t *path);
 // One directory level; 0 on success, -1 with errno set otherwise.

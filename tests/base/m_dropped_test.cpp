@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -134,6 +137,24 @@ TEST(DroppedFilesTest, DemoHeaderLimits) {
         }
         EXPECT_EQ(Joined(myargv), "prog " + parm + " " + path) << "header " << bytes;
     }
+}
+
+[[noreturn]] void ConvertAFifoDemo() {
+    alarm(20); // reading the FIFO's header would wait here for ever
+    TempDir dir;
+    const std::string fifo = dir.File("demo.lmp");
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        std::exit(2);
+    }
+    myargv = {"prog", fifo};
+    M_ConvertLooseFiles(IsTestIwad);
+    std::fprintf(stderr, "%s\n", Joined(myargv).c_str());
+    std::exit(0);
+}
+
+TEST(DroppedFilesTest, AFifoNamedLikeADemoIsMergedUnread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ConvertAFifoDemo(), testing::ExitedWithCode(0), "prog -merge .*/demo.lmp");
 }
 
 } // namespace

@@ -96,6 +96,59 @@ TEST(Files, DirectoriesAreReportedAsEisdir) {
     EXPECT_FALSE(M_PathExists(dir.File("a.cfg/below").c_str()));
 }
 
+// Run in a child with an alarm: a FIFO opened the usual way waits for ever.
+[[noreturn]] void CheckRegularFileOpening() {
+    alarm(20);
+    TempDir dir;
+    const std::string fifo = dir.File("doom2.wad");
+    const std::string file = dir.Write("plain.wad", "IWAD");
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        std::exit(2);
+    }
+    struct Case {
+        std::string path;
+        bool opens;
+        int error;
+        bool exists;
+    };
+    const Case cases[] = {
+        {file, true, 0, true},
+        {fifo, false, EINVAL, true},
+        {"/dev/null", false, EINVAL, true},
+        {dir.path(), false, EISDIR, true},
+        {dir.File("missing"), false, ENOENT, false},
+    };
+    for (const Case &c : cases) {
+        errno = 0;
+        FILE *stream = M_OpenRegularFile(c.path.c_str());
+        const int error = errno;
+        if ((stream != nullptr) != c.opens || (!c.opens && error != c.error) ||
+            M_PathExists(c.path.c_str()) != c.exists) {
+            std::fprintf(stderr, "wrong for %s: errno %d\n", c.path.c_str(), error);
+            std::exit(1);
+        }
+        if (stream != nullptr) {
+            char bytes[5] = {};
+            const bool read = std::fread(bytes, 1, 4, stream) == 4;
+            std::fclose(stream);
+            if (!read || std::string(bytes) != "IWAD") {
+                std::exit(3);
+            }
+        }
+    }
+    // The case-blind lookup goes through the same check.
+    if (M_FindFileAnyCase(dir.File("DOOM2.WAD").c_str()) != fifo) {
+        std::exit(4);
+    }
+    std::fprintf(stderr, "done\n");
+    std::exit(0);
+}
+
+TEST(Files, OnlyRegularFilesOpenForReadingAndNothingBlocks) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(CheckRegularFileOpening(), testing::ExitedWithCode(0), "done");
+}
+
 TEST(Files, CreateRemoveAndSize) {
     TempDir dir;
     std::string sub = dir.File("music-packs");
