@@ -18,6 +18,7 @@
 #include "setup/display.h"
 #include "setup/execute.h"
 #include "setup/execute_window.h"
+#include "setup/joystick.h"
 #include "setup/keyboard.h"
 #include "setup/mouse.h"
 #include "setup/multiplayer.h"
@@ -64,9 +65,9 @@ struct main_menu_item_t {
 
 // The configuration windows, in menu order (the launch button follows).
 const main_menu_item_t main_menu_windows[] = {
-    {"Configure Display", OpenDisplayWindow},   {"Configure Sound", OpenSoundWindow},
-    {"Configure Keyboard", OpenKeyboardWindow}, {"Configure Mouse", OpenMouseWindow},
-    {"Configure Gamepad/Joystick", nullptr},    {"Compatibility", OpenCompatibilityWindow},
+    {"Configure Display", OpenDisplayWindow},          {"Configure Sound", OpenSoundWindow},
+    {"Configure Keyboard", OpenKeyboardWindow},        {"Configure Mouse", OpenMouseWindow},
+    {"Configure Gamepad/Joystick", OpenGamepadWindow}, {"Compatibility", OpenCompatibilityWindow},
 };
 
 // The network games, after an empty line.

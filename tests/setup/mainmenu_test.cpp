@@ -111,7 +111,7 @@ TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
         {"Configure Sound", "Sound configuration", true},
         {"Configure Keyboard", "Keyboard configuration", true},
         {"Configure Mouse", "Mouse configuration", true},
-        {"Configure Gamepad/Joystick", "Configure Gamepad/Joystick", false},
+        {"Configure Gamepad/Joystick", "Gamepad/Joystick configuration", true},
         {"Compatibility", "Compatibility", true},
         {"Start a Network Game", "Start multiplayer game", true},
         {"Join a Network Game", "Join multiplayer game", true},
