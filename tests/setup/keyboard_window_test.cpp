@@ -129,6 +129,17 @@ TEST_F(KeyboardWindow, EachGameShowsItsMainWindow) {
     TUI_SetDesktopTitle("Quillvane Doom Setup ver 3.1.0");
     Open(MISSION_DOOM);
     EXPECT_TRUE(TT_MatchesFixture("keyboard_doom"));
+    // Key names in white, the selected one ("Move Forward", the first) on
+    // grey across its eight columns, the others on the window's blue, and
+    // cyan under the mouse.
+    auto [up_x, up_y] = FindText("UP ");
+    EXPECT_TRUE(TH_ColorsAt(up_x, up_y, 8, TUI_COLOR_WHITE, TUI_COLOR_GREY));
+    auto [comma_x, comma_y] = FindText(",  ");
+    EXPECT_TRUE(TH_ColorsAt(comma_x, comma_y, 8, TUI_COLOR_WHITE, TUI_COLOR_BLUE));
+    TH_MouseMoveToCell(comma_x, comma_y);
+    Settle();
+    EXPECT_TRUE(TH_ColorsAt(comma_x, comma_y, 8, TUI_COLOR_WHITE, TUI_COLOR_CYAN));
+    TH_MouseMoveToCell(0, TUI_SCREEN_H - 1); // off every window again
     TH_CloseAllWindows();
     TUI_SetDesktopTitle("Quillvane Hexen Setup ver 3.1.0");
     Open(MISSION_HEXEN);
