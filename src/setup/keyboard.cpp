@@ -484,7 +484,7 @@ void OpenKeyboardWindow(tui_widget_t *, void *) {
     AddKeyPair(window, "Move Backward", &key_down, "Strafe Right", &key_straferight);
     AddKeyPair(window, "Turn Left", &key_left, "Run", &key_speed);
     AddKeyPair(window, "Turn Right", &key_right, "Strafe On", &key_strafe);
-    if (current_mission == MISSION_HEXEN || current_mission == MISSION_STRIFE) {
+    if ((CurrentGameBit() & (kHexen | kStrife)) != 0) {
         TUI_AppendWidgets(window, TUI_CreateLabel("Jump"), KeyWidget(&key_jump), nullptr);
     }
 
@@ -516,8 +516,7 @@ void OpenExtraKeysWindow(tui_widget_t *, void *) {
     TUI_SetColumnWidths(table, 21, 9);
     AddKeyList(table, extra_keys_list);
     // Doom's list (the weapons) fits on the screen as it is.
-    if (current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN ||
-        current_mission == MISSION_STRIFE) {
+    if (CurrentGameBit() != kDoom) {
         TUI_AppendWidget(window, TUI_CreateScrollPane(0, kKeyListRows, table));
     } else {
         TUI_AppendWidget(window, table);
