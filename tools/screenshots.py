@@ -7,7 +7,11 @@ from a fresh session with a private home, so no settings of the user's show.
 """
 
 import os
+import socket
+import struct
 import sys
+import threading
+import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
@@ -18,9 +22,13 @@ import qv_e2e  # noqa: E402
 SEVERAL_GAMES = ["doom2.wad", "heretic.wad", "hexen.wad"]
 
 
-def take(binary, out_dir, name, args, iwads, keys):
+def take(binary, out_dir, name, args, iwads, keys, env=None, settle=0):
     path = os.path.join(out_dir, name)
-    with qv_e2e.Session(args=args, iwads=iwads, binary=binary) as session:
+    session = qv_e2e.Session(args=args, iwads=iwads, binary=binary)
+    if env:
+        base_env = session.env
+        session.env = lambda: {**base_env(), **env}
+    with session:
         if session.wait_window() is None:
             out, err = session.output()
             raise SystemExit("no window for %s:\n%s%s" % (name, out, err))
@@ -30,8 +38,70 @@ def take(binary, out_dir, name, args, iwads, keys):
             session.key(*keys)
         else:
             session.key("shift")  # one event, so the window redraws
+        time.sleep(settle)
         session.screenshot(path)
     print(path)
+
+
+class Peer:
+    """A UDP socket on 127.0.0.1 answering the query protocol's requests
+    (by message type) from a thread of its own."""
+
+    def __init__(self, answers):
+        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.settimeout(0.1)
+        self.answers = answers
+        self.stopping = False
+        self.thread = threading.Thread(target=self.run, daemon=True)
+        self.thread.start()
+
+    @property
+    def address(self):
+        return "127.0.0.1:%d" % self.sock.getsockname()[1]
+
+    def run(self):
+        while not self.stopping:
+            try:
+                data, sender = self.sock.recvfrom(2048)
+            except socket.timeout:
+                continue
+            reply = self.answers.get(data)
+            if reply:
+                self.sock.sendto(reply, sender)
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join()
+        self.sock.close()
+
+
+def message(kind):
+    return struct.pack(">H", kind)
+
+
+def server_info(description, players, limit=4, running=0):
+    """A Doom II server's answer to a query."""
+    return (message(14) + b"3.1.0\0" + bytes([running, players, limit, 2, 1])
+            + description.encode() + b"\0\x01QUILLVANE_DOOM_0\0")
+
+
+def take_browser(binary, out_dir):
+    """"Find server on Internet..." with a master server listing three game
+    servers, all on this machine."""
+    servers = [Peer({message(13): server_info(d, p)}) for d, p in
+               [("Friday night deathmatch", 3), ("Co-op through MAP01-MAP10", 1),
+                ("Fresh server, come along", 0)]]
+    listing = message(3) + b"".join(s.address.encode() + b"\0" for s in servers)
+    master = Peer({message(2): listing})
+    try:
+        # Join a Network Game, then the Internet search under the address.
+        take(binary, out_dir, "server-browser.png", ["-game", "doom"], ["doom2.wad"],
+             ["Down"] * 8 + ["Return", "Down", "Return"],
+             env={"QUILLVANE_MASTER_SERVER": master.address}, settle=1.5)
+    finally:
+        for peer in servers + [master]:
+            peer.stop()
 
 
 def main():
@@ -44,6 +114,12 @@ def main():
     take(binary, out_dir, "quit-confirmation.png", ["-game", "doom"], [], ["Escape"])
     # "Configure Display" with "Full screen" switched off, so the sizes show.
     take(binary, out_dir, "display.png", ["-game", "doom"], [], ["Return", "space"])
+    # "Start a Network Game", and Heretic's level grid from "Level Warp" (F2).
+    take(binary, out_dir, "multiplayer-start.png", ["-game", "doom"], ["doom2.wad"],
+         ["Down"] * 7 + ["Return"])
+    take(binary, out_dir, "level-warp.png", ["-game", "heretic"], ["heretic.wad"],
+         ["F2", "Down", "Return"])
+    take_browser(binary, out_dir)
     # "Configure Sound" with "Native MIDI" chosen (eight rows down), so its
     # device list and Timidity file show.
     take(binary, out_dir, "sound.png", ["-game", "doom"], [],

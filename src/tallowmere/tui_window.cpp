@@ -587,11 +587,17 @@ int TUI_RunMainLoopStep() {
     if (tui_window_stack.empty()) {
         return 0;
     }
-    TUI_DrawDesktop();
+    // The callback runs before the drawing, so the screen shows what it
+    // changed: a callback that removes itself is followed by a wait without
+    // a time-out, and its last change would otherwise stay unseen.
     if (tui_periodic_callback != nullptr && TUI_ElapsedSincePeriodic() >= tui_periodic_period) {
         tui_periodic_last = std::chrono::steady_clock::now();
         tui_periodic_callback(tui_periodic_data);
+        if (tui_window_stack.empty()) {
+            return 0;
+        }
     }
+    TUI_DrawDesktop();
     return 1;
 }
 

@@ -386,4 +386,25 @@ TEST_F(WindowStackTest, PeriodicCallbackRunsInTheLoop) {
     EXPECT_EQ(state.calls, 3);
 }
 
+TEST_F(WindowStackTest, ThePassThatRunsTheCallbackDrawsWhatItChanged) {
+    // The last call removes the callback, after which the loop waits for
+    // input without a time-out: its change must already be on screen.
+    tui_window_t *window = TUI_CreateWindow("Poll");
+    tui_label_t *label = TUI_CreateLabel("searching");
+    TUI_AppendWidget(window, label);
+    TH_Step();
+    TUI_SetPeriodicCallback(
+        [](void *data) {
+            TUI_SetLabelText(static_cast<tui_label_t *>(data), "finished!");
+            TUI_SetPeriodicCallback(nullptr, nullptr, 0);
+        },
+        label, 0);
+    TH_Step();
+    bool shown = false;
+    for (int y = window->window_y; y < window->window_y + window->window_h; ++y) {
+        shown = shown || TH_Row(y).find("finished!") != std::string::npos;
+    }
+    EXPECT_TRUE(shown) << TH_ScreenDump();
+}
+
 } // namespace

@@ -1,0 +1,49 @@
+"""Starting a network game and joining one from the real binary, with a
+recording engine beside it (as in test_launch)."""
+
+import unittest
+
+import qv_e2e
+import test_launch
+
+# Main menu rows from the top: the six windows, the launch, then (after an
+# empty line) the network games.
+START_ROW = 7
+JOIN_ROW = 8
+
+
+class MultiplayerTest(qv_e2e.SessionTestCase):
+    # The launch tests' engine beside a copy of the binary.
+    setUp = test_launch.LaunchTest.setUp
+    add_engine = test_launch.LaunchTest.add_engine
+    recorded = test_launch.LaunchTest.recorded
+
+    def open_with_engine(self):
+        self.add_engine()
+        return self.open_session(args=["-game", "doom"], binary=self.binary)
+
+    def test_start_a_server_with_the_defaults(self):
+        session = self.open_with_engine()
+        session.key(*["Down"] * START_ROW, "Return")
+        session.key("F10")
+        self.assert_exit(session, 0)
+        self.assertEqual(self.recorded(session, "response"),
+                         "-iwad doom.wad\n-skill 3\n-warp 1 1\n-server\n-port 2342\n"
+                         "-game\ndoom\n")
+        # The settings were saved before the game started.
+        self.assertIsNotNone(self.recorded(session, "default.cfg"))
+
+    def test_join_a_server_by_its_address(self):
+        session = self.open_with_engine()
+        session.key(*["Down"] * JOIN_ROW, "Return")
+        # The address box is selected: Enter edits it.
+        session.key("Return")
+        session.xdotool("type", "--window", session.window, "--delay", "50", "127.0.0.1:2400")
+        session.key("Return", "F10")
+        self.assert_exit(session, 0)
+        self.assertEqual(self.recorded(session, "response"),
+                         "-connect 127.0.0.1:2400\n-iwad doom.wad\n-game\ndoom\n")
+
+
+if __name__ == "__main__":
+    unittest.main()
