@@ -27,16 +27,7 @@ qvtest::LanServer PlayingServer(const char *host, const char *description) {
     return {host, fields};
 }
 
-class NetBroadcast : public testing::Test {
-  protected:
-    void SetUp() override {
-        const std::string unavailable = qvtest::NamespaceTestsUnavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
-        qvtest::RemoveStaleNamespaces();
-    }
-};
+using NetBroadcast = qvtest::NamespaceTest;
 
 std::vector<std::string> SearchProbe(const std::vector<std::string> &extra_args) {
     std::vector<std::string> argv{QV_NET_SEARCH_PROBE, "lan"};

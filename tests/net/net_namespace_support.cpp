@@ -35,6 +35,14 @@ std::string NamespaceTestsUnavailable() {
     return "";
 }
 
+void NamespaceTest::SetUp() {
+    const std::string unavailable = NamespaceTestsUnavailable();
+    if (!unavailable.empty()) {
+        GTEST_SKIP() << unavailable;
+    }
+    RemoveStaleNamespaces();
+}
+
 int RunProgram(const std::vector<std::string> &argv, std::string *output) {
     int pipe_fds[2];
     if (pipe(pipe_fds) != 0) {

@@ -13,12 +13,21 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "net_test_support.h"
 
 namespace qvtest {
 
 // Why namespace tests cannot run here (not root, no `ip`), or "".
 std::string NamespaceTestsUnavailable();
+
+// A test that makes network namespaces: skipped where it cannot, after
+// removing what killed runs left behind.
+class NamespaceTest : public testing::Test {
+  protected:
+    void SetUp() override;
+};
 
 // Runs a program without a shell; its exit status, or -1. Output is kept for messages.
 int RunProgram(const std::vector<std::string> &argv, std::string *output = nullptr);

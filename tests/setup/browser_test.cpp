@@ -31,6 +31,7 @@ using qvtest::ServerInfoFields;
 using qvtest::TestServer;
 using setup_test::ScopedArgs;
 using setup_test::ScopedEnv;
+using setup_ui_test::ClickText;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
 using setup_ui_test::Settle;
@@ -193,13 +194,6 @@ class Browser : public TuiHarnessTest {
         // The window holds its column strut, its separator and the pane.
         auto *pane = static_cast<tui_scrollpane_t *>(window->widgets.back());
         return static_cast<tui_table_t *>(pane->child);
-    }
-
-    static void ClickText(const std::string &text) {
-        auto [x, y] = FindText(text);
-        ASSERT_GE(x, 0) << text << "\n" << TH_ScreenDump();
-        TH_Click(SDL_BUTTON_LEFT, x, y);
-        Settle();
     }
 
     std::vector<std::unique_ptr<TestServer>> servers_;
@@ -407,16 +401,7 @@ TEST_F(Browser, ASearchWithoutAnswersSaysSo) {
 
 // ---------------------------------------------------------------- LAN
 
-class LanBrowser : public testing::Test {
-  protected:
-    void SetUp() override {
-        const std::string unavailable = qvtest::NamespaceTestsUnavailable();
-        if (!unavailable.empty()) {
-            GTEST_SKIP() << unavailable;
-        }
-        qvtest::RemoveStaleNamespaces();
-    }
-};
+using LanBrowser = qvtest::NamespaceTest;
 
 TEST_F(LanBrowser, ListsTheServersThatAnswerTheBroadcast) {
     qvtest::Namespace client("bc");
