@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cwctype>
 #include <filesystem>
 #include <random>
 #include <system_error>
@@ -427,23 +428,57 @@ int PLAT_ReplaceFile(const plat_char_t *from, const plat_char_t *to) {
 #endif
 }
 
+namespace {
+
+// Two resolved paths name one place: byte for byte on Linux, ignoring case
+// on Windows, whose file names do.
+bool PLAT_SamePathText(const std::filesystem::path &a, const std::filesystem::path &b) {
+#if defined(_WIN32)
+    std::wstring x = a.native();
+    std::wstring y = b.native();
+    for (std::wstring *text : {&x, &y}) {
+        for (wchar_t &c : *text) {
+            c = static_cast<wchar_t>(std::towlower(c));
+        }
+    }
+    return x == y;
+#else
+    return a == b;
+#endif
+}
+
+} // namespace
+
 bool PLAT_SameFile(const plat_char_t *a, const plat_char_t *b) {
     namespace fs = std::filesystem;
     std::error_code ec;
+    const fs::path absolute_a = fs::absolute(a, ec);
+    if (ec) {
+        return false;
+    }
+    const fs::path absolute_b = fs::absolute(b, ec);
+    if (ec) {
+        return false;
+    }
+    // One name given twice, even for a file that cannot be looked at (a
+    // link loop). Not normalised: ".." after a linked folder leads elsewhere.
+    if (PLAT_SamePathText(absolute_a, absolute_b)) {
+        return true;
+    }
     // Device and inode (file index on Windows): also catches hard links.
-    if (fs::exists(a, ec) && fs::exists(b, ec)) {
-        bool same = fs::equivalent(a, b, ec);
+    if (fs::exists(absolute_a, ec) && fs::exists(absolute_b, ec)) {
+        bool same = fs::equivalent(absolute_a, absolute_b, ec);
         if (!ec) {
             return same;
         }
     }
-    fs::path resolved_a = fs::weakly_canonical(fs::absolute(a, ec), ec);
+    const fs::path resolved_a = fs::weakly_canonical(absolute_a, ec);
     if (ec) {
         return false;
     }
-    fs::path resolved_b = fs::weakly_canonical(fs::absolute(b, ec), ec);
+    const fs::path resolved_b = fs::weakly_canonical(absolute_b, ec);
     if (ec) {
         return false;
     }
-    return resolved_a == resolved_b;
+    return PLAT_SamePathText(resolved_a, resolved_b);
 }

@@ -466,6 +466,7 @@ TEST_F(ConfigStoreTest, OneFileForBothCollectionsIsRefused) {
     std::filesystem::create_directory(File("sub"));
     std::filesystem::create_symlink("a.cfg", File("link.cfg"));
     std::filesystem::create_hard_link(a, File("hard.cfg"));
+    std::filesystem::create_symlink("loop.cfg", File("loop.cfg"));
     struct Case {
         std::string main_path;
         std::string extra_path;
@@ -476,6 +477,7 @@ TEST_F(ConfigStoreTest, OneFileForBothCollectionsIsRefused) {
         {File("new.cfg"), dir_ + "/./sub/../new.cfg"}, // neither exists yet
         {a, File("link.cfg")},
         {File("hard.cfg"), a},
+        {File("loop.cfg"), File("loop.cfg")}, // a link loop cannot be looked at
     };
     for (const Case &c : refused) {
         SCOPED_TRACE(c.main_path + " / " + c.extra_path);
