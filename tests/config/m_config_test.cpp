@@ -499,6 +499,15 @@ TEST_F(ConfigStoreTest, OneFileForBothCollectionsIsRefused) {
     M_LoadConfig();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(mouse, 7);
+
+    // ".." after a linked folder leads to that folder's parent: another file.
+    std::filesystem::create_directories(File("deep/inner"));
+    std::filesystem::create_directory_symlink("deep/inner", File("jump"));
+    SetArgs({"-config", File("jump/../b.cfg"), "-extraconfig", File("b.cfg")});
+    ::testing::internal::CaptureStdout();
+    M_LoadConfig();
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(M_GetMainConfigPath(), File("jump/../b.cfg"));
 }
 
 TEST_F(ConfigStoreTest, AutoloadPathPassesThroughTheExtraFile) {
