@@ -178,7 +178,7 @@ void ReportUnreadableSettings() {
 void QuitSaving(tui_widget_t *, void *) {
     if (!M_SaveConfig()) {
         ReportSaveFailure("Choose \"No\" to leave without saving.",
-                          "Choose \"No\" to leave without saving the other file.");
+                          "Choose \"No\" to leave; the file not saved keeps its old content.");
         return;
     }
     CloseWindowsAndShutdown();

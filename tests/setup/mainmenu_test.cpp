@@ -420,7 +420,7 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
          {"Settings partly saved",
           {"Only part of the settings could be saved.", "Saved:     ", "/quillvane-doom.cfg",
            "Not saved: ", "missing-folder/default.cfg", no_such,
-           "Choose \"No\" to leave without saving the other file."}}},
+           "Choose \"No\" to leave; the file not saved keeps its old content."}}},
         // A folder cannot be read either: its box is closed first.
         {"main only, -extraconfig naming a folder",
          env.dir / "default.cfg",
