@@ -7,16 +7,14 @@ from a fresh session with a private home, so no settings of the user's show.
 """
 
 import os
-import socket
-import struct
 import sys
-import threading
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
 
 import qv_e2e  # noqa: E402
+import qv_peers  # noqa: E402
 
 # The IWADs of three games, so that "Select game" has a choice to offer.
 SEVERAL_GAMES = ["doom2.wad", "heretic.wad", "hexen.wad"]
@@ -43,65 +41,16 @@ def take(binary, out_dir, name, args, iwads, keys, env=None, settle=0):
     print(path)
 
 
-class Peer:
-    """A UDP socket on 127.0.0.1 answering the query protocol's requests
-    (by message type) from a thread of its own."""
-
-    def __init__(self, answers):
-        self.sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self.sock.bind(("127.0.0.1", 0))
-        self.sock.settimeout(0.1)
-        self.answers = answers
-        self.stopping = False
-        self.thread = threading.Thread(target=self.run, daemon=True)
-        self.thread.start()
-
-    @property
-    def address(self):
-        return "127.0.0.1:%d" % self.sock.getsockname()[1]
-
-    def run(self):
-        while not self.stopping:
-            try:
-                data, sender = self.sock.recvfrom(2048)
-            except socket.timeout:
-                continue
-            reply = self.answers.get(data)
-            if reply:
-                self.sock.sendto(reply, sender)
-
-    def stop(self):
-        self.stopping = True
-        self.thread.join()
-        self.sock.close()
-
-
-def message(kind):
-    return struct.pack(">H", kind)
-
-
-def server_info(description, players, limit=4, running=0):
-    """A Doom II server's answer to a query."""
-    return (message(14) + b"3.1.0\0" + bytes([running, players, limit, 2, 1])
-            + description.encode() + b"\0\x01QUILLVANE_DOOM_0\0")
-
-
 def take_browser(binary, out_dir):
     """"Find server on Internet..." with a master server listing three game
     servers, all on this machine."""
-    servers = [Peer({message(13): server_info(d, p)}) for d, p in
-               [("Friday night deathmatch", 3), ("Co-op through MAP01-MAP10", 1),
-                ("Fresh server, come along", 0)]]
-    listing = message(3) + b"".join(s.address.encode() + b"\0" for s in servers)
-    master = Peer({message(2): listing})
-    try:
+    with qv_peers.Servers([qv_peers.server_info("Friday night deathmatch", players=3),
+                           qv_peers.server_info("Co-op through MAP01-MAP10", players=1),
+                           qv_peers.server_info("Fresh server, come along")]) as peers:
         # Join a Network Game, then the Internet search under the address.
         take(binary, out_dir, "server-browser.png", ["-game", "doom"], ["doom2.wad"],
              ["Down"] * 8 + ["Return", "Down", "Return"],
-             env={"QUILLVANE_MASTER_SERVER": master.address}, settle=1.5)
-    finally:
-        for peer in servers + [master]:
-            peer.stop()
+             env={"QUILLVANE_MASTER_SERVER": peers.master.address}, settle=1.5)
 
 
 def main():

@@ -456,8 +456,12 @@ void LaunchWithParameters(const std::vector<std::string> &parameters) {
     RunGameAndExit(std::move(file));
 }
 
-void StartGame(tui_widget_t *, void *user_data) {
-    LaunchWithParameters(StartGameParameters(user_data != nullptr));
+void StartServer(tui_widget_t *, void *) {
+    LaunchWithParameters(StartGameParameters(true));
+}
+
+void StartAlone(tui_widget_t *, void *) {
+    LaunchWithParameters(StartGameParameters(false));
 }
 
 void ConnectToGame(tui_widget_t *, void *) {
@@ -469,10 +473,6 @@ void ConnectToGame(tui_widget_t *, void *) {
 }
 
 // ---------------------------------------------------------------- windows
-
-tui_label_t *RowLabel(const char *text) {
-    return TUI_CreateLabel(text);
-}
 
 void AppendAlone(tui_window_t *window, tui_widget_t *widget) {
     TUI_AppendWidgets(window, widget, TUI_TABLE_OVERFLOW_RIGHT, nullptr);
@@ -487,20 +487,19 @@ void OpenStartWindow(bool server) {
 
     AddWadsAction(window);
     tui_window_action_t *start = TUI_CreateWindowAction(TUI_KEY_F10, "Start");
-    // Any non-null data marks the server start.
-    TUI_Connect(start, "pressed", StartGame, server ? &launch_settings : nullptr);
+    TUI_Connect(start, "pressed", server ? StartServer : StartAlone, nullptr);
     TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, start);
 
-    TUI_AppendWidgets(window, RowLabel("Game"), CreateGameSelector(RefreshForGame), nullptr);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Game"), CreateGameSelector(RefreshForGame), nullptr);
     if (current_mission == MISSION_HEXEN) {
         tui_dropdown_t *classes = CreateClassSelector();
         TUI_Connect(classes, "changed", RefreshSkillLabels, nullptr);
-        TUI_AppendWidgets(window, RowLabel("Character class "), classes, nullptr);
+        TUI_AppendWidgets(window, TUI_CreateLabel("Character class "), classes, nullptr);
     }
     start_window.skill = TUI_CreateDropdownList(&launch_settings.skill, doom_skills, kSkillCount);
     start_window.warp = TUI_CreateButtonWithAction("?", OpenLevelSelectWindow, nullptr);
-    TUI_AppendWidgets(window, RowLabel("Skill"), start_window.skill, RowLabel("Level warp"),
-                      start_window.warp, nullptr);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Skill"), start_window.skill,
+                      TUI_CreateLabel("Level warp"), start_window.warp, nullptr);
 
     if (server) {
         tui_dropdown_t *type = nullptr;
@@ -511,9 +510,9 @@ void OpenStartWindow(bool server) {
         } else {
             type = TUI_CreateDropdownList(&launch_settings.game_type, game_types, 3);
         }
-        TUI_AppendWidgets(window, RowLabel("Game type"), type, RowLabel("Time limit"),
+        TUI_AppendWidgets(window, TUI_CreateLabel("Game type"), type, TUI_CreateLabel("Time limit"),
                           TUI_CreateHorizBox(TUI_CreateIntInputBox(&launch_settings.time_limit, 2),
-                                             RowLabel("minutes"), nullptr),
+                                             TUI_CreateLabel("minutes"), nullptr),
                           nullptr);
     }
 
@@ -526,7 +525,7 @@ void OpenStartWindow(bool server) {
 
     if (server) {
         TUI_AppendWidget(window, TUI_CreateSeparator("Advanced"));
-        TUI_AppendWidgets(window, RowLabel("UDP port"),
+        TUI_AppendWidgets(window, TUI_CreateLabel("UDP port"),
                           TUI_CreateIntInputBox(&launch_settings.udp_port, 5), nullptr);
         AppendAlone(window, TUI_CreateInvertedCheckBox("Register with master server",
                                                        &launch_settings.private_server));
@@ -623,13 +622,14 @@ void MultiplayerJoinWindow(tui_widget_t *, void *) {
     TUI_SetColumnWidths(window, 12, 12);
     TUI_SetWindowHelpPage(window, kJoinHelpPage);
 
-    TUI_AppendWidgets(window, RowLabel("Game"), CreateGameSelector(nullptr), nullptr);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Game"), CreateGameSelector(nullptr), nullptr);
     if (current_mission == MISSION_HEXEN) {
-        TUI_AppendWidgets(window, RowLabel("Character class "), CreateClassSelector(), nullptr);
+        TUI_AppendWidgets(window, TUI_CreateLabel("Character class "), CreateClassSelector(),
+                          nullptr);
     }
     TUI_AppendWidget(window, TUI_CreateSeparator("Server"));
     tui_inputbox_t *address = TUI_CreateInputBox(&launch_settings.connect_address, 30);
-    TUI_AppendWidgets(window, RowLabel("Connect to address: "), address, nullptr);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Connect to address: "), address, nullptr);
     AppendAlone(window, TUI_CreateButtonWithAction("Find server on Internet...",
                                                    OpenInternetBrowser, nullptr));
     AppendAlone(window, TUI_CreateButtonWithAction("Find server on local network...",

@@ -3,7 +3,10 @@ recording engine beside it (as in test_launch)."""
 
 import unittest
 
+import time
+
 import qv_e2e
+import qv_peers
 import test_launch
 
 # Main menu rows from the top: the six windows, the launch, then (after an
@@ -18,9 +21,16 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
     add_engine = test_launch.LaunchTest.add_engine
     recorded = test_launch.LaunchTest.recorded
 
-    def open_with_engine(self):
+    def open_with_engine(self, env=None):
         self.add_engine()
-        return self.open_session(args=["-game", "doom"], binary=self.binary)
+        session = qv_e2e.Session(args=["-game", "doom"], binary=self.binary)
+        if env:
+            base_env = session.env
+            session.env = lambda: {**base_env(), **env}
+        self.addCleanup(session.close)
+        session.start()
+        self.assertIsNotNone(session.wait_window(), session.output())
+        return session
 
     def test_start_a_server_with_the_defaults(self):
         session = self.open_with_engine()
@@ -43,6 +53,21 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
         self.assert_exit(session, 0)
         self.assertEqual(self.recorded(session, "response"),
                          "-connect 127.0.0.1:2400\n-iwad doom.wad\n-game\ndoom\n")
+
+
+    def test_join_a_server_found_on_the_internet(self):
+        # A master server listing one game server, both on this machine; the
+        # browser's first row is chosen with Enter.
+        with qv_peers.Servers([qv_peers.server_info("Over here", players=0)]) as peers:
+            session = self.open_with_engine(env={"QUILLVANE_MASTER_SERVER": peers.master.address})
+            session.key(*["Down"] * JOIN_ROW, "Return")
+            session.key("Down", "Return")  # "Find server on Internet..."
+            time.sleep(1.5)
+            session.key("Return", "F10")  # its address, then Connect
+            self.assert_exit(session, 0)
+            self.assertEqual(self.recorded(session, "response"),
+                             "-connect %s\n-iwad doom.wad\n-game\ndoom\n"
+                             % peers.servers[0].address)
 
 
 if __name__ == "__main__":
