@@ -204,6 +204,19 @@ tui_event_callback_t event_callback = nullptr;
 void *event_callback_data = nullptr;
 int last_mouse_x = 0;
 int last_mouse_y = 0;
+// The event that ended the last wait: SDL hands it over when it wakes, and
+// TUI_GetChar reads it before anything still queued.
+SDL_Event waited_event;
+bool have_waited_event = false;
+
+bool NextEvent(SDL_Event *event) {
+    if (have_waited_event) {
+        *event = waited_event;
+        have_waited_event = false;
+        return true;
+    }
+    return SDL_PollEvent(event) != 0;
+}
 
 bool IsPrintable(int c) {
     return c >= 32 && c <= 126;
@@ -296,19 +309,6 @@ int MouseButtonCode(int button) {
     }
 }
 
-bool ScreenHasBlink() {
-    const unsigned char *screen = TUI_GetScreenData();
-    if (screen == nullptr) {
-        return false;
-    }
-    for (int i = 1; i < TUI_SCREEN_BYTES; i += 2) {
-        if ((screen[i] & 0x80) != 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // An SDL key name fits when it is short and every character has a glyph.
 bool UsableSDLName(const char *name) {
     if (name == nullptr || name[0] == '\0') {
@@ -364,7 +364,7 @@ int TUI_GetChar() {
         return NextPendingCode();
     }
     SDL_Event event;
-    while (SDL_PollEvent(&event)) {
+    while (NextEvent(&event)) {
         if (event_callback != nullptr && event_callback(&event, event_callback_data) != 0) {
             continue;
         }
@@ -402,6 +402,12 @@ int TUI_GetChar() {
             break;
         case SDL_MOUSEWHEEL:
             return event.wheel.y > 0 ? TUI_MOUSE_SCROLLUP : TUI_MOUSE_SCROLLDOWN;
+        case SDL_WINDOWEVENT:
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+            // What the window shows may be gone; the next turn presents anew.
+            TUI_InvalidateScreen();
+            break;
         default:
             break;
         }
@@ -410,29 +416,27 @@ int TUI_GetChar() {
 }
 
 void TUI_WaitForEvent(int timeout_ms) {
-    if (HasPendingText()) {
+    if (HasPendingText() || have_waited_event) {
         return; // characters of the last text event are still to be read
     }
     Uint32 timeout = timeout_ms > 0 ? static_cast<Uint32>(timeout_ms) : 0;
-    if (ScreenHasBlink()) {
+    if (TUI_ScreenHasBlink()) {
         // Wake just after the next blink phase change so the loop redraws.
         Uint32 r = SDL_GetTicks() % kBlinkPeriodMs;
         if (timeout == 0 || timeout > kBlinkPeriodMs - r) {
             timeout = kBlinkPeriodMs + 1 - r;
         }
     }
-    if (timeout == 0) {
-        SDL_WaitEvent(nullptr);
-        return;
-    }
-    Uint32 deadline = SDL_GetTicks() + timeout;
-    // Signed difference: correct across the 49-day wrap of the tick counter.
-    while (static_cast<Sint32>(SDL_GetTicks() - deadline) < 0) {
-        if (SDL_PollEvent(nullptr)) {
-            return;
-        }
-        SDL_Delay(1);
-    }
+    // SDL sleeps in the video driver's own wait where it has one, so an idle
+    // window costs no wake-ups between events and deadlines. The event is
+    // taken, not peeked: a peek can leave SDL's end-of-poll marker ahead of
+    // it, and the next read would stop short of the event.
+    int timeout_arg = timeout == 0 ? -1 : static_cast<int>(timeout);
+    have_waited_event = SDL_WaitEventTimeout(&waited_event, timeout_arg) == 1;
+}
+
+void TUI_DiscardWaitedEvent() {
+    have_waited_event = false;
 }
 
 void TUI_WakeMainLoop() {

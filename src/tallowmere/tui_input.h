@@ -97,13 +97,18 @@ int TUI_GetChar();
 
 // Blocks until an SDL event is pending or timeout_ms passes (0: no timeout).
 // With a blinking cell on screen it also returns just after the next blink
-// phase change. The event stays queued. Returns at once while characters of
-// a text event are still to be read.
+// phase change. The event is kept for the next TUI_GetChar, ahead of newer
+// ones. Returns at once while characters of a text event, or the event of
+// the last wait, are still to be read.
 void TUI_WaitForEvent(int timeout_ms);
 
 // Ends a TUI_WaitForEvent of the main loop from another thread (it queues an
 // event that TUI_GetChar skips), so the loop looks at what that thread left.
 void TUI_WakeMainLoop();
+
+// Forgets the event kept by the last wait (the toolkit is shutting down, or
+// a caller flushes SDL's queue).
+void TUI_DiscardWaitedEvent();
 
 void TUI_SetInputMode(int mode);
 int TUI_GetInputMode();

@@ -69,6 +69,11 @@ struct screen_state_t {
     int screen_h = 0;
     std::unique_ptr<unsigned char[]> buffer;
     std::array<SDL_Color, 16> palette = kDefaultPalette;
+    // The cells and blink phase of the picture last presented in full; while
+    // they hold, presenting again would show the same pixels.
+    std::array<unsigned char, TUI_SCREEN_BYTES> shown{};
+    bool shown_blink_hidden = false;
+    bool shown_valid = false;
 };
 
 screen_state_t state;
@@ -163,7 +168,12 @@ void Present() {
     }
 }
 
+bool BlinkHidden() {
+    return (SDL_GetTicks() / kBlinkPeriodMs) % 2 == 0;
+}
+
 void ReleaseVideo() {
+    state.shown_valid = false;
     state.buffer.reset();
     if (state.surface != nullptr) {
         SDL_FreeSurface(state.surface);
@@ -322,6 +332,7 @@ void TUI_Shutdown() {
     if (state.buffer == nullptr) {
         return;
     }
+    TUI_DiscardWaitedEvent();
     ReleaseVideo();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -335,6 +346,7 @@ void TUI_SetPaletteColor(int index, int red, int green, int blue) {
     if (state.surface != nullptr) {
         SDL_SetPaletteColors(state.surface->format->palette, &state.palette[index], index, 1);
     }
+    TUI_InvalidateScreen();
 }
 
 unsigned char *TUI_GetScreenData() {
@@ -349,7 +361,7 @@ void TUI_UpdateScreenArea(int x, int y, int w, int h) {
     int x1 = SDL_clamp(x + w, 0, TUI_SCREEN_W);
     int y0 = SDL_clamp(y, 0, TUI_SCREEN_H);
     int y1 = SDL_clamp(y + h, 0, TUI_SCREEN_H);
-    bool blink_hidden = (SDL_GetTicks() / kBlinkPeriodMs) % 2 == 0;
+    bool blink_hidden = BlinkHidden();
 
     SDL_LockSurface(state.surface);
     switch (state.font->w) {
@@ -364,11 +376,45 @@ void TUI_UpdateScreenArea(int x, int y, int w, int h) {
         break;
     }
     SDL_UnlockSurface(state.surface);
+    state.shown_valid = x0 == 0 && y0 == 0 && x1 == TUI_SCREEN_W && y1 == TUI_SCREEN_H;
+    if (state.shown_valid) {
+        std::memcpy(state.shown.data(), state.buffer.get(), TUI_SCREEN_BYTES);
+        state.shown_blink_hidden = blink_hidden;
+    }
     Present();
 }
 
 void TUI_UpdateScreen() {
     TUI_UpdateScreenArea(0, 0, TUI_SCREEN_W, TUI_SCREEN_H);
+}
+
+int TUI_UpdateScreenIfChanged() {
+    if (state.buffer == nullptr) {
+        return 0;
+    }
+    if (state.shown_valid &&
+        std::memcmp(state.shown.data(), state.buffer.get(), TUI_SCREEN_BYTES) == 0 &&
+        (state.shown_blink_hidden == BlinkHidden() || !TUI_ScreenHasBlink())) {
+        return 0;
+    }
+    TUI_UpdateScreen();
+    return 1;
+}
+
+void TUI_InvalidateScreen() {
+    state.shown_valid = false;
+}
+
+bool TUI_ScreenHasBlink() {
+    if (state.buffer == nullptr) {
+        return false;
+    }
+    for (int i = 1; i < TUI_SCREEN_BYTES; i += 2) {
+        if ((state.buffer[i] & 0x80) != 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void TUI_SetWindowTitle(const char *title) {

@@ -45,6 +45,12 @@ unsigned char *TUI_GetScreenData();
 void TUI_UpdateScreenArea(int x, int y, int w, int h);
 void TUI_UpdateScreen();
 
+// As TUI_UpdateScreen, but only when the picture would differ from the one
+// last presented: other cells, another blink phase with blinking cells on
+// screen, or a palette or window change since. Returns 1 when it presented.
+// The main loop draws on every turn and presents through this.
+int TUI_UpdateScreenIfChanged();
+
 void TUI_SetWindowTitle(const char *title);
 SDL_Window *TUI_GetSDLWindow();
 
@@ -76,3 +82,11 @@ void TUI_GetScreenSize(int *screen_w, int *screen_h);
 // The 8-bit paletted surface the cells are rendered into (what is presented,
 // centred in the renderer's output). Null before TUI_Init.
 SDL_Surface *TUI_GetScreenSurface();
+
+// Forgets the picture last presented, so the next TUI_UpdateScreenIfChanged
+// presents: the window's contents may be gone (exposed, resized, a lost
+// render target).
+void TUI_InvalidateScreen();
+
+// Whether any cell has its blink bit set.
+bool TUI_ScreenHasBlink();

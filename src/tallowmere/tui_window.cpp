@@ -531,10 +531,13 @@ void TUI_SetDesktopTitle(const char *title) {
     TUI_SetWindowTitle(title != nullptr ? title : "");
 }
 
-void TUI_DrawDesktop() {
+namespace {
+
+// The whole desktop into the cell buffer; false when the toolkit is not started.
+bool TUI_DrawDesktopCells() {
     unsigned char *screen = TUI_GetScreenData();
     if (screen == nullptr) {
-        return; // the toolkit is not started
+        return false;
     }
     TUI_InitClipArea();
     for (int row = 0; row < TUI_SCREEN_H; ++row) {
@@ -564,7 +567,15 @@ void TUI_DrawDesktop() {
     for (tui_window_t *window : windows) {
         TUI_DrawWidget(window);
     }
-    TUI_UpdateScreen();
+    return true;
+}
+
+} // namespace
+
+void TUI_DrawDesktop() {
+    if (TUI_DrawDesktopCells()) {
+        TUI_UpdateScreen();
+    }
 }
 
 tui_window_t *TUI_GetTopWindow() {
@@ -597,7 +608,11 @@ int TUI_RunMainLoopStep() {
             return 0;
         }
     }
-    TUI_DrawDesktop();
+    // Drawn on every turn, presented only when it changed: a periodic
+    // callback that finds nothing new costs no frame.
+    if (TUI_DrawDesktopCells()) {
+        TUI_UpdateScreenIfChanged();
+    }
     return 1;
 }
 

@@ -385,8 +385,17 @@ TEST_F(InputTest, WaitBlocksWithoutBlinkOrTimeout) {
     bool woke_after_push = pushed;
     pusher.join();
     EXPECT_TRUE(woke_after_push) << "the wait returned before any event was queued";
-    // The event stays queued.
-    EXPECT_EQ(SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_USEREVENT, SDL_USEREVENT), 1);
+    // The event is not lost: the next read hands it on.
+    bool seen = false;
+    TUI_SetEventCallback(
+        [](SDL_Event *event, void *data) {
+            *static_cast<bool *>(data) |= event->type == SDL_USEREVENT;
+            return 0;
+        },
+        &seen);
+    TUI_GetChar();
+    TUI_SetEventCallback(nullptr, nullptr);
+    EXPECT_TRUE(seen);
 }
 
 TEST_F(InputTest, WaitWakesAtBlinkPhaseChange) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -405,6 +406,53 @@ TEST_F(WindowStackTest, ThePassThatRunsTheCallbackDrawsWhatItChanged) {
         shown = shown || TH_Row(y).find("finished!") != std::string::npos;
     }
     EXPECT_TRUE(shown) << TH_ScreenDump();
+}
+
+// A loop turn that leaves the picture as it was presents nothing; a change of
+// cells or palette, or the window's contents being lost, presents again. The
+// surface is painted over in between: only a new presentation repaints it.
+TEST_F(WindowStackTest, LoopPresentsOnlyAChangedPicture) {
+    TT_CloseWindowsAtExit closer;
+    tui_window_t *window = TUI_CreateWindow("Frames");
+    tui_label_t *label = TUI_CreateLabel("before");
+    TUI_AppendWidget(window, label);
+    ASSERT_EQ(TH_StepUntilIdle(), 1);
+    SDL_Surface *surface = TUI_GetScreenSurface();
+    const SDL_Color painted = {170, 0, 0, 255}; // palette red; the title bar is grey
+    auto paint_over = [&] {
+        std::memset(surface->pixels, TUI_COLOR_RED,
+                    static_cast<size_t>(surface->pitch) * surface->h);
+    };
+    auto presented = [&] {
+        const SDL_Color c = TH_PixelAt(0, 0);
+        return c.r != painted.r || c.g != painted.g || c.b != painted.b;
+    };
+
+    paint_over();
+    TH_Step();
+    EXPECT_FALSE(presented()) << "nothing changed, yet the loop presented";
+
+    struct Case {
+        const char *what;
+        void (*change)(tui_label_t *label);
+    } cases[] = {
+        {"a label's text", [](tui_label_t *l) { TUI_SetLabelText(l, "after"); }},
+        {"a palette entry", [](tui_label_t *) { TUI_SetPaletteColor(7, 170, 170, 170); }},
+        {"an exposed window",
+         [](tui_label_t *) {
+             SDL_Event event;
+             SDL_zero(event);
+             event.type = SDL_WINDOWEVENT;
+             event.window.event = SDL_WINDOWEVENT_EXPOSED;
+             TH_PushEvent(event);
+         }},
+    };
+    for (const Case &c : cases) {
+        paint_over();
+        c.change(label);
+        TH_StepUntilIdle();
+        EXPECT_TRUE(presented()) << c.what;
+    }
 }
 
 } // namespace

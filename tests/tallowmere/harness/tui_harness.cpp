@@ -370,6 +370,7 @@ std::vector<int> TH_ReadKeys() {
 }
 
 void TH_FlushEvents() {
+    TUI_DiscardWaitedEvent();
     SDL_PumpEvents();
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
