@@ -33,8 +33,15 @@ function(qv_add_test name)
     QV_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
     QV_BINARY_DIR="${PROJECT_BINARY_DIR}")
   qv_apply_warnings(${name})
+  # Under an emulator (Wine) the test list is read when the tests run: at
+  # build time Wine's helper processes would keep the build's pipe open.
+  set(discovery_mode POST_BUILD)
+  if(CMAKE_CROSSCOMPILING)
+    set(discovery_mode PRE_TEST)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
+    DISCOVERY_MODE ${discovery_mode}
     PROPERTIES ENVIRONMENT
       "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SDL_FRAMEBUFFER_ACCELERATION=0;SDL_RENDER_DRIVER=software")
 endfunction()

@@ -1,10 +1,20 @@
 #!/bin/sh
-# Installs the Debian packages listed in debian-packages.txt that are missing.
+# Installs the Debian packages listed in debian-packages.txt that are missing;
+# with an argument NAME, those of debian-packages-NAME.txt instead (for
+# example `windows` for the cross-build).
 # Non-interactive; goes through sudo when not run as root.
 set -eu
 here=$(dirname "$0")
+list="$here/debian-packages.txt"
+if [ $# -gt 0 ]; then
+    list="$here/debian-packages-$1.txt"
+fi
+if [ ! -f "$list" ]; then
+    echo "install-deps: no package list $list" >&2
+    exit 1
+fi
 missing=""
-for pkg in $(grep -v '^#' "$here/debian-packages.txt"); do
+for pkg in $(grep -v '^#' "$list"); do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
         missing="$missing $pkg"
     fi

@@ -1,14 +1,13 @@
 // Fatal errors, informational messages and checked reallocation.
 #include "base/i_system.h"
 
-#include <SDL.h>
-
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 
 #include "base/m_argv.h"
 #include "base/m_misc.h"
+#include "platform/platform_system.h"
 
 namespace {
 
@@ -17,16 +16,12 @@ constexpr size_t kErrorBufferSize = 512;
 
 bool already_quitting = false;
 
-int ShowSdlErrorBox(const char *title, const char *message) {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr);
-}
-
-i_error_box_t error_box = ShowSdlErrorBox;
+i_error_box_t error_box = PLAT_ShowErrorBox;
 
 } // namespace
 
 void I_SetErrorBox(i_error_box_t box) {
-    error_box = box != nullptr ? box : ShowSdlErrorBox;
+    error_box = box != nullptr ? box : PLAT_ShowErrorBox;
 }
 
 void I_Error(const char *format, ...) {
@@ -53,7 +48,7 @@ void I_Error(const char *format, ...) {
         error_box(kErrorTitle, message);
     }
 
-    SDL_Quit();
+    PLAT_ShutdownMedia();
     std::exit(-1);
 }
 

@@ -20,7 +20,8 @@ void I_PrintMessage(const char *format, ...) QV_PRINTF(1, 2);
 // realloc that ends the program when a non-zero request fails.
 void *I_Realloc(void *ptr, size_t size);
 
-// Shows the fatal-error box (title, message); the SDL message box by default.
-// Tests replace it to see whether a box would appear; null restores SDL's.
+// Shows the fatal-error box (title, message); the system's error box by
+// default. Tests replace it to see whether a box would appear; null restores
+// the system's.
 using i_error_box_t = int (*)(const char *title, const char *message);
 void I_SetErrorBox(i_error_box_t box);

@@ -1,22 +1,18 @@
 // A millisecond clock that reads 0 on its first call.
 #include "base/i_timer.h"
 
-#include <SDL.h>
+#include "platform/platform_system.h"
 
 namespace {
 
-std::uint32_t SdlTicks() {
-    return SDL_GetTicks();
-}
-
-i_tick_source_t tick_source = SdlTicks;
+i_tick_source_t tick_source = PLAT_GetTicks;
 bool started = false;
 std::uint32_t base_ticks = 0;
 
 } // namespace
 
 void I_SetTickSource(i_tick_source_t source) {
-    tick_source = source != nullptr ? source : SdlTicks;
+    tick_source = source != nullptr ? source : PLAT_GetTicks;
     started = false;
 }
 

@@ -5,7 +5,8 @@
 
 std::uint32_t I_ClockMS();
 
-// The tick source the clock reads (SDL_GetTicks by default); tests install a
-// fake one. Null restores SDL's. Changing it restarts the clock.
+// The tick source the clock reads (the system's millisecond tick count by
+// default); tests install a fake one. Null restores the system's. Changing it
+// restarts the clock.
 using i_tick_source_t = std::uint32_t (*)();
 void I_SetTickSource(i_tick_source_t source);

@@ -395,7 +395,10 @@ iwad_search_sources_t DefaultIwadSearchSources() {
     } else if (!myargv.empty()) {
         sources.exe_dir = M_ParentDir(myargv[0]);
     } else {
-        sources.exe_dir = ".";
+        // Built from a character, not a literal: MinGW's GCC 12 warns of an
+        // overlapping copy (-Wrestrict) in the literal assignment at -O2,
+        // wrongly.
+        sources.exe_dir = std::string(1, '.');
     }
 
 #if !defined(_WIN32)

@@ -1,10 +1,18 @@
 // The per-user preference folder and the configuration folder of each platform.
 #include "platform/platform_paths.h"
 
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+// After windows.h: shlobj.h uses its types without including it.
+#include <shlobj.h>
+
+#include "platform/platform_files.h"
+#else
 #include <SDL.h>
 
 #include <cstdlib>
-#if !defined(_WIN32)
 #include <stdlib.h>
 #endif
 
@@ -28,15 +36,35 @@ std::optional<std::string> PLAT_PrefPath() {
     if (invalid_xdg) {
         setenv("XDG_DATA_HOME", invalid_xdg->c_str(), 1);
     }
-#else
-    char *path = SDL_GetPrefPath(kPrefOrganisation, kPrefApplication);
-#endif
     if (path == nullptr) {
         return std::nullopt;
     }
     std::string result(path);
     SDL_free(path);
     return result;
+#else
+    // The roaming application-data folder, as every Windows program keeps
+    // its per-user files; with no organisation the folder is the
+    // application's name alone.
+    (void)kPrefOrganisation;
+    wchar_t app_data[MAX_PATH];
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                         app_data) != S_OK) {
+        return std::nullopt;
+    }
+    std::wstring folder = std::wstring(app_data) + L"\\";
+    for (const char *c = kPrefApplication; *c != '\0'; ++c) {
+        folder += static_cast<wchar_t>(*c);
+    }
+    if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        return std::nullopt;
+    }
+    std::string result;
+    if (!PLAT_Utf16ToUtf8(reinterpret_cast<const char16_t *>(folder.c_str()), result)) {
+        return std::nullopt;
+    }
+    return result + "\\";
+#endif
 }
 
 std::string PLAT_ConfigDir(const std::string &exe_dir) {

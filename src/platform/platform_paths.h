@@ -11,9 +11,10 @@ inline constexpr const char *PLAT_LINE_END = "\r\n";
 inline constexpr const char *PLAT_LINE_END = "\n";
 #endif
 
-// The per-user preference folder of "quillvane-doom" (SDL_GetPrefPath with
-// organisation ""), with a trailing separator; SDL creates it. No value when
-// SDL cannot provide one.
+// The per-user preference folder of "quillvane-doom", with a trailing
+// separator, created if missing: SDL's preference path (organisation "") on
+// Linux, the roaming application-data folder on Windows. No value when the
+// system cannot provide one.
 std::optional<std::string> PLAT_PrefPath();
 
 // The configuration folder, with a trailing separator: on Windows the

@@ -37,7 +37,7 @@ TEST_F(Clock, CountsFromTheFirstReading) {
     }
 }
 
-TEST_F(Clock, SdlTicksStartAtZeroAndNeverGoBack) {
+TEST_F(Clock, SystemTicksStartAtZeroAndNeverGoBack) {
     I_SetTickSource(nullptr);
     EXPECT_EQ(I_ClockMS(), 0u);
     std::uint32_t previous = 0;

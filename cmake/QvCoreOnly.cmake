@@ -1,0 +1,17 @@
+# The rest of the SDL-free build: the tests of the core libraries, with
+# GoogleTest built from source by the same (cross) compiler.
+if(QV_BUILD_TESTS)
+  enable_testing()
+  if(CMAKE_CROSSCOMPILING)
+    set(QV_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources for the cross-build")
+    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+    set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+    add_subdirectory(${QV_GTEST_SOURCE_DIR} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  else()
+    find_package(GTest REQUIRED)
+  endif()
+  include(GoogleTest)
+  foreach(dir platform base config gamedata)
+    add_subdirectory(tests/${dir})
+  endforeach()
+endif()

@@ -1,0 +1,17 @@
+// What the start-up and fatal-error code needs from the system: a
+// millisecond tick count, the fatal-error box and closing the media layer
+// before the process ends.
+#pragma once
+
+#include <cstdint>
+
+// Milliseconds since an arbitrary start; wraps after about 49 days.
+std::uint32_t PLAT_GetTicks();
+
+// Shows a modal error box with no parent window. Returns 0 when it was
+// shown, -1 when the system could not show it.
+int PLAT_ShowErrorBox(const char *title, const char *message);
+
+// Closes the media layer (windows, display modes, audio) so a fatal exit
+// leaves the desktop as it was. Harmless when nothing was opened.
+void PLAT_ShutdownMedia();
