@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -11,7 +12,9 @@
 
 #include "base/m_argv.h"
 #include "base_test_support.h"
+#include "support/test_platform.h"
 
+using qv_test::kFatalExitCode;
 using ::testing::ElementsAreArray;
 using ::testing::EndsWith;
 using ::testing::ExitedWithCode;
@@ -58,17 +61,18 @@ TEST(ArgvInit, CopiesEveryArgument) {
 }
 
 TEST(ExeDir, IsTheParentOfEntryZeroWithASeparator) {
+    // The separator added is the system's own.
     const std::pair<std::string, std::string> cases[] = {
-        {"/usr/games/quillvane-setup", "/usr/games/"},
-        {"quillvane-setup", "./"},
-        {"C:\\Games\\setup.exe", "C:\\Games/"},
-        {"a/b\\c", "a/b/"},
-        {"/setup", "/"},
+        {"/usr/games/quillvane-setup", "/usr/games"},
+        {"quillvane-setup", "."},
+        {"C:\\Games\\setup.exe", "C:\\Games"},
+        {"a/b\\c", "a/b"},
+        {"/setup", ""},
     };
-    for (const auto &[argv0, expected] : cases) {
+    for (const auto &[argv0, parent] : cases) {
         SetArgs({argv0});
         M_SetExeDir();
-        EXPECT_EQ(exe_dir, expected) << argv0;
+        EXPECT_EQ(exe_dir, parent + qv_test::kDirSeparator) << argv0;
     }
 }
 
@@ -119,8 +123,9 @@ TEST_F(ResponseFiles, SplitsArgumentsAtWhitespaceAndQuotes) {
 }
 
 TEST_F(ResponseFiles, StopsAnArgumentAtANulByte) {
-    dir.Write("nul.rsp", std::string("ab\0cd ef", 8));
-    EXPECT_THAT(Expand({"prog", "@{d}/nul.rsp"}),
+    // Not "nul.rsp": NUL is a device on Windows, whatever the extension.
+    dir.Write("nulbyte.rsp", std::string("ab\0cd ef", 8));
+    EXPECT_THAT(Expand({"prog", "@{d}/nulbyte.rsp"}),
                 ElementsAreArray(std::vector<std::string>{"prog", "ab", "ef"}));
 }
 
@@ -168,6 +173,9 @@ TEST_F(ResponseFiles, ResponseParameterIsMarkedAndItsFileSplicedAfterIt) {
 }
 
 TEST_F(ResponseFiles, ReadsAPipeToItsEnd) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "a pipe has no file name to open on Windows (no /dev/fd)";
+#else
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     const char text[] = "-warp 1 \"a b\"";
@@ -177,6 +185,7 @@ TEST_F(ResponseFiles, ReadsAPipeToItsEnd) {
     EXPECT_THAT(Expand({"prog", "-response", name}),
                 ElementsAreArray(std::vector<std::string>{"prog", "-_", "-warp", "1", "a b"}));
     close(fds[0]);
+#endif
 }
 
 TEST_F(ResponseFiles, AnnouncesEachFileFound) {
@@ -204,7 +213,8 @@ TEST_F(ResponseFiles, LimitsAllowNinetyNineEntriesInAll) {
 class ResponseFileErrors : public ResponseFiles {
   protected:
     void ExpandInChild(std::vector<std::string> args) {
-        dup2(STDERR_FILENO, STDOUT_FILENO);
+        std::fflush(stdout);
+        dup2(fileno(stderr), fileno(stdout));
         for (std::string &arg : args) {
             size_t at = arg.find("{d}");
             if (at != std::string::npos) {
@@ -231,9 +241,9 @@ TEST_F(ResponseFileErrors, MissingFileExitsWithStatusOne) {
 TEST_F(ResponseFileErrors, UnclosedQuoteNamesTheFile) {
     std::string last_line = dir.Write("last.rsp", "-x\n\"no end");
     std::string cut = dir.Write("cut.rsp", "\"two\nlines\"");
-    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@" + last_line}), ExitedWithCode(255),
+    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@" + last_line}), ExitedWithCode(kFatalExitCode),
                 HasSubstr("Quotes unclosed in response file '" + last_line + "'\n\n"));
-    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@" + cut}), ExitedWithCode(255),
+    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@" + cut}), ExitedWithCode(kFatalExitCode),
                 HasSubstr("Quotes unclosed in response file '" + cut + "'"));
 }
 
@@ -248,18 +258,19 @@ TEST_F(ResponseFileErrors, TooManyArguments) {
     dir.Write("100.rsp", words(100));
     dir.Write("99.rsp", words(99));
     dir.Write("97.rsp", words(97));
-    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@{d}/100.rsp"}), ExitedWithCode(255),
+    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@{d}/100.rsp"}), ExitedWithCode(kFatalExitCode),
                 HasSubstr("Too many arguments in the response file!"));
     // One entry short of the vector's room is the most a command line holds.
-    EXPECT_EXIT(ExpandInChild({"prog", "@{d}/99.rsp"}), ExitedWithCode(255),
+    EXPECT_EXIT(ExpandInChild({"prog", "@{d}/99.rsp"}), ExitedWithCode(kFatalExitCode),
                 HasSubstr("Too many arguments following the response file!"));
-    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@{d}/97.rsp", "-more"}), ExitedWithCode(255),
+    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@{d}/97.rsp", "-more"}),
+                ExitedWithCode(kFatalExitCode),
                 HasSubstr("Too many arguments following the response file!"));
 
     std::vector<std::string> long_line(100, "-nogui");
     long_line.insert(long_line.begin(), "prog");
     long_line.push_back("@{d}/97.rsp"); // at index 101
-    EXPECT_EXIT(ExpandInChild(long_line), ExitedWithCode(255),
+    EXPECT_EXIT(ExpandInChild(long_line), ExitedWithCode(kFatalExitCode),
                 HasSubstr("Too many arguments up to the response file!"));
 }
 

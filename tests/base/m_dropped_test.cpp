@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <unistd.h>
+#endif
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,16 +18,30 @@ namespace {
 
 const std::string kFixtures = std::string(QV_TEST_SOURCE_DIR) + "/fixtures/dropped";
 
+// The fixture folder as a full path of this system: on Windows one with a
+// drive, as dropped files arrive there.
+const std::string &FixtureDir() {
+    static const std::string dir = qv_test::Utf8Path(std::filesystem::absolute(kFixtures));
+    return dir;
+}
+
 bool IsTestIwad(const char *name) {
     const std::string n = name;
     return n == "doom2.wad" || n == "freedoom1.wad" || n == "heretic.wad";
 }
 
-// "$F" in an argument stands for the fixture folder.
+// "$F" in an argument stands for the fixture folder. On Windows a path from
+// the root ("/x/a.wad") is not a full path; it becomes one on drive C.
 std::vector<std::string> Expand(const std::vector<std::string> &args) {
     std::vector<std::string> out;
     for (const std::string &arg : args) {
-        out.push_back(M_StringReplace(arg, "$F", kFixtures));
+        std::string expanded = M_StringReplace(arg, "$F", FixtureDir());
+#if defined(_WIN32)
+        if (!expanded.empty() && expanded[0] == '/') {
+            expanded = "C:" + M_StringReplace(expanded, "/", "\\");
+        }
+#endif
+        out.push_back(expanded);
     }
     return out;
 }
@@ -99,9 +116,9 @@ TEST(DroppedFilesTest, LeavesOtherCommandLinesAlone) {
 }
 
 TEST(DroppedFilesTest, WithoutPredicateNothingIsAnIwad) {
-    myargv = {"prog", "/x/doom2.wad"};
+    myargv = Expand({"prog", "/x/doom2.wad"});
     M_ConvertLooseFiles(nullptr);
-    EXPECT_EQ(Joined(myargv), "prog -merge /x/doom2.wad");
+    EXPECT_EQ(Joined(myargv), Joined(Expand({"prog", "-merge", "/x/doom2.wad"})));
 }
 
 TEST(DroppedFilesTest, DemoHeaderLimits) {
@@ -139,6 +156,7 @@ TEST(DroppedFilesTest, DemoHeaderLimits) {
     }
 }
 
+#if !defined(_WIN32)
 [[noreturn]] void ConvertAFifoDemo() {
     alarm(20); // reading the FIFO's header would wait here for ever
     TempDir dir;
@@ -152,9 +170,15 @@ TEST(DroppedFilesTest, DemoHeaderLimits) {
     std::exit(0);
 }
 
+#endif
+
 TEST(DroppedFilesTest, AFifoNamedLikeADemoIsMergedUnread) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no FIFOs in its file system";
+#else
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(ConvertAFifoDemo(), testing::ExitedWithCode(0), "prog -merge .*/demo.lmp");
+#endif
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "base/m_misc.h"
 #include "base_test_support.h"
 
+using qv_test::SetEnvVar;
 using ::testing::ElementsAre;
 using ::testing::ExitedWithCode;
 using ::testing::HasSubstr;
@@ -177,26 +180,34 @@ TEST(FindFileAnyCase, TriesTheCaseVariantsInOrder) {
     for (const char *name : {"doom2.wad", "DOOM.WAD", "TNT.wad", "Plutonia.wad", "X"}) {
         dir.Write(std::string("Games/") + name, "");
     }
+    // Windows names ignore case, so there the first try finds the file
+    // under the name asked.
     const struct {
         const char *asked;
-        const char *found; // null: none
+        const char *found;         // null: none
+        const char *found_windows; // null: none
     } cases[] = {
-        {"Games/doom2.wad", "Games/doom2.wad"},
-        {"Games/DOOM2.WAD", "Games/doom2.wad"},
-        {"Games/doom.wad", "Games/DOOM.WAD"},
-        {"Games/tnt.WAD", "Games/TNT.wad"},
-        {"Games/PLUTONIA.WAD", "Games/Plutonia.wad"},
-        {"Games/x", "Games/X"},
-        {"games/doom2.wad", nullptr}, // the folder part keeps its case
-        {"Games/heretic.wad", nullptr},
-        {"Games", "Games"}, // a directory is found as it is
+        {"Games/doom2.wad", "Games/doom2.wad", "Games/doom2.wad"},
+        {"Games/DOOM2.WAD", "Games/doom2.wad", "Games/DOOM2.WAD"},
+        {"Games/doom.wad", "Games/DOOM.WAD", "Games/doom.wad"},
+        {"Games/tnt.WAD", "Games/TNT.wad", "Games/tnt.WAD"},
+        {"Games/PLUTONIA.WAD", "Games/Plutonia.wad", "Games/PLUTONIA.WAD"},
+        {"Games/x", "Games/X", "Games/x"},
+        {"games/doom2.wad", nullptr, "games/doom2.wad"}, // the folder part keeps its case
+        {"Games/heretic.wad", nullptr, nullptr},
+        {"Games", "Games", "Games"}, // a directory is found as it is
     };
     for (const auto &c : cases) {
         std::optional<std::string> found = M_FindFileAnyCase(dir.File(c.asked).c_str());
-        if (c.found == nullptr) {
+#if defined(_WIN32)
+        const char *expected = c.found_windows;
+#else
+        const char *expected = c.found;
+#endif
+        if (expected == nullptr) {
             EXPECT_FALSE(found.has_value()) << c.asked;
         } else {
-            EXPECT_EQ(found.value_or("(none)"), dir.File(c.found)) << c.asked;
+            EXPECT_EQ(found.value_or("(none)"), dir.File(expected)) << c.asked;
         }
     }
 }
@@ -235,6 +246,9 @@ TEST(SaveFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
 }
 
 TEST(SaveFile, ReadOnlyFolderFailsWithoutTouchingTheFile) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no read-only folders: the attribute does not stop new files";
+#else
     TempDir dir;
     std::string path = dir.Write("default.cfg", "precious\n");
     chmod(path.c_str(), 0644);
@@ -266,9 +280,13 @@ TEST(SaveFile, ReadOnlyFolderFailsWithoutTouchingTheFile) {
     EXPECT_FALSE(saved);
     EXPECT_EQ(dir.Read("default.cfg"), "precious\n");
     EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg"));
+#endif
 }
 
 TEST(SaveFile, KeepsPermissionsAndSymbolicLinks) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "POSIX permission bits and symbolic links; Windows has neither for us";
+#else
     TempDir dir;
     std::string real = dir.Write("real.cfg", "old\n");
     chmod(real.c_str(), 0640);
@@ -281,23 +299,24 @@ TEST(SaveFile, KeepsPermissionsAndSymbolicLinks) {
     struct stat st;
     ASSERT_EQ(stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+#endif
 }
 
 TEST(EnvLookup, IgnoresCaseAndCachesTheFirstAnswer) {
-    setenv("QV_BASE_TEST_TEMP", "/tmp/first", 1);
+    SetEnvVar("QV_BASE_TEST_TEMP", "/tmp/first");
     const char *value = M_EnvLookup("QV_BASE_TEST_TEMP");
     ASSERT_NE(value, nullptr);
     EXPECT_STREQ(value, "/tmp/first");
-    setenv("QV_BASE_TEST_TEMP", "/tmp/second", 1);
+    SetEnvVar("QV_BASE_TEST_TEMP", "/tmp/second");
     EXPECT_EQ(M_EnvLookup("qv_base_test_temp"), value); // the same cached entry
 
     // Names are matched ignoring case even where the environment does not.
-    setenv("QvBaseTestMixed", "yes", 1);
+    SetEnvVar("QvBaseTestMixed", "yes");
     EXPECT_STREQ(M_EnvLookup("QVBASETESTMIXED"), "yes");
 
-    unsetenv("QV_BASE_TEST_UNSET");
+    SetEnvVar("QV_BASE_TEST_UNSET", nullptr);
     EXPECT_EQ(M_EnvLookup("QV_BASE_TEST_UNSET"), nullptr);
-    setenv("QV_BASE_TEST_UNSET", "late", 1);
+    SetEnvVar("QV_BASE_TEST_UNSET", "late");
     EXPECT_EQ(M_EnvLookup("QV_BASE_TEST_UNSET"), nullptr); // unset is cached too
 
     // Cached values stay where they are while the cache grows.

@@ -9,6 +9,7 @@
 
 #include "base/i_system.h"
 #include "base_test_support.h"
+#include "support/test_platform.h"
 
 using ::testing::AllOf;
 using ::testing::ExitedWithCode;
@@ -48,18 +49,20 @@ int RecursingErrorBox(const char *, const char *) {
 TEST(FatalError, PrintsToStandardErrorAndExitsWithMinusOne) {
     ASSERT_TRUE(fake_box_installed);
     SetArgs({"prog", "-nogui"});
-    EXPECT_EXIT(I_Error("Z_Malloc: failed on allocation of %i bytes", 42), ExitedWithCode(255),
+    EXPECT_EXIT(I_Error("Z_Malloc: failed on allocation of %i bytes", 42),
+                ExitedWithCode(qv_test::kFatalExitCode),
                 AllOf(HasSubstr("Z_Malloc: failed on allocation of 42 bytes\n\n"),
                       Not(HasSubstr("MESSAGEBOX"))));
 }
 
 TEST(FatalError, ShowsTheMessageBoxUnlessNogui) {
     SetArgs({"prog", "-x"});
-    EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(255),
+    EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(qv_test::kFatalExitCode),
                 AllOf(HasSubstr("Bad thing\n\n"),
                       HasSubstr("MESSAGEBOX[Quillvane Doom 3.1.0][Bad thing]")));
     SetArgs({"prog", "-NOGUI"});
-    EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(255), Not(HasSubstr("MESSAGEBOX")));
+    EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(qv_test::kFatalExitCode),
+                Not(HasSubstr("MESSAGEBOX")));
 }
 
 TEST(FatalError, BoxTextIsCutAt511Characters) {
@@ -67,7 +70,7 @@ TEST(FatalError, BoxTextIsCutAt511Characters) {
     std::string long_text(600, 'x');
     std::string cut = "MESSAGEBOX[Quillvane Doom 3.1.0][" + std::string(511, 'x') + "]";
     // The full text still reaches standard error.
-    EXPECT_EXIT(I_Error("%s", long_text.c_str()), ExitedWithCode(255),
+    EXPECT_EXIT(I_Error("%s", long_text.c_str()), ExitedWithCode(qv_test::kFatalExitCode),
                 AllOf(HasSubstr(long_text + "\n\n"), HasSubstr(cut)));
 }
 
@@ -78,7 +81,7 @@ TEST(FatalError, RecursiveCallEndsAtOnce) {
             I_SetErrorBox(RecursingErrorBox);
             I_Error("first");
         },
-        ExitedWithCode(255),
+        ExitedWithCode(qv_test::kFatalExitCode),
         AllOf(HasSubstr("first\n\n"), HasSubstr("Warning: recursive call to I_Error detected.\n"),
               Not(HasSubstr("again from the box"))));
 }
@@ -100,7 +103,7 @@ TEST(Realloc, GrowsKeepingContentsAndFailsFatally) {
     SetArgs({"prog", "-nogui"});
     const size_t huge = SIZE_MAX / 2;
     EXPECT_EXIT(
-        I_Realloc(nullptr, huge), ExitedWithCode(255),
+        I_Realloc(nullptr, huge), ExitedWithCode(qv_test::kFatalExitCode),
         HasSubstr("I_Realloc: failed on reallocation of " + std::to_string(huge) + " bytes"));
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/z_zone.h"
 #include "base_test_support.h"
+#include "support/test_platform.h"
 
 using ::testing::ElementsAre;
 using ::testing::ExitedWithCode;
@@ -25,13 +26,13 @@ class Zone : public ::testing::Test {
 
 TEST_F(Zone, RejectsInvalidTagsAndOwnerlessPurgeableBlocks) {
     for (int tag : {4, 9, -1}) {
-        EXPECT_EXIT(Z_Malloc(16, tag, nullptr), ExitedWithCode(255),
+        EXPECT_EXIT(Z_Malloc(16, tag, nullptr), ExitedWithCode(qv_test::kFatalExitCode),
                     HasSubstr("Z_Malloc: attempted to allocate a block with an invalid tag: " +
                               std::to_string(tag) + "\n"))
             << tag;
     }
     for (int tag : {PU_PURGELEVEL, PU_CACHE}) {
-        EXPECT_EXIT(Z_Malloc(16, tag, nullptr), ExitedWithCode(255),
+        EXPECT_EXIT(Z_Malloc(16, tag, nullptr), ExitedWithCode(qv_test::kFatalExitCode),
                     HasSubstr("Z_Malloc: an owner is required for purgable blocks"))
             << tag;
     }
@@ -78,7 +79,7 @@ TEST_F(Zone, FreeingKeepsTheRestOfTheListLinked) {
 
 TEST_F(Zone, FreeingAForeignPointerIsFatal) {
     alignas(std::max_align_t) unsigned char fake[256] = {};
-    EXPECT_EXIT(Z_Free(fake + 128), ExitedWithCode(255),
+    EXPECT_EXIT(Z_Free(fake + 128), ExitedWithCode(qv_test::kFatalExitCode),
                 HasSubstr("Z_Free: freed a pointer without ZONEID"));
 }
 
@@ -126,7 +127,8 @@ TEST_F(Zone, OutOfMemoryWithNothingToPurgeIsFatal) {
             Z_SetHeapAllocator(FailingAlloc);
             Z_Malloc(1234, PU_STATIC, nullptr);
         },
-        ExitedWithCode(255), HasSubstr("Z_Malloc: failed on allocation of 1234 bytes"));
+        ExitedWithCode(qv_test::kFatalExitCode),
+        HasSubstr("Z_Malloc: failed on allocation of 1234 bytes"));
     EXPECT_EXIT(
         {
             void *cached = nullptr;
@@ -135,7 +137,8 @@ TEST_F(Zone, OutOfMemoryWithNothingToPurgeIsFatal) {
             Z_SetHeapAllocator(FailingAlloc);
             Z_Malloc(1234, PU_STATIC, nullptr);
         },
-        ExitedWithCode(255), HasSubstr("Z_Malloc: failed on allocation of 1234 bytes"));
+        ExitedWithCode(qv_test::kFatalExitCode),
+        HasSubstr("Z_Malloc: failed on allocation of 1234 bytes"));
 }
 
 } // namespace

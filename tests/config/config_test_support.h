@@ -20,14 +20,36 @@
 #include "support/test_scope.h"
 
 inline std::string ReadWholeFile(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(qv_test::FromUtf8(path), std::ios::binary);
     std::stringstream buffer;
     buffer << in.rdbuf();
     return buffer.str();
 }
 
+// A configuration file the program wrote, with "\n" for each line end. On
+// Windows the program writes CRLF, as text mode there does; a bare "\n"
+// there is a fault.
+inline std::string ReadSavedFile(const std::string &path) {
+    std::string text = ReadWholeFile(path);
+#if defined(_WIN32)
+    std::string lines;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            continue;
+        }
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) {
+            ADD_FAILURE() << path << ": a line ends in LF alone at byte " << i;
+        }
+        lines += text[i];
+    }
+    return lines;
+#else
+    return text;
+#endif
+}
+
 inline void WriteWholeFile(const std::string &path, const std::string &contents) {
-    std::ofstream out(path, std::ios::binary);
+    std::ofstream out(qv_test::FromUtf8(path), std::ios::binary);
     out << contents;
 }
 
@@ -74,7 +96,7 @@ class ConfigTest : public ::testing::Test {
     }
     std::string SaveAndReadMain() {
         EXPECT_TRUE(M_SaveConfig());
-        return ReadWholeFile(MainFile());
+        return ReadSavedFile(MainFile());
     }
 
     qv_test::TempDir temp_{"qv-config"};

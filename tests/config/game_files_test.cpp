@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "base/m_misc.h"
 #include "config_test_support.h"
 #include "platform/platform.h"
 
@@ -245,6 +246,13 @@ class GameFilesTest : public ConfigTest {
         BindGame(g.bit);
         ::testing::internal::CaptureStdout();
         M_LoadConfig();
+#if defined(_WIN32)
+        // The per-user folder there is the real application-data folder,
+        // which no variable redirects: stand in its masked name instead.
+        if (const char *music = M_LookupString("music_pack_path"); music != nullptr && !*music) {
+            M_SetVariableFromText("music_pack_path", "@PREF@/music-packs");
+        }
+#endif
         M_SetMusicPackDir();
         ::testing::internal::GetCapturedStdout();
         EXPECT_TRUE(M_SaveConfig());
@@ -255,7 +263,7 @@ class GameFilesTest : public ConfigTest {
             }
             return text;
         };
-        return {mask(ReadWholeFile(File(g.main_file))), mask(ReadWholeFile(File(g.extra_file)))};
+        return {mask(ReadSavedFile(File(g.main_file))), mask(ReadSavedFile(File(g.extra_file)))};
     }
 
     void CompareWithFixture(const std::string &actual, const std::string &fixture) {
@@ -263,7 +271,12 @@ class GameFilesTest : public ConfigTest {
             WriteWholeFile(FixturePath(fixture), actual);
             return;
         }
-        EXPECT_EQ(actual, ReadWholeFile(FixturePath(fixture))) << "fixture " << fixture;
+        std::string expected = ReadWholeFile(FixturePath(fixture));
+#if defined(_WIN32)
+        // Hexen's save folder default ends in the system's separator.
+        expected = M_StringReplace(expected, "\"hexndata/\"", "\"hexndata\\\"");
+#endif
+        EXPECT_EQ(actual, expected) << "fixture " << fixture;
     }
 };
 
@@ -396,7 +409,7 @@ TEST_F(GameFilesTest, ADosEraDefaultCfgKeepsItsValuesAndScanCodes) {
     key_up = 105;         // i
     key_straferight = 46; // .
     ASSERT_TRUE(M_SaveConfig());
-    std::string saved = ReadWholeFile(MainFile());
+    std::string saved = ReadSavedFile(MainFile());
     EXPECT_NE(saved.find("\nkey_up                        23\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nkey_straferight               52\n"), std::string::npos) << saved;
     EXPECT_NE(saved.find("\nkey_use                       84\n"), std::string::npos) << saved;

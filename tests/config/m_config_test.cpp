@@ -2,9 +2,11 @@
 // malformed input, paths and messages, and the per-user folders.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <clocale>
@@ -15,6 +17,7 @@
 
 #include "config_test_support.h"
 #include "platform/platform_paths.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ config_string_t string_b;
 
 using ConfigStoreTest = ConfigTest;
 
+#if !defined(_WIN32)
 // Standard error read back through a pipe. The framework's own capture is a
 // file under the temporary folder, so a file-size limit cuts it too.
 class PipedStderr {
@@ -71,6 +75,7 @@ class PipedStderr {
     std::thread reader_;
     std::string text_;
 };
+#endif
 
 TEST_F(ConfigStoreTest, CatalogueHoldsBothCollectionsInFileOrder) {
     ASSERT_EQ(main_variables.numvariables, 77);
@@ -133,12 +138,12 @@ TEST_F(ConfigStoreTest, EachTypeIsWrittenInItsLineFormat) {
 
     M_LoadConfig();
     ASSERT_TRUE(M_SaveConfig());
-    EXPECT_EQ(ReadWholeFile(MainFile()),
+    EXPECT_EQ(ReadSavedFile(MainFile()),
               "mouse_sensitivity             -7\n"
               "key_up                        72\n"
               "nickname                      \"\"\n"
               "chatmacro0                    \"I'm ready to kick butt!\"\n");
-    EXPECT_EQ(ReadWholeFile(ExtraFile()), "opl_io_port                   0x388\n"
+    EXPECT_EQ(ReadSavedFile(ExtraFile()), "opl_io_port                   0x388\n"
                                           "libsamplerate_scale           0.650000\n"
                                           "autoload_path                 \"\"\n"
                                           "joystick_strafe_dead_zone     -1\n");
@@ -310,12 +315,17 @@ TEST_F(ConfigStoreTest, FloatsReadWithPointOrCommaAndAreWrittenWithPoint) {
         M_BindFloat("mouse_acceleration", &value);
         M_LoadConfig();
         ASSERT_TRUE(M_SaveConfig());
-        EXPECT_EQ(ReadWholeFile(ExtraFile()), "autoload_path                 \"\"\n"
+        EXPECT_EQ(ReadSavedFile(ExtraFile()), "autoload_path                 \"\"\n"
                                               "mouse_acceleration            0.650000\n");
     };
     check_all("C");
 
     // Again under a locale whose decimal separator is a comma.
+#if defined(_WIN32)
+    if (std::setlocale(LC_ALL, "German_Germany.1252") == nullptr) {
+        GTEST_SKIP() << "no German locale here";
+    }
+#else
     std::string locales = File("locales");
     std::filesystem::create_directory(locales);
     std::string command = "localedef -i de_DE -f UTF-8 '" + locales + "/de_DE.UTF-8' 2>/dev/null";
@@ -324,6 +334,7 @@ TEST_F(ConfigStoreTest, FloatsReadWithPointOrCommaAndAreWrittenWithPoint) {
     }
     ScopedEnv locpath("LOCPATH", locales.c_str());
     ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+#endif
     ASSERT_STREQ(std::localeconv()->decimal_point, ",");
     check_all("de_DE");
     std::setlocale(LC_ALL, "C");
@@ -450,8 +461,8 @@ TEST_F(ConfigStoreTest, ConfigAndExtraConfigParametersChooseThePathsAndAreAnnoun
     EXPECT_FLOAT_EQ(accel, 1.5f);
     mouse = 4;
     ASSERT_TRUE(M_SaveConfig());
-    EXPECT_EQ(ReadWholeFile(a), "mouse_sensitivity             4\n");
-    EXPECT_EQ(ReadWholeFile(b), "autoload_path                 \"\"\n"
+    EXPECT_EQ(ReadSavedFile(a), "mouse_sensitivity             4\n");
+    EXPECT_EQ(ReadSavedFile(b), "autoload_path                 \"\"\n"
                                 "mouse_acceleration            1.500000\n");
     EXPECT_FALSE(std::filesystem::exists(MainFile()));
 }
@@ -515,7 +526,7 @@ TEST_F(ConfigStoreTest, AutoloadPathPassesThroughTheExtraFile) {
     M_LoadConfig();
     EXPECT_STREQ(M_LookupString("autoload_path"), "/games/autoload");
     ASSERT_TRUE(M_SaveConfig());
-    EXPECT_EQ(ReadWholeFile(ExtraFile()), "autoload_path                 \"/games/autoload\"\n");
+    EXPECT_EQ(ReadSavedFile(ExtraFile()), "autoload_path                 \"/games/autoload\"\n");
 }
 
 TEST_F(ConfigStoreTest, SaveConfigAsWritesElsewhereAndKeepsTheLoadPaths) {
@@ -523,8 +534,8 @@ TEST_F(ConfigStoreTest, SaveConfigAsWritesElsewhereAndKeepsTheLoadPaths) {
     M_BindInt("mouse_sensitivity", &mouse);
     M_LoadConfig();
     ASSERT_TRUE(M_SaveConfigAs(File("tmp.cfg").c_str(), File("extratmp.cfg").c_str()));
-    EXPECT_EQ(ReadWholeFile(File("tmp.cfg")), "mouse_sensitivity             5\n");
-    EXPECT_EQ(ReadWholeFile(File("extratmp.cfg")), "autoload_path                 \"\"\n");
+    EXPECT_EQ(ReadSavedFile(File("tmp.cfg")), "mouse_sensitivity             5\n");
+    EXPECT_EQ(ReadSavedFile(File("extratmp.cfg")), "autoload_path                 \"\"\n");
     EXPECT_FALSE(std::filesystem::exists(MainFile()));
     EXPECT_EQ(M_GetMainConfigPath(), MainFile());
     EXPECT_EQ(main_variables.filename, MainFile());
@@ -540,10 +551,12 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
     M_LoadConfig();
     WriteWholeFile(MainFile(), "mouse_sensitivity 9\n");
 
+#if !defined(_WIN32)
     // Writes beyond 8 KiB fail, even for root: the new file cannot be
     // completed and the old one must survive untouched. The message goes
     // through a pipe, which the limit does not cut whatever the length of
-    // the temporary folder's path.
+    // the temporary folder's path. (Windows has no file-size limit to set;
+    // the missing folder below runs there too.)
     struct rlimit old_limit;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
     struct rlimit small = old_limit;
@@ -564,13 +577,14 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
         EXPECT_TRUE(name == "default.cfg" || name == "quillvane-doom.cfg" || name == "xdg")
             << "left behind: " << name;
     }
+#endif
 
     // A folder that does not exist: reported with the reason, so the user
     // knows what to mend; nothing created.
     testing::internal::CaptureStderr();
     EXPECT_FALSE(M_SaveConfigAs(File("missing/a.cfg").c_str(), File("missing/b.cfg").c_str()));
-    errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find(std::strerror(ENOENT)), std::string::npos) << errors;
+    const std::string missing_errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(missing_errors.find(std::strerror(ENOENT)), std::string::npos) << missing_errors;
     EXPECT_FALSE(std::filesystem::exists(File("missing")));
 }
 
@@ -579,6 +593,9 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
 // defaults over it would destroy the user's settings, so it is reported and
 // kept, while the other file is still saved.
 TEST_F(ConfigStoreTest, AFileThatCannotBeReadIsNotOverwritten) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a link loop; Windows gives an unprivileged user no symbolic links";
+#endif
     int mouse = 5;
     config_string_t driver;
     M_BindInt("mouse_sensitivity", &mouse);
@@ -598,11 +615,11 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeReadIsNotOverwritten) {
     EXPECT_FALSE(saved);
     EXPECT_NE(save_errors.find(MainFile()), std::string::npos) << save_errors;
     EXPECT_TRUE(std::filesystem::is_symlink(MainFile()));
-    EXPECT_EQ(ReadWholeFile(ExtraFile()).rfind("video_driver", 0), 0u);
+    EXPECT_EQ(ReadSavedFile(ExtraFile()).rfind("video_driver", 0), 0u);
 
     // Elsewhere is another file: saving there is not refused.
     EXPECT_TRUE(M_SaveConfigAs(File("copy.cfg").c_str(), File("extracopy.cfg").c_str()));
-    EXPECT_EQ(ReadWholeFile(File("copy.cfg")), "mouse_sensitivity             5\n");
+    EXPECT_EQ(ReadSavedFile(File("copy.cfg")), "mouse_sensitivity             5\n");
 
     // Once the file can be read again, the next load clears the refusal.
     std::filesystem::remove(MainFile());
@@ -614,6 +631,28 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeReadIsNotOverwritten) {
     EXPECT_TRUE(M_SaveConfig());
 }
 
+#if defined(_WIN32)
+// The engines have always kept their files beside the executable on Windows.
+TEST_F(ConfigStoreTest, ConfigDirIsTheExecutablesFolderOnWindows) {
+    exe_dir = dir_ + "\\b\xC3\xAFn\\"; // "bïn": the folder name need not be ASCII
+    config_dir.clear();
+    M_ChooseConfigDir();
+    EXPECT_EQ(config_dir, exe_dir);
+    EXPECT_TRUE(std::filesystem::is_directory(qv_test::FromUtf8(config_dir)));
+
+    M_SetConfigFilenames("hexen.cfg", "quillvane-hexen.cfg");
+    int mouse = 5;
+    M_BindInt("mouse_sensitivity", &mouse);
+    ::testing::internal::CaptureStdout();
+    M_LoadConfig();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "saving config in " + exe_dir + "hexen.cfg\n");
+    ASSERT_TRUE(M_SaveConfig());
+    EXPECT_EQ(ReadSavedFile(exe_dir + "hexen.cfg"), "mouse_sensitivity             5\n");
+    EXPECT_EQ(ReadSavedFile(exe_dir + "quillvane-hexen.cfg"),
+              "autoload_path                 \"\"\n");
+}
+#else
 TEST_F(ConfigStoreTest, ConfigDirIsThePerUserFolderOnLinux) {
     config_dir.clear();
     M_ChooseConfigDir();
@@ -646,8 +685,13 @@ TEST_F(ConfigStoreTest, ConfigDirIsThePerUserFolderOnLinux) {
     EXPECT_EQ(config_dir, dir_ + "/bin/");
     EXPECT_TRUE(std::filesystem::is_directory(config_dir));
 }
+#endif
 
 TEST_F(ConfigStoreTest, MusicPackDirIsPreparedWithItsReadme) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the per-user folder is the roaming application-data folder there, which "
+                    "no variable redirects; the platform tests check it under Wine";
+#endif
     const std::string music_dir = dir_ + "/xdg/quillvane-doom/music-packs";
     const std::string readme =
         "Extract music packs into this directory in .flac or .ogg format;\n"
@@ -746,13 +790,13 @@ TEST_F(ConfigStoreTest, SaveGameDirFollowsSavedirAndCdrom) {
     std::string saves = File("saves");
     SetArgs({"-savedir", saves});
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), saves + "/");
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), saves + qv_test::kDirSeparator);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Save directory changed to " + saves + "/.\n");
+              "Save directory changed to " + saves + qv_test::kDirSeparator + ".\n");
     EXPECT_TRUE(std::filesystem::is_directory(saves)) << "created when missing";
 
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), saves + "/") << "existing folder";
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), saves + qv_test::kDirSeparator) << "existing folder";
     ::testing::internal::GetCapturedStdout();
 
     // Every missing level of a nested folder is made.
@@ -797,7 +841,8 @@ class ConfigStoreDeathTest : public ::testing::Test {
 
 TEST_F(ConfigStoreDeathTest, ProgrammingErrorsInBindingStopTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(M_BindInt("no_such_variable", &int_a), ::testing::ExitedWithCode(255),
+    EXPECT_EXIT(M_BindInt("no_such_variable", &int_a),
+                ::testing::ExitedWithCode(qv_test::kFatalExitCode),
                 "Unknown configuration variable: 'no_such_variable'");
     EXPECT_DEATH(M_BindInt("chatmacro0", &int_a),
                  "m_config.*variable->type == DEFAULT_INT \\|\\| variable->type == "

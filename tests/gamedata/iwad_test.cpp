@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,28 @@ namespace fs = std::filesystem;
 namespace {
 
 using string_map_t = std::map<std::string, std::string>;
+
+// Windows names ignore case: there a file is found under the spelling
+// searched for, which may differ from the one on disk.
+::testing::AssertionResult SamePath(const std::optional<std::string> &found,
+                                    const std::string &expected) {
+    if (!found) {
+        return ::testing::AssertionFailure() << "nothing found, expected " << expected;
+    }
+#if defined(_WIN32)
+    bool same = found->size() == expected.size() &&
+                std::equal(found->begin(), found->end(), expected.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) ==
+                           std::tolower(static_cast<unsigned char>(b));
+                });
+#else
+    bool same = *found == expected;
+#endif
+    if (same) {
+        return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "found " << *found << ", expected " << expected;
+}
 
 std::function<std::optional<std::string>(const char *)> FakeEnv(string_map_t vars) {
     return [vars = std::move(vars)](const char *name) -> std::optional<std::string> {
@@ -216,9 +240,24 @@ class IwadDiskTest : public ::testing::Test {
         return sources;
     }
 
+    // The layout of the system the tests run on; its list separator.
+    iwad_search_sources_t NativeSources(string_map_t env) const {
+        iwad_search_sources_t sources = UnixSources(std::move(env));
+#if defined(_WIN32)
+        sources.layout = IWAD_LAYOUT_WINDOWS;
+        sources.home.clear();
+#endif
+        return sources;
+    }
+#if defined(_WIN32)
+    static constexpr const char *kListSeparator = ";";
+#else
+    static constexpr const char *kListSeparator = ":";
+#endif
+
     static void Touch(const std::string &path, const std::string &content = "IWAD") {
-        fs::create_directories(fs::path(path).parent_path());
-        std::ofstream(path, std::ios::binary) << content;
+        fs::create_directories(qv_test::FromUtf8(path).parent_path());
+        std::ofstream(qv_test::FromUtf8(path), std::ios::binary) << content;
     }
 
     qv_test::TempDir temp_{"qv-iwad"};
@@ -227,6 +266,10 @@ class IwadDiskTest : public ::testing::Test {
 };
 
 TEST_F(IwadDiskTest, UnixOrderWithXdgDefaultsAndSteamLibraries) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "needs a folder link (Steam's ~/.steam/steam), which Windows gives no "
+                    "unprivileged user";
+#endif
     const std::string steam = home_ + "/.local/share/Steam";
     const std::string library = dir_ + "/games/SteamLibrary";
     fs::create_directories(steam + "/steamapps");
@@ -289,8 +332,8 @@ TEST_F(IwadDiskTest, FindsIwadsWhateverTheirCase) {
     fs::create_directories(dir_ + "/root/usr/share/games/doom/tnt.wad");
     SetIwadSearchSources(UnixSources({}));
 
-    EXPECT_EQ(FindInIwadDirs("doom2.wad"), steam_doom2);
-    EXPECT_EQ(FindInIwadDirs("heretic.wad"), heretic);
+    EXPECT_TRUE(SamePath(FindInIwadDirs("doom2.wad"), steam_doom2));
+    EXPECT_TRUE(SamePath(FindInIwadDirs("heretic.wad"), heretic));
     EXPECT_EQ(FindInIwadDirs("tnt.wad"), std::nullopt);
     EXPECT_EQ(FindInIwadDirs("hexen.wad"), std::nullopt);
 
@@ -318,7 +361,7 @@ TEST_F(IwadDiskTest, PathListMayNameTheFileItself) {
     const std::string other = dir_ + "/other/doom2.wad";
     Touch(file);
     Touch(other);
-    SetIwadSearchSources(UnixSources({{"DOOMWADPATH", file + ":" + dir_ + "/other"}}));
+    SetIwadSearchSources(NativeSources({{"DOOMWADPATH", file + kListSeparator + dir_ + "/other"}}));
 
     EXPECT_EQ(FindInIwadDirs("doom2.wad"), file);
     // The entry names a file, not a folder: nothing else is found through it.
@@ -363,12 +406,21 @@ TEST_F(IwadDiskTest, PathsMatchedIgnoringCase) {
         {"", std::nullopt},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(FindPathIgnoringCase(c.path), c.found) << c.path;
+#if defined(_WIN32)
+        // Every spelling exists as it is written.
+        const std::optional<std::string> expected = c.found ? std::optional(c.path) : std::nullopt;
+#else
+        const std::optional<std::string> &expected = c.found;
+#endif
+        EXPECT_EQ(FindPathIgnoringCase(c.path), expected) << c.path;
     }
 }
 
 // Debian's freedoom package installs both phases under /usr/share/games/doom.
 TEST(IwadSystemTest, FindsInstalledFreedoom) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the Windows search has no system data folders to look in";
+#endif
     if (!fs::exists("/usr/share/games/doom/freedoom1.wad") ||
         !fs::exists("/usr/share/games/doom/freedoom2.wad")) {
         GTEST_SKIP() << "freedoom is not installed";

@@ -6,12 +6,11 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
-#include <unistd.h>
 
 #include "support/test_scope.h"
 
@@ -20,10 +19,16 @@ namespace {
 class ShellOpenTest : public ::testing::Test {
   protected:
     void SetUp() override {
+#if defined(_WIN32)
+        GTEST_SKIP() << "the stand-in opener is a shell script on PATH; Windows opens through "
+                        "ShellExecute, which takes no such stand-in";
+#endif
         const char *old = getenv("PATH");
         old_path_ = old ? old : "";
     }
-    void TearDown() override { setenv("PATH", old_path_.c_str(), 1); }
+    void TearDown() override {
+        qv_test::SetEnvVar("PATH", old_path_.c_str());
+    }
 
     // A fake opener that writes each argument on its own line and exits
     // with the given status.
@@ -34,13 +39,15 @@ class ShellOpenTest : public ::testing::Test {
                << "/args.tmp'\n/bin/mv '" << dir_ << "/args.tmp' '" << dir_ << "/args'\nexit "
                << status << "\n";
         script.close();
-        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-        setenv("PATH", dir_.c_str(), 1);
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all |
+                                               std::filesystem::perms::group_read |
+                                               std::filesystem::perms::group_exec);
+        qv_test::SetEnvVar("PATH", dir_.c_str());
     }
 
     std::string ReadArgs(bool wait) {
         std::string path = dir_ + "/args";
-        for (int i = 0; wait && i < 500 && access(path.c_str(), F_OK) != 0; ++i) {
+        for (int i = 0; wait && i < 500 && !std::filesystem::exists(path); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         std::ifstream in(path);
@@ -59,7 +66,7 @@ TEST_F(ShellOpenTest, PassesTargetAsOneArgumentWithoutAShell) {
     const char *target = "https://example.invalid/help/a b;$(touch x)&c=1";
     ASSERT_TRUE(PLAT_OpenWithShellAndWait(target));
     EXPECT_EQ(ReadArgs(false), std::string(target) + "\n");
-    EXPECT_NE(access((dir_ + "/x").c_str(), F_OK), 0) << "the target reached a shell";
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/x")) << "the target reached a shell";
 }
 
 TEST_F(ShellOpenTest, LeadingDashIsNotReadAsAnOption) {
@@ -81,7 +88,7 @@ TEST_F(ShellOpenTest, FireAndForgetStartsTheOpener) {
 }
 
 TEST_F(ShellOpenTest, MissingOpenerIsNotAnError) {
-    setenv("PATH", dir_.c_str(), 1);
+    qv_test::SetEnvVar("PATH", dir_.c_str());
     EXPECT_FALSE(PLAT_OpenWithShell("https://example.invalid/"));
     EXPECT_FALSE(PLAT_OpenWithShellAndWait("https://example.invalid/"));
     EXPECT_FALSE(PLAT_OpenWithShell(""));

@@ -1,0 +1,35 @@
+// What the tests expect where Linux and Windows differ by design: the exit
+// status of a fatal error, the line ending of text files, the separator the
+// program puts into the paths it builds.
+#pragma once
+
+#include <string>
+
+namespace qv_test {
+
+#if defined(_WIN32)
+// exit(-1) is the process's exit code as it is.
+inline constexpr int kFatalExitCode = -1;
+inline constexpr const char *kLineEnd = "\r\n";
+inline constexpr char kDirSeparator = '\\';
+#else
+// The shell's view of exit(-1): the low eight bits.
+inline constexpr int kFatalExitCode = 255;
+inline constexpr const char *kLineEnd = "\n";
+inline constexpr char kDirSeparator = '/';
+#endif
+
+// text with every "\n" written as the platform's text-mode line ending.
+inline std::string WithLineEnds(const std::string &text) {
+    std::string result;
+    for (char c : text) {
+        if (c == '\n') {
+            result += kLineEnd;
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+} // namespace qv_test
