@@ -14,6 +14,7 @@
 #include <cstring>
 #include <set>
 #include <thread>
+#include <vector>
 
 #include "config_test_support.h"
 #include "platform/platform_paths.h"
@@ -475,31 +476,42 @@ TEST_F(ConfigStoreTest, OneFileForBothCollectionsIsRefused) {
     const std::string a = File("a.cfg");
     WriteWholeFile(a, "mouse_sensitivity 7\n");
     std::filesystem::create_directory(File("sub"));
-    std::filesystem::create_symlink("a.cfg", File("link.cfg"));
-    std::filesystem::create_hard_link(a, File("hard.cfg"));
-    std::filesystem::create_symlink("loop.cfg", File("loop.cfg"));
+    // A death test on Windows runs the test again from its start, in the same
+    // folder, where the link is already there.
+    std::error_code link_error;
+    std::filesystem::create_hard_link(a, File("hard.cfg"), link_error);
+    ASSERT_TRUE(std::filesystem::exists(File("hard.cfg"))) << link_error.message();
     struct Case {
         std::string main_path;
         std::string extra_path;
     };
-    const Case refused[] = {
+    std::vector<Case> refused = {
         {a, a},
         {a, dir_ + "/sub/../a.cfg"},
         {File("new.cfg"), dir_ + "/./sub/../new.cfg"}, // neither exists yet
-        {a, File("link.cfg")},
         {File("hard.cfg"), a},
-        {File("loop.cfg"), File("loop.cfg")}, // a link loop cannot be looked at
     };
+#if defined(_WIN32)
+    // Names differ in case only: one file there.
+    refused.push_back({a, File("A.CFG")});
+#else
+    // Windows gives an unprivileged user no symbolic links.
+    std::filesystem::create_symlink("a.cfg", File("link.cfg"));
+    std::filesystem::create_symlink("loop.cfg", File("loop.cfg"));
+    refused.push_back({a, File("link.cfg")});
+    refused.push_back({File("loop.cfg"), File("loop.cfg")}); // a link loop cannot be looked at
+#endif
     for (const Case &c : refused) {
         SCOPED_TRACE(c.main_path + " / " + c.extra_path);
         SetArgs({"-config", c.main_path, "-extraconfig", c.extra_path});
-        EXPECT_EXIT(M_LoadConfig(), ::testing::ExitedWithCode(255),
+        EXPECT_EXIT(M_LoadConfig(), ::testing::ExitedWithCode(qv_test::kFatalExitCode),
                     "are the same file.\nName two different files with -config and "
                     "-extraconfig");
     }
     // The default extra file as the main one is the same mistake.
     SetArgs({"-config", ExtraFile()});
-    EXPECT_EXIT(M_LoadConfig(), ::testing::ExitedWithCode(255), "the same file");
+    EXPECT_EXIT(M_LoadConfig(), ::testing::ExitedWithCode(qv_test::kFatalExitCode),
+                "the same file");
     EXPECT_EQ(ReadWholeFile(a), "mouse_sensitivity 7\n");
 
     // Two files, even in one folder spelled two ways, load as usual.
@@ -511,6 +523,7 @@ TEST_F(ConfigStoreTest, OneFileForBothCollectionsIsRefused) {
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(mouse, 7);
 
+#if !defined(_WIN32)
     // ".." after a linked folder leads to that folder's parent: another file.
     std::filesystem::create_directories(File("deep/inner"));
     std::filesystem::create_directory_symlink("deep/inner", File("jump"));
@@ -519,6 +532,7 @@ TEST_F(ConfigStoreTest, OneFileForBothCollectionsIsRefused) {
     M_LoadConfig();
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(M_GetMainConfigPath(), File("jump/../b.cfg"));
+#endif
 }
 
 TEST_F(ConfigStoreTest, AutoloadPathPassesThroughTheExtraFile) {
@@ -768,6 +782,9 @@ TEST_F(ConfigStoreTest, AValueCutAtTheLimitIsReported) {
         }
     }
 
+#if !defined(_WIN32)
+    // The per-user folder on Windows is the application-data folder, which
+    // no variable moves to a long path; this half needs XDG_DATA_HOME.
     const std::string long_home = dir_ + "/" + std::string(90, 'h');
     ScopedEnv xdg("XDG_DATA_HOME", long_home.c_str());
     const std::string music_dir = long_home + "/quillvane-doom/music-packs";
@@ -784,6 +801,7 @@ TEST_F(ConfigStoreTest, AValueCutAtTheLimitIsReported) {
     EXPECT_EQ(music, "");
     M_SetMusicPackDir();
     EXPECT_EQ(music, music_dir);
+#endif
 }
 
 TEST_F(ConfigStoreTest, SaveGameDirFollowsSavedirAndCdrom) {

@@ -1,0 +1,37 @@
+#!/bin/sh
+# The Windows side of the test run: cross-builds the libraries that need no
+# SDL (platform, base, config, gamedata) and their tests with MinGW-w64, and
+# runs them under Wine in a private, temporary Wine prefix.
+# Usage: scripts/test-windows.sh [build folder]   (make test-windows)
+set -eu
+cd "$(dirname "$0")/.."
+build=${1:-build-windows}
+jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+
+./scripts/install-deps.sh windows
+
+cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DQV_WITHOUT_SDL=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
+cmake --build "$build" -j "$jobs"
+
+prefix=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine.XXXXXX")
+export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Only this prefix's server is stopped; other Wine users are left alone.
+cleanup() {
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    rm -rf "$prefix"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+wineboot -i >/dev/null 2>&1
+wineserver -w
+# One server for the whole run: each test otherwise pays for starting Wine.
+# The warm-up has its streams closed so that Wine's service processes hold
+# no pipe of ours.
+wineserver -p
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+
+cd "$build"
+ctest --output-on-failure -j "$jobs" --timeout 300
