@@ -1,0 +1,218 @@
+// The Windows branches of the platform layer, run under Wine: registry reads,
+// starting a program with CreateProcessW, the executable's folder and the
+// per-user folder. Tests that change the machine (the registry, the user's
+// application-data folder) run only under Wine, whose prefix is the test
+// run's own.
+#if defined(_WIN32)
+#define WIN32_LEAN_AND_MEAN
+#define NOMINMAX
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/platform_files.h"
+#include "platform/platform_paths.h"
+#include "platform/platform_process.h"
+#include "platform/platform_registry.h"
+#include "support/test_scope.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool RunningUnderWine() {
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+#define QV_REQUIRE_WINE()                                                                          \
+    if (!RunningUnderWine()) {                                                                     \
+        GTEST_SKIP() << "changes the machine; runs only in the Wine prefix of a test run";         \
+    }
+
+// Sets a variable to a UTF-8 value through the wide environment, as the
+// narrow one would pass it through the ANSI code page.
+void SetWideEnv(const char *name, const std::string &value) {
+    std::u16string wide_name;
+    std::u16string wide_value;
+    ASSERT_TRUE(PLAT_Utf8ToUtf16(name, wide_name));
+    ASSERT_TRUE(PLAT_Utf8ToUtf16(value.c_str(), wide_value));
+    _wputenv_s(reinterpret_cast<const wchar_t *>(wide_name.c_str()),
+               reinterpret_cast<const wchar_t *>(wide_value.c_str()));
+}
+
+// A registry key of the test's own under HKEY_LOCAL_MACHINE, deleted with
+// everything in it at the end.
+class ScopedRegistryKey {
+  public:
+    explicit ScopedRegistryKey(std::string path) : path_(std::move(path)) {
+        created_ = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                   nullptr, &key_, nullptr) == ERROR_SUCCESS;
+    }
+    ~ScopedRegistryKey() {
+        if (created_) {
+            RegCloseKey(key_);
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, path_.c_str());
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, path_.c_str());
+        }
+    }
+    ScopedRegistryKey(const ScopedRegistryKey &) = delete;
+    ScopedRegistryKey &operator=(const ScopedRegistryKey &) = delete;
+
+    bool created() const { return created_; }
+    const std::string &path() const { return path_; }
+    // Stores exactly `size` bytes of data, so a value may lack its NUL.
+    bool Set(const char *name, DWORD type, const void *data, DWORD size) {
+        return RegSetValueExA(key_, name, 0, type, static_cast<const BYTE *>(data), size) ==
+               ERROR_SUCCESS;
+    }
+
+  private:
+    std::string path_;
+    HKEY key_ = nullptr;
+    bool created_ = false;
+};
+
+TEST(WindowsRegistry, ReadsPlainStringValuesOnly) {
+    QV_REQUIRE_WINE();
+    ScopedRegistryKey key("Software\\Quillvane Tests\\" + std::to_string(GetCurrentProcessId()));
+    ASSERT_TRUE(key.created());
+    const char plain[] = "C:\\Program Files\\Steam";
+    const char unterminated[] = "D:\\Games"; // stored without its NUL
+    const char expandable[] = "%ProgramFiles%\\Steam";
+    const DWORD number = 7;
+    ASSERT_TRUE(key.Set("plain", REG_SZ, plain, sizeof(plain)));
+    ASSERT_TRUE(key.Set("unterminated", REG_SZ, unterminated, sizeof(unterminated) - 1));
+    ASSERT_TRUE(key.Set("empty", REG_SZ, "", 1));
+    ASSERT_TRUE(key.Set("no bytes", REG_SZ, "", 0));
+    ASSERT_TRUE(key.Set("expandable", REG_EXPAND_SZ, expandable, sizeof(expandable)));
+    ASSERT_TRUE(key.Set("number", REG_DWORD, &number, sizeof(number)));
+
+    const struct {
+        const char *value;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"plain", plain},
+        {"unterminated", "D:\\Games"},
+        {"empty", ""},
+        {"no bytes", ""},
+        // Only plain strings name folders; an expandable one is not read.
+        {"expandable", std::nullopt},
+        {"number", std::nullopt},
+        {"missing", std::nullopt},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(ReadRegistryString(REGISTRY_LOCAL_MACHINE, key.path().c_str(), c.value),
+                  c.expected)
+            << c.value;
+    }
+    EXPECT_EQ(
+        ReadRegistryString(REGISTRY_LOCAL_MACHINE, (key.path() + "\\missing").c_str(), "plain"),
+        std::nullopt);
+}
+
+class WindowsProcess : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Spaces and letters outside ASCII in the engine's folder.
+        engine_dir_ = temp_.File("Spiele und Sp\xC3\xA4\xC3\x9F"
+                                 "e \xE6\x97\xA5\xE6\x9C\xAC");
+        fs::create_directories(qv_test::FromUtf8(engine_dir_));
+        engine_ = engine_dir_ + "\\quillvane-doom.exe";
+        fs::copy_file(fs::absolute(QV_STAND_IN_ENGINE), qv_test::FromUtf8(engine_),
+                      fs::copy_options::overwrite_existing);
+        out_ = temp_.File("args.out");
+        SetWideEnv("QV_ENGINE_OUT", out_);
+    }
+    void TearDown() override {
+        qv_test::SetEnvVar("QV_ENGINE_OUT", nullptr);
+        qv_test::SetEnvVar("QV_ENGINE_STATUS", nullptr);
+    }
+
+    // What the engine received, one entry per argument.
+    std::vector<std::string> Received() const {
+        std::string text = temp_.Read("args.out");
+        std::vector<std::string> args;
+        size_t start = 0;
+        for (size_t end; (end = text.find('\0', start)) != std::string::npos; start = end + 1) {
+            args.push_back(text.substr(start, end - start));
+        }
+        return args;
+    }
+
+    qv_test::TempDir temp_{"qv-process"};
+    std::string engine_dir_;
+    std::string engine_;
+    std::string out_;
+};
+
+TEST_F(WindowsProcess, ArgumentsArriveIntactAndTheExitCodeReturns) {
+    const std::vector<std::string> args = {
+        "",
+        "@C:\\Temp\\quillvanQ1w2e3.rsp",
+        "with space",
+        "\"quoted\"",
+        "in\"side",
+        "trailing\\",
+        "C:\\My Games\\",
+        "back\\slash\\\\\"quote",
+        "\\\\server\\share",
+        "&|^%PATH%<>!",
+        "tab\there",
+        "\xC3\xBCn\xC3\xAF"
+        "c\xC3\xB8"
+        "d\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80",
+    };
+    qv_test::SetEnvVar("QV_ENGINE_STATUS", "42");
+    plat_process_result_t result = PLAT_RunProcess(engine_, args);
+    EXPECT_EQ(result.exit_code, 42) << result.error;
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(Received(), args);
+
+    qv_test::SetEnvVar("QV_ENGINE_STATUS", "0");
+    result = PLAT_RunProcess(engine_, {});
+    EXPECT_EQ(result.exit_code, 0) << result.error;
+    EXPECT_EQ(Received(), std::vector<std::string>{});
+}
+
+TEST_F(WindowsProcess, AMissingProgramIsReported) {
+    const plat_process_result_t result = PLAT_RunProcess(engine_dir_ + "\\missing.exe", {"x"});
+    EXPECT_EQ(result.exit_code, -1);
+    EXPECT_NE(result.error, "");
+    EXPECT_FALSE(fs::exists(qv_test::FromUtf8(out_)));
+    const plat_process_result_t bad = PLAT_RunProcess("C:\\bad\xFF.exe", {});
+    EXPECT_EQ(bad.exit_code, -1);
+    EXPECT_NE(bad.error, "");
+}
+
+TEST(WindowsFolders, ConfigurationLivesBesideTheExecutable) {
+    std::optional<std::string> dir = PLAT_GetExecutableDir();
+    ASSERT_TRUE(dir.has_value());
+    EXPECT_NE(dir->back(), '\\');
+    // The stand-in engine is built into the test program's own folder.
+    EXPECT_TRUE(
+        fs::equivalent(qv_test::FromUtf8(*dir), fs::absolute(QV_STAND_IN_ENGINE).parent_path()))
+        << *dir;
+    EXPECT_EQ(PLAT_ConfigDir(*dir + "\\"), *dir + "\\");
+}
+
+TEST(WindowsFolders, PerUserFolderIsInTheApplicationData) {
+    QV_REQUIRE_WINE();
+    const char *app_data = std::getenv("APPDATA");
+    ASSERT_NE(app_data, nullptr);
+    std::optional<std::string> pref = PLAT_PrefPath();
+    ASSERT_TRUE(pref.has_value());
+    ASSERT_TRUE(pref->ends_with("\\quillvane-doom\\")) << *pref;
+    const std::string folder = pref->substr(0, pref->size() - 1);
+    EXPECT_TRUE(fs::equivalent(qv_test::FromUtf8(folder), fs::path(app_data) / "quillvane-doom"))
+        << *pref;
+    EXPECT_EQ(PLAT_PrefPath(), pref) << "an existing folder is no failure";
+}
+
+} // namespace
+#endif
