@@ -124,9 +124,15 @@ bool M_CreateDirectories(const char *path) {
 }
 
 bool M_PathExists(const char *path) {
+    // A path the system cannot be given names nothing; its EINVAL must not
+    // pass for that of a FIFO or device below.
+    plat_path_t native;
+    if (!ToNativePath(path, native)) {
+        return false;
+    }
     // Opened without blocking: a FIFO among the IWADs would otherwise stall
     // the search until something writes to it. It still exists.
-    FILE *stream = M_OpenRegularFile(path);
+    FILE *stream = PLAT_OpenRegularFile(native.c_str());
     if (stream != nullptr) {
         std::fclose(stream);
         return true;

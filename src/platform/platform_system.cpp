@@ -7,12 +7,30 @@
 #include <windows.h>
 
 #include <string>
-
-#include "platform/platform_files.h"
 #endif
 
 #if !defined(_WIN32) || defined(QV_PLATFORM_SDL)
 #include <SDL.h>
+#endif
+
+#if defined(_WIN32)
+namespace {
+
+// Lenient on purpose: the message was cut to fit its buffer and may end in
+// half a character, or quote a name that is not UTF-8; a box showing a
+// replacement character beats no box at all.
+std::wstring PLAT_BoxText(const char *text) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
+    if (length <= 0) {
+        return L"";
+    }
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
+    wide.pop_back(); // the terminator the call counted
+    return wide;
+}
+
+} // namespace
 #endif
 
 std::uint32_t PLAT_GetTicks() {
@@ -27,13 +45,7 @@ int PLAT_ShowErrorBox(const char *title, const char *message) {
 #if defined(_WIN32)
     // The texts are UTF-8; the ANSI box would garble anything outside the
     // user's code page.
-    std::u16string wide_title;
-    std::u16string wide_message;
-    if (!PLAT_Utf8ToUtf16(title, wide_title) || !PLAT_Utf8ToUtf16(message, wide_message)) {
-        return -1;
-    }
-    int pressed = MessageBoxW(nullptr, reinterpret_cast<const wchar_t *>(wide_message.c_str()),
-                              reinterpret_cast<const wchar_t *>(wide_title.c_str()),
+    int pressed = MessageBoxW(nullptr, PLAT_BoxText(message).c_str(), PLAT_BoxText(title).c_str(),
                               MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return pressed != 0 ? 0 : -1;
 #else

@@ -99,6 +99,31 @@ TEST(Files, DirectoriesAreReportedAsEisdir) {
     EXPECT_FALSE(M_PathExists(dir.File("a.cfg/below").c_str()));
 }
 
+#if defined(_WIN32)
+// Windows has no FIFOs; its NUL device stands in for what is not a file.
+TEST(Files, OnlyRegularFilesOpenForReading) {
+    TempDir dir;
+    const std::string file = dir.Write("plain.wad", "IWAD");
+    FILE *stream = M_OpenRegularFile(file.c_str());
+    ASSERT_NE(stream, nullptr);
+    std::fclose(stream);
+    const struct {
+        std::string path;
+        int error; // 0: any (Wine finds no NUL to look at, Windows a device)
+    } refused[] = {
+        {"NUL", 0},
+        {dir.path(), EISDIR},
+        {dir.File("missing"), ENOENT},
+    };
+    for (const auto &c : refused) {
+        errno = 0;
+        EXPECT_EQ(M_OpenRegularFile(c.path.c_str()), nullptr) << c.path;
+        if (c.error != 0) {
+            EXPECT_EQ(errno, c.error) << c.path;
+        }
+    }
+}
+#else
 // Run in a child with an alarm: a FIFO opened the usual way waits for ever.
 [[noreturn]] void CheckRegularFileOpening() {
     alarm(20);
@@ -151,6 +176,7 @@ TEST(Files, OnlyRegularFilesOpenForReadingAndNothingBlocks) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(CheckRegularFileOpening(), testing::ExitedWithCode(0), "done");
 }
+#endif
 
 TEST(Files, CreateRemoveAndSize) {
     TempDir dir;
@@ -173,6 +199,67 @@ TEST(Files, CreateRemoveAndSize) {
     EXPECT_NE(M_RemoveFile(file.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(file));
 }
+
+// Names outside ASCII, one beyond the 16-bit range (a surrogate pair in
+// UTF-16), go through every file utility and reach the system unchanged.
+TEST(Files, NamesOutsideAsciiArriveIntact) {
+    TempDir dir;
+    const std::string folder = dir.File("Spiele \xC3\x84\xC3\x96 \xE6\x97\xA5\xE6\x9C\xAC");
+    const std::string file = folder + "/doom2 \xF0\x9F\x98\x80.wad";
+    M_CreateDirectory(folder.c_str());
+    EXPECT_TRUE(M_PathExists(folder.c_str()));
+    ASSERT_TRUE(M_SaveFile(file.c_str(), "IWAD", 4));
+    EXPECT_TRUE(M_PathExists(file.c_str()));
+    // Seen by the system under the very same name.
+    EXPECT_TRUE(std::filesystem::is_regular_file(qv_test::FromUtf8(folder) /
+                                                 std::filesystem::path(u8"doom2 \U0001F600.wad")));
+
+    FILE *stream = M_OpenFile(file.c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    char bytes[5] = {};
+    EXPECT_EQ(std::fread(bytes, 1, 4, stream), 4u);
+    std::fclose(stream);
+    EXPECT_STREQ(bytes, "IWAD");
+
+    // Only ASCII letters change case; a case-blind system finds the name asked.
+#if defined(_WIN32)
+    const std::string found_any_case = folder + "/DOOM2 \xF0\x9F\x98\x80.WAD";
+#else
+    const std::string &found_any_case = file;
+#endif
+    EXPECT_EQ(M_FindFileAnyCase((folder + "/DOOM2 \xF0\x9F\x98\x80.WAD").c_str()).value_or(""),
+              found_any_case);
+    EXPECT_EQ(M_RemoveFile(file.c_str()), 0);
+    EXPECT_FALSE(M_PathExists(file.c_str()));
+}
+
+#if defined(_WIN32)
+// A path that is not UTF-8 cannot be turned into a Windows name: every
+// utility fails with the conversion message instead of opening something.
+TEST(Files, PathsThatAreNotUtf8OpenNothing) {
+    TempDir dir;
+    const std::string bad = dir.File("bad\xFF.wad");
+    ::testing::internal::CaptureStdout();
+    errno = 0;
+    FILE *opened = M_OpenFile(bad.c_str(), "wb");
+    const int open_error = errno;
+    const bool saved = M_SaveFile(bad.c_str(), "x", 1);
+    const bool exists = M_PathExists(bad.c_str());
+    const bool found = M_FindFileAnyCase(bad.c_str()).has_value();
+    const int removed = M_RemoveFile(bad.c_str());
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(opened, nullptr);
+    EXPECT_EQ(open_error, EINVAL);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(exists);
+    EXPECT_FALSE(found);
+    EXPECT_EQ(removed, -1);
+    EXPECT_THAT(printed,
+                HasSubstr("ConvertMultiByteToWide: Failed to convert path to wide encoding.\n"));
+    EXPECT_THAT(dir.Entries(), ElementsAre());
+}
+#endif
 
 TEST(FindFileAnyCase, TriesTheCaseVariantsInOrder) {
     TempDir dir;

@@ -821,9 +821,9 @@ TEST_F(ConfigStoreTest, SaveGameDirFollowsSavedirAndCdrom) {
     const std::string nested = File("new/nested/folder");
     SetArgs({"-savedir", nested});
     ::testing::internal::CaptureStdout();
-    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), nested + "/");
+    EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), nested + qv_test::kDirSeparator);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
-              "Save directory changed to " + nested + "/.\n");
+              "Save directory changed to " + nested + qv_test::kDirSeparator + ".\n");
     EXPECT_TRUE(std::filesystem::is_directory(nested));
 
     // A folder that cannot be made (a file is in the way) is reported and

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/test_scope.h"
+#include "support/test_windows.h"
 
 namespace fs = std::filesystem;
 
@@ -444,5 +445,87 @@ TEST(IwadSystemTest, FindsInstalledFreedoom) {
     EXPECT_TRUE(ListInstalledIwads(kStrifeMissionMask).empty() ||
                 fs::exists("/usr/share/games/doom/strife1.wad"));
 }
+
+#if defined(_WIN32)
+// Installed games recorded in the registry reach the search, read through
+// the system's real registry.
+bool KeyExists(const char *path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
+bool SetString(const char *path, const char *name, const std::string &value) {
+    HKEY key;
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS) {
+        return false;
+    }
+    bool ok = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
+                             static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+constexpr const char *kValveKey = "Software\\Valve";
+constexpr const char *kSteamKey = "Software\\Valve\\Steam";
+constexpr const char *kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Doom II for Windows 95";
+
+class IwadRegistryTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        QV_REQUIRE_WINE();
+        if (KeyExists(kValveKey) || KeyExists(kUninstallKey)) {
+            GTEST_SKIP() << "this machine records real installations; they are left alone";
+        }
+        owns_keys_ = true;
+    }
+    void TearDown() override {
+        if (owns_keys_) {
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, kValveKey);
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, kValveKey);
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+        }
+        SetIwadSearchSources(DefaultIwadSearchSources());
+    }
+
+    static void Touch(const std::string &path) {
+        fs::create_directories(qv_test::FromUtf8(path).parent_path());
+        std::ofstream(qv_test::FromUtf8(path), std::ios::binary) << "IWAD";
+    }
+
+    qv_test::TempDir dir_{"qv-registry"};
+    bool owns_keys_ = false;
+};
+
+TEST_F(IwadRegistryTest, InstallationsRecordedThereAreSearched) {
+    const std::string steam = dir_.path() + "\\Steam";
+    const std::string doom2 = steam + "\\steamapps\\common\\doom 2\\base\\DOOM2.WAD";
+    const std::string windows95 = dir_.path() + "\\Doom II 95";
+    Touch(doom2);
+    Touch(windows95 + "\\doom2f.wad");
+    ASSERT_TRUE(SetString(kSteamKey, "InstallPath", steam));
+    ASSERT_TRUE(
+        SetString(kUninstallKey, "UninstallString", windows95 + "\\uninstl.exe /S " + windows95));
+
+    SetIwadSearchSources(DefaultIwadSearchSources());
+    const std::vector<std::string> &dirs = IwadSearchDirs();
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), windows95), dirs.end());
+    EXPECT_NE(std::find(dirs.begin(), dirs.end(), steam + "\\steamapps\\common\\doom 2\\base"),
+              dirs.end());
+
+    std::vector<std::string> files;
+    for (const iwad_entry_t *iwad : ListInstalledIwads(kDoomMissionMask)) {
+        files.push_back(iwad->file_name);
+    }
+    EXPECT_EQ(files, (std::vector<std::string>{"doom2.wad", "doom2f.wad"}));
+    EXPECT_TRUE(SamePath(FindInIwadDirs("doom2.wad"), doom2));
+}
+
+#endif
 
 } // namespace

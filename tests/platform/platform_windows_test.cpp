@@ -4,10 +4,6 @@
 // application-data folder) run only under Wine, whose prefix is the test
 // run's own.
 #if defined(_WIN32)
-#define WIN32_LEAN_AND_MEAN
-#define NOMINMAX
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -20,31 +16,11 @@
 #include "platform/platform_process.h"
 #include "platform/platform_registry.h"
 #include "support/test_scope.h"
+#include "support/test_windows.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-bool RunningUnderWine() {
-    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
-#define QV_REQUIRE_WINE()                                                                          \
-    if (!RunningUnderWine()) {                                                                     \
-        GTEST_SKIP() << "changes the machine; runs only in the Wine prefix of a test run";         \
-    }
-
-// Sets a variable to a UTF-8 value through the wide environment, as the
-// narrow one would pass it through the ANSI code page.
-void SetWideEnv(const char *name, const std::string &value) {
-    std::u16string wide_name;
-    std::u16string wide_value;
-    ASSERT_TRUE(PLAT_Utf8ToUtf16(name, wide_name));
-    ASSERT_TRUE(PLAT_Utf8ToUtf16(value.c_str(), wide_value));
-    _wputenv_s(reinterpret_cast<const wchar_t *>(wide_name.c_str()),
-               reinterpret_cast<const wchar_t *>(wide_value.c_str()));
-}
 
 // A registry key of the test's own under HKEY_LOCAL_MACHINE, deleted with
 // everything in it at the end.
@@ -127,7 +103,7 @@ class WindowsProcess : public ::testing::Test {
         fs::copy_file(fs::absolute(QV_STAND_IN_ENGINE), qv_test::FromUtf8(engine_),
                       fs::copy_options::overwrite_existing);
         out_ = temp_.File("args.out");
-        SetWideEnv("QV_ENGINE_OUT", out_);
+        qv_test::SetWideEnv("QV_ENGINE_OUT", out_);
     }
     void TearDown() override {
         qv_test::SetEnvVar("QV_ENGINE_OUT", nullptr);
