@@ -7,6 +7,7 @@ from a fresh session with a private home, so no settings of the user's show.
 """
 
 import os
+import subprocess
 import sys
 import time
 
@@ -53,6 +54,18 @@ def take_browser(binary, out_dir):
              env={"QUILLVANE_MASTER_SERVER": peers.master.address}, settle=1.5)
 
 
+def take_gamepad(binary, out_dir):
+    """The gamepad window with a controller chosen. SDL's virtual controllers
+    exist only inside the process that attaches them, so this picture comes
+    from the window test that plugs one in and chooses it (drawn by the same
+    toolkit, off screen)."""
+    tests = os.path.join(os.path.dirname(binary), "tests", "setup", "setup_tests")
+    env = dict(os.environ, TH_SCREENSHOT_DIR=os.path.abspath(out_dir))
+    subprocess.run([tests, "--gtest_filter=GamepadWindow.LayoutInGamepadMode"], env=env,
+                   check=True, stdout=subprocess.DEVNULL)
+    print(os.path.join(out_dir, "gamepad.png"))
+
+
 def main():
     binary = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(
         ROOT, "build", "quillvane-setup")
@@ -79,6 +92,7 @@ def main():
     take(binary, out_dir, "other-keys.png", ["-game", "hexen"], [],
          ["Down", "Down", "Return"] + ["Down"] * 6 + ["Right", "Return"])
     take(binary, out_dir, "mouse.png", ["-game", "doom"], [], ["Down"] * 3 + ["Return"])
+    take_gamepad(binary, out_dir)
 
 
 if __name__ == "__main__":

@@ -366,8 +366,6 @@ const known_controller_t known_controllers[30] = {
 
 namespace {
 
-constexpr int kAlwaysRunButton = 20;
-
 bool NameMatches(const char *pattern, const char *name) {
     const size_t length = std::strlen(pattern);
     if (length > 0 && pattern[length - 1] == '*') {

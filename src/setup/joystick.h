@@ -17,6 +17,8 @@
 #include "tallowmere/tallowmere.h"
 
 constexpr int kNumVirtualButtons = 17;
+// joyb_speed from here on means "always run", not a button.
+constexpr int kAlwaysRunButton = 20;
 
 extern int use_joystick;
 extern int use_gamepad;

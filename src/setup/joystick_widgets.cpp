@@ -30,8 +30,6 @@ constexpr int kButtonTextBytes = 20;
 // (so never chosen) past the smaller one.
 constexpr int kAxisPushedMagnitude = 8192;
 constexpr int kAxisUncenteredMagnitude = 6553;
-// joyb_speed from here on means "always run", not a button.
-constexpr int kAlwaysRunButton = 20;
 // A trigger pulled past this counts as pressed.
 constexpr int kTriggerPressed = 3854;
 // Button pairs and hats keep their numbers in 8 bits each.

@@ -23,7 +23,7 @@
 
 namespace joystick_test {
 
-struct device_spec_t {
+struct virtual_device_t {
     const char *name;
     int axes, buttons, hats;
     Uint16 vendor = 0, product = 0;
@@ -71,27 +71,27 @@ class VirtualDevices {
     int Preexisting() const { return preexisting_; }
 
     // Attaches a device; returns its instance id, or -1.
-    SDL_JoystickID Attach(const device_spec_t &spec) {
+    SDL_JoystickID Attach(const virtual_device_t &device) {
         SDL_VirtualJoystickDesc desc;
         SDL_zero(desc);
         desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
         desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
-        desc.naxes = static_cast<Uint16>(spec.axes);
-        desc.nbuttons = static_cast<Uint16>(spec.buttons);
-        desc.nhats = static_cast<Uint16>(spec.hats);
-        desc.vendor_id = spec.vendor;
-        desc.product_id = spec.product;
-        desc.name = spec.name;
+        desc.naxes = static_cast<Uint16>(device.axes);
+        desc.nbuttons = static_cast<Uint16>(device.buttons);
+        desc.nhats = static_cast<Uint16>(device.hats);
+        desc.vendor_id = device.vendor;
+        desc.product_id = device.product;
+        desc.name = device.name;
         const int index = SDL_JoystickAttachVirtualEx(&desc);
         if (index < 0) {
-            ADD_FAILURE() << "cannot attach " << spec.name << ": " << SDL_GetError();
+            ADD_FAILURE() << "cannot attach " << device.name << ": " << SDL_GetError();
             return -1;
         }
         const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(index);
         ids_.push_back(id);
-        if (spec.mapping != nullptr) {
+        if (device.mapping != nullptr) {
             // The trailing comma matters: SDL appends its own fields.
-            const std::string mapping = Guid(id) + "," + spec.name + "," + spec.mapping + ",";
+            const std::string mapping = Guid(id) + "," + device.name + "," + device.mapping + ",";
             EXPECT_GE(SDL_GameControllerAddMapping(mapping.c_str()), 0) << SDL_GetError();
             // Triggers rest fully released, as on a real pad.
             SetAxis(id, SDL_CONTROLLER_AXIS_TRIGGERLEFT, -32768);

@@ -14,7 +14,7 @@
 
 namespace {
 
-using joystick_test::device_spec_t;
+using joystick_test::virtual_device_t;
 using joystick_test::VirtualDevices;
 using setup_ui_test::FindText;
 using setup_ui_test::Settle;
@@ -130,8 +130,8 @@ class PadWidgetTest : public TuiHarnessTest {
         EXPECT_EQ(SDL_WasInit(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0u);
     }
 
-    SDL_JoystickID AttachAt(const device_spec_t &spec) {
-        const SDL_JoystickID id = devices->Attach(spec);
+    SDL_JoystickID AttachAt(const virtual_device_t &device) {
+        const SDL_JoystickID id = devices->Attach(device);
         joystick_index = VirtualDevices::Index(id);
         return id;
     }
@@ -156,7 +156,7 @@ class PadWidgetTest : public TuiHarnessTest {
     joystick_test::ScopedPadSettings keep;
 };
 
-const device_spec_t kPlainStick = {"Test Stick", 4, 8, 1};
+const virtual_device_t kPlainStick = {"Test Stick", 4, 8, 1};
 
 class AxisCalibration : public PadWidgetTest {
   protected:

@@ -3,6 +3,7 @@
 // their SDL mapping, known joystick models, unknown ones calibrated), finding
 // the saved controller again, no controller at all, the sticks swap, the rows
 // each game shows, and the chosen settings reaching the files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -20,7 +21,7 @@
 
 namespace {
 
-using joystick_test::device_spec_t;
+using joystick_test::virtual_device_t;
 using joystick_test::VirtualDevices;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
@@ -55,13 +56,13 @@ void BindPadVariables(int mission) {
     BindGamepadSettings();
 }
 
-const device_spec_t kXboxTwinStick = {"Twin Pad",
-                                      6,
-                                      15,
-                                      0,
-                                      joystick_test::kMicrosoft,
-                                      joystick_test::kXbox360Pad,
-                                      joystick_test::kTwinStickMapping};
+const virtual_device_t kXboxTwinStick = {"Twin Pad",
+                                         6,
+                                         15,
+                                         0,
+                                         joystick_test::kMicrosoft,
+                                         joystick_test::kXbox360Pad,
+                                         joystick_test::kTwinStickMapping};
 
 class GamepadWindow : public TuiHarnessTest {
   protected:
@@ -233,7 +234,7 @@ TEST_F(GamepadWindow, GameControllerGetsThePresetOfItsMapping) {
 
 TEST_F(GamepadWindow, KnownJoystickGetsItsRowsPreset) {
     struct Case {
-        device_spec_t device;
+        virtual_device_t device;
         std::vector<int> axes; // x, y
         std::vector<int> physical;
         const char *forward;
@@ -469,6 +470,128 @@ TEST_F(GamepadWindow, AnalogAndExtraButtonWindows) {
     EXPECT_EQ(ValueAfter("Fly up"), "(none)") << TH_ScreenDump();
     EXPECT_TRUE(Shows("Inventory right"));
     EXPECT_TRUE(Shows("Fly center"));
+}
+
+// ---------------------------------------------------------------- saving
+
+class GamepadWindowTest : public GamepadWindow, protected setup_test::EngineWorld {};
+
+TEST_F(GamepadWindowTest, TestRunsTheGameWithTheChosenController) {
+    const SDL_JoystickID pad = devices->Attach(kXboxTwinStick);
+    Open();
+    SelectWith(pad, 0);
+    Press(SDL_SCANCODE_T);
+    const std::string extra = setup_test::ReadFile(record / "extra.cfg").value_or("");
+    EXPECT_THAT(extra, testing::ContainsRegex("\nuse_gamepad +1\n")) << extra;
+    EXPECT_THAT(extra, testing::ContainsRegex("\njoystick_physical_button0 +22\n"));
+    EXPECT_EQ(Title(), "Gamepad/Joystick configuration") << TH_ScreenDump();
+}
+
+// A whole session in a child process: start-up, the main menu's gamepad
+// button, a controller chosen, then "  Yes  " in the quit confirmation.
+TEST(GamepadWindowSaving, YesWritesTheChosenControllerIntoBothFiles) {
+    setup_test::TempDir dir;
+    setup_test::ScopedEnv home{"HOME", dir.path()};
+    setup_test::ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
+    setup_test::ScopedEnv tmp{"TMPDIR", dir.path()};
+    const std::string main_path = dir / "default.cfg";
+    const std::string extra_path = dir / "quillvane-doom.cfg";
+    std::string guid;
+    const int status = setup_test::RunInChild([&] {
+        setup_test::ScopedArgs args(
+            {"quillvane-setup", "-game", "doom", "-config", main_path, "-extraconfig", extra_path});
+        VirtualDevices devices;
+        const SDL_JoystickID pad = devices.Attach(kXboxTwinStick);
+        if (pad < 0 || !TH_Start()) {
+            return 2;
+        }
+        SetMainMenuOpener(OpenMainMenu);
+        SelectGame(StartSetupForGame);
+        Settle();
+        setup_ui_test::ClickText("Configure Gamepad/Joystick");
+        Press(SDL_SCANCODE_RETURN); // the controller button
+        VirtualDevices::SetButton(pad, 1, true);
+        Settle();
+        VirtualDevices::SetButton(pad, 1, false);
+        Settle();
+        setup_test::WriteFile(dir / "guid", VirtualDevices::Guid(pad));
+        Press(SDL_SCANCODE_ESCAPE); // the gamepad window
+        Press(SDL_SCANCODE_ESCAPE); // the main menu: the confirmation
+        Press(SDL_SCANCODE_RETURN); // "  Yes  "
+        return 3;                   // still running
+    });
+    ASSERT_EQ(status, 0);
+    guid = setup_test::ReadFile(dir / "guid").value_or("?");
+
+    const std::string main = setup_test::ReadFile(main_path).value_or("");
+    const std::string extra = setup_test::ReadFile(extra_path).value_or("");
+    using testing::ContainsRegex;
+    using testing::Not;
+    EXPECT_THAT(main, ContainsRegex("\nuse_joystick +1\n")) << main;
+    EXPECT_THAT(main, ContainsRegex("\njoyb_fire +0\n"));
+    EXPECT_THAT(main, ContainsRegex("\njoyb_speed +1\n"));
+    EXPECT_THAT(main, Not(ContainsRegex("use_gamepad")));
+    EXPECT_THAT(extra, ContainsRegex("\nuse_gamepad +1\n")) << extra;
+    EXPECT_THAT(extra, ContainsRegex("\ngamepad_type +1\n"));
+    EXPECT_THAT(extra, ContainsRegex("\njoystick_guid +\"" + guid + "\"\n"));
+    EXPECT_THAT(extra, ContainsRegex("\njoystick_index +[0-9]+\n"));
+    EXPECT_THAT(extra, ContainsRegex("\njoystick_x_axis +2\n"));
+    EXPECT_THAT(extra, ContainsRegex("\njoystick_look_axis +3\n"));
+    EXPECT_THAT(extra, ContainsRegex("\njoystick_physical_button0 +22\n"));
+    EXPECT_THAT(extra, ContainsRegex("\njoystick_physical_button13 +7\n"));
+}
+
+// The window in gamepad mode with an Xbox 360 pad chosen, as the README
+// shows it (tools/screenshots.py puts the picture under docs/screenshots).
+TEST_F(GamepadWindow, LayoutInGamepadMode) {
+    SetGame(Game(MISSION_DOOM));
+    TUI_SetDesktopTitle(GetSetupTitle().c_str());
+    const SDL_JoystickID pad =
+        devices->Attach({"Xbox 360 Controller", 6, 15, 0, joystick_test::kMicrosoft,
+                         joystick_test::kXbox360Pad, joystick_test::kTwinStickMapping});
+    Open();
+    SelectWith(pad, 0);
+    TH_MouseMoveToCell(79, 24); // no hover highlight
+    Settle();
+    // Separator lines keep their caption, their rule shortened to "--".
+    std::vector<std::string> lines = setup_ui_test::TopWindowLines();
+    const std::string rule = "\xe2\x94\x80"; // U+2500
+    for (std::string &line : lines) {
+        std::string shortened;
+        for (size_t i = 0; i < line.size();) {
+            if (line.compare(i, rule.size(), rule) != 0) {
+                shortened += line[i++];
+                continue;
+            }
+            shortened += "--";
+            while (line.compare(i, rule.size(), rule) == 0) {
+                i += rule.size();
+            }
+        }
+        line = shortened;
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Gamepad/Joystick configuration",
+                         "---",
+                         "Controller Xbox 360 Controller",
+                         "-- Axes --",
+                         "Forward/backward Left Y",
+                         "Turn left/right Right X",
+                         "Strafe left/right Left X",
+                         "Swap L and R sticks",
+                         "Analog settings",
+                         "-- Buttons --",
+                         "Fire/Attack RT Strafe Left (none)",
+                         "Use B Strafe Right (none)",
+                         "Previous weapon LB Strafe (none)",
+                         "Next weapon RB Run LT",
+                         "Activate menu START Toggle Automap Y",
+                         "---",
+                         "ESC=Close T=Test ENTER=Select",
+                     }))
+        << TH_ScreenDump();
+    EXPECT_FALSE(TH_Screenshot("gamepad").empty());
+    TUI_SetDesktopTitle("");
 }
 
 } // namespace
