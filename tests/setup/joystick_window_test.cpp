@@ -345,7 +345,7 @@ TEST_F(GamepadWindow, SavedControllerIsFoundAgainOrReportedMissing) {
     EXPECT_EQ(joystick_x_axis, 3);
     TH_CloseAllWindows();
 
-    // Not in use: nothing is looked for.
+    // Not in use: "None set", whatever is plugged in.
     use_joystick = 0;
     Open();
     EXPECT_EQ(ValueAfter("Controller"), "None set");
