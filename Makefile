@@ -1,11 +1,11 @@
-# Entry points: `make run`, `make test` and `make test-windows`. Each installs what is missing first.
+# Entry points: `make run`, `make test`, `make test-windows`, `make test-sanitize`, `make fuzz`. Each installs what is missing first.
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-windows bench install package clean
+.PHONY: all deps configure build run test test-windows test-sanitize bench install package clean
 
 all: build
 
@@ -27,6 +27,10 @@ test: build
 # The core libraries cross-built for Windows, their tests run under Wine.
 test-windows:
 	JOBS=$(JOBS) ./scripts/test-windows.sh
+
+# The suite again on a build with AddressSanitizer and UBSan, in its own folder.
+test-sanitize: deps
+	JOBS=$(JOBS) ./scripts/test-sanitize.sh
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

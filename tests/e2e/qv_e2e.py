@@ -265,6 +265,10 @@ class Session:
                      "ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"):
             if name in os.environ:
                 env[name] = os.environ[name]
+        # A library the sanitizer run keeps loaded in the program (and
+        # only there, not in the X tools).
+        if os.environ.get("QV_E2E_PRELOAD"):
+            env["LD_PRELOAD"] = os.environ["QV_E2E_PRELOAD"]
         return env
 
     def start(self):
