@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-windows test-sanitize bench install package clean
+.PHONY: all deps configure build run test test-windows test-sanitize fuzz fuzz-smoke bench install package clean
 
 all: build
 
@@ -31,6 +31,14 @@ test-windows:
 # The suite again on a build with AddressSanitizer and UBSan, in its own folder.
 test-sanitize: deps
 	JOBS=$(JOBS) ./scripts/test-sanitize.sh
+
+# Every fuzzer until it has run 10 million inputs on all cores (build-fuzz/).
+fuzz: deps
+	JOBS=$(JOBS) ./scripts/fuzz.sh
+
+# Every fuzzer for about 20 seconds on its seeds.
+fuzz-smoke: deps
+	JOBS=$(JOBS) ./scripts/fuzz.sh smoke
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done

@@ -118,15 +118,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     fixture_t &f = Fixture();
     Scramble(f, 0);
 
-    const std::string input = f.dir + "/input.cfg";
-    FILE *file = std::fopen(input.c_str(), "wb");
-    if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size)) {
-        std::abort();
+    // The same bytes serve as both files (two copies: one file named for
+    // both is refused); each collection takes its own names.
+    const std::string main_input = f.dir + "/main.cfg", extra_input = f.dir + "/extra.cfg";
+    for (const std::string &input : {main_input, extra_input}) {
+        FILE *file = std::fopen(input.c_str(), "wb");
+        if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size)) {
+            std::abort();
+        }
+        std::fclose(file);
     }
-    std::fclose(file);
-
-    // The same bytes serve as both files; each collection takes its own names.
-    Load(input, input);
+    Load(main_input, extra_input);
     const std::vector<value_t> loaded = Snapshot(f);
 
     const std::string main1 = f.dir + "/main1.cfg", extra1 = f.dir + "/extra1.cfg";

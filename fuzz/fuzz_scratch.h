@@ -1,6 +1,6 @@
 // A private scratch folder for fuzzers that need real files. The config
-// writer syncs every file it replaces, so a memory-backed folder (TMPDIR, or
-// /dev/shm when present) keeps the fuzzer fast.
+// writer syncs every file it replaces, so a memory-backed folder (/dev/shm
+// when present, else TMPDIR, else /tmp) keeps the fuzzer fast.
 #pragma once
 
 #include <cstdlib>
@@ -11,12 +11,13 @@
 #include <unistd.h>
 
 inline std::string FuzzScratchDir(const char *name) {
-    std::string base;
-    if (const char *tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0') {
+    // Memory first: a TMPDIR on disk made every save wait for the disk.
+    std::string base = "/tmp";
+    struct stat info {};
+    if (stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) && access("/dev/shm", W_OK) == 0) {
+        base = "/dev/shm";
+    } else if (const char *tmpdir = std::getenv("TMPDIR"); tmpdir != nullptr && *tmpdir != '\0') {
         base = tmpdir;
-    } else {
-        struct stat info {};
-        base = stat("/dev/shm", &info) == 0 && S_ISDIR(info.st_mode) ? "/dev/shm" : "/tmp";
     }
     std::string pattern = base + "/qv-" + name + "-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {

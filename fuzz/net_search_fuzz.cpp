@@ -4,9 +4,11 @@
 // the fuzzed datagrams and resolves names without asking any name server.
 //
 // Input: byte 0 picks the search (bit 0: 1 = Internet, 0 = LAN), then
-// datagrams of [flags][length][length bytes]. Flags bits 0-5: sender (0 = the
-// master server, n = 10.0.0.n:2342); bit 6: the reply callback starts a new
-// search, as a user pressing refresh would; bit 7: 2.5 seconds pass first.
+// datagrams of [flags][length, 2 bytes big-endian][length bytes], at most the
+// 1,500 bytes the receiver takes. Flags bits 0-5: sender (0 = the master
+// server, n = 10.0.0.n:2342); bit 6: the reply callback starts a new search,
+// as a user pressing refresh would; bit 7: 2.5 seconds pass first.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +58,35 @@ int FakeResolve(IPaddress *address, const char *host, Uint16 port) {
     SDLNet_Write16(port, &address->port);
     resolved.insert({address->host, address->port});
     return 0;
+}
+
+// What the UDP transport receives at most.
+constexpr std::size_t kMaxDatagram = 1500;
+
+// Numeric addresses resolve without the resolver, so the ones a list from
+// the master names are noted here for the reference check at the end.
+void RecordListedAddresses(const std::uint8_t *data, std::size_t size) {
+    std::size_t start = 2; // after the message type
+    for (std::size_t i = start; i < size; ++i) {
+        if (data[i] != 0) {
+            continue;
+        }
+        const std::string text(reinterpret_cast<const char *>(data) + start, i - start);
+        start = i + 1;
+        if (!NET_SDL_IsNumericAddress(text.c_str())) {
+            continue;
+        }
+        if (net_endpoint_t *endpoint = net_udp_transport.resolve_address(text.c_str())) {
+            const IPaddress &ip = *static_cast<const IPaddress *>(endpoint->native);
+            resolved.insert({ip.host, ip.port});
+            // Resolving made the record without a reference; drop it again
+            // unless the search holds it.
+            if (endpoint->ref_count == 0) {
+                NET_RetainEndpoint(endpoint);
+                NET_ReleaseEndpoint(endpoint);
+            }
+        }
+    }
 }
 
 const std::uint8_t *pending_data = nullptr;
@@ -139,10 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         NET_BeginLANSearch();
     }
     std::size_t pos = 1;
-    while (pos + 2 <= size) {
+    while (pos + 3 <= size) {
         const std::uint8_t flags = data[pos];
-        const std::size_t length = std::min<std::size_t>(data[pos + 1], size - pos - 2);
-        pos += 2;
+        const std::size_t wanted = (static_cast<std::size_t>(data[pos + 1]) << 8) | data[pos + 2];
+        const std::size_t length = std::min({wanted, kMaxDatagram, size - pos - 3});
+        pos += 3;
+        if ((flags & 0x3F) == 0) {
+            RecordListedAddresses(data + pos, length);
+        }
         ticks += (flags & 0x80) != 0 ? 2600 : 100;
         restart_in_callback = (flags & 0x40) != 0;
         pending_sender = Sender(flags & 0x3F);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <unordered_map>
 
 #include "base/i_system.h"
 #include "base/m_argv.h"
@@ -329,13 +330,28 @@ bool IsPrintable(unsigned char c) {
     return c >= 32 && c <= 126;
 }
 
+// Each collection's names, indexed on first use: a file names every
+// variable, so a linear search per line made loading quadratic.
+struct name_index_t {
+    const config_variable_t *variables = nullptr;
+    int numvariables = 0;
+    std::unordered_map<std::string_view, int> positions;
+};
+
 config_variable_t *FindInCollection(config_collection_t &collection, const char *name) {
-    for (int i = 0; i < collection.numvariables; ++i) {
-        if (std::strcmp(collection.variables[i].name, name) == 0) {
-            return &collection.variables[i];
+    static std::unordered_map<const config_collection_t *, name_index_t> indexes;
+    name_index_t &index = indexes[&collection];
+    if (index.variables != collection.variables || index.numvariables != collection.numvariables) {
+        index.variables = collection.variables;
+        index.numvariables = collection.numvariables;
+        index.positions.clear();
+        for (int i = 0; i < collection.numvariables; ++i) {
+            // emplace keeps the first of two equal names, as the search did.
+            index.positions.emplace(collection.variables[i].name, i);
         }
     }
-    return nullptr;
+    const auto found = index.positions.find(name);
+    return found == index.positions.end() ? nullptr : &collection.variables[found->second];
 }
 
 constexpr const char *kUtf8ByteOrderMark = "\xEF\xBB\xBF";
