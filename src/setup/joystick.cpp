@@ -5,6 +5,8 @@
 // controller table lookup; the windows; controller selection.
 #include "setup/joystick.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>

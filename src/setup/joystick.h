@@ -11,10 +11,11 @@
 // only while a selection, calibration or capture runs.
 #pragma once
 
-#include <SDL.h>
-
 #include "config/m_config.h"
 #include "tallowmere/tallowmere.h"
+
+// No SDL.h here: on Windows it renames main in every file that includes it.
+union SDL_Event;
 
 constexpr int kNumVirtualButtons = 17;
 // joyb_speed from here on means "always run", not a button.

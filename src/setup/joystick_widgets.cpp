@@ -58,6 +58,21 @@ int PhysicalButton(int value) {
     return value;
 }
 
+// Key press of both kinds: Enter starts (a calibration, a capture, a
+// window); Backspace and Delete clear the binding but leave the key to the
+// window, which may still move the selection with it.
+template <typename W, int *W::*kBinding, void (*Start)(tui_widget_t *)>
+int BindingKeyPress(tui_widget_t *widget, int key) {
+    if (key == TUI_KEY_ENTER) {
+        Start(widget);
+        return 1;
+    }
+    if (key == TUI_KEY_BACKSPACE || key == TUI_KEY_DEL) {
+        *(static_cast<W *>(widget)->*kBinding) = -1;
+    }
+    return 0;
+}
+
 // ---------------------------------------------------------------- axis widget
 
 void AxisWidgetSize(tui_widget_t *widget) {
@@ -103,19 +118,6 @@ void OpenConfigureAxisWindow(tui_widget_t *widget) {
     TUI_Connect(window, "closed", ForgetAxisWindow, axis);
 }
 
-// Enter starts; Backspace and Delete clear but leave the key to the window.
-template <void (*Start)(tui_widget_t *)> int AxisWidgetKeyPress(tui_widget_t *widget, int key) {
-    auto *axis = static_cast<axis_binding_widget_t *>(widget);
-    if (key == TUI_KEY_ENTER) {
-        Start(widget);
-        return 1;
-    }
-    if (key == TUI_KEY_BACKSPACE || key == TUI_KEY_DEL) {
-        *axis->axis = -1;
-    }
-    return 0;
-}
-
 void AxisWidgetDestroy(tui_widget_t *widget) {
     TUI_DestroyWidgetMembers<axis_binding_widget_t>(widget);
 }
@@ -124,7 +126,7 @@ const tui_widget_class_t joystick_axis_class = {
     TUI_AlwaysSelectable,
     AxisWidgetSize,
     AxisWidgetDraw,
-    AxisWidgetKeyPress<StartJoystickAxis>,
+    BindingKeyPress<axis_binding_widget_t, &axis_binding_widget_t::axis, StartJoystickAxis>,
     AxisWidgetDestroy,
     TUI_ActivatingMousePress<StartJoystickAxis>,
     nullptr,
@@ -135,7 +137,7 @@ const tui_widget_class_t gamepad_axis_class = {
     TUI_AlwaysSelectable,
     AxisWidgetSize,
     GamepadAxisWidgetDraw,
-    AxisWidgetKeyPress<OpenConfigureAxisWindow>,
+    BindingKeyPress<axis_binding_widget_t, &axis_binding_widget_t::axis, OpenConfigureAxisWindow>,
     AxisWidgetDestroy,
     TUI_ActivatingMousePress<OpenConfigureAxisWindow>,
     nullptr,
@@ -406,25 +408,13 @@ void StartGamepadButtonCapture(tui_widget_t *widget) {
     SDL_GameControllerEventState(SDL_ENABLE);
 }
 
-template <void (*Start)(tui_widget_t *)> int PadButtonKeyPress(tui_widget_t *widget, int key) {
-    auto *button = static_cast<pad_button_widget_t *>(widget);
-    if (key == TUI_KEY_ENTER) {
-        Start(widget);
-        return 1;
-    }
-    if (key == TUI_KEY_BACKSPACE || key == TUI_KEY_DEL) {
-        *button->button = -1;
-    }
-    return 0;
-}
-
 void PadButtonDestroy(tui_widget_t *) {}
 
 const tui_widget_class_t joystick_button_class = {
     TUI_AlwaysSelectable,
     PadButtonSize,
     PadButtonDraw<0>,
-    PadButtonKeyPress<StartJoystickButtonCapture>,
+    BindingKeyPress<pad_button_widget_t, &pad_button_widget_t::button, StartJoystickButtonCapture>,
     PadButtonDestroy,
     TUI_ActivatingMousePress<StartJoystickButtonCapture>,
     nullptr,
@@ -435,7 +425,7 @@ const tui_widget_class_t gamepad_button_class = {
     TUI_AlwaysSelectable,
     PadButtonSize,
     PadButtonDraw<1>,
-    PadButtonKeyPress<StartGamepadButtonCapture>,
+    BindingKeyPress<pad_button_widget_t, &pad_button_widget_t::button, StartGamepadButtonCapture>,
     PadButtonDestroy,
     TUI_ActivatingMousePress<StartGamepadButtonCapture>,
     nullptr,
