@@ -14,13 +14,16 @@ cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DQV_WITHOUT_SDL=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
 cmake --build "$build" -j "$jobs"
 
-prefix=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine.XXXXXX")
-export WINEPREFIX="$prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The prefix and the folder of Wine's server socket (made under TMPDIR and
+# never removed by Wine) both live in one folder that goes at the end.
+run=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine.XXXXXX")
+mkdir "$run/prefix" "$run/tmp"
+export WINEPREFIX="$run/prefix" TMPDIR="$run/tmp" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Only this prefix's server is stopped; other Wine users are left alone.
 cleanup() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    rm -rf "$prefix"
+    rm -rf "$run"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
