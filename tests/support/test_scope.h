@@ -129,12 +129,12 @@ inline std::string NextTestDirName(const std::string &prefix) {
         made = 0;
     }
     char hash[17];
-    std::snprintf(hash, sizeof(hash), "%08zx", std::hash<std::string>{}(test)&0xFFFFFFFFu);
+    std::snprintf(hash, sizeof(hash), "%08zx", std::hash<std::string>{}(test) % 0x100000000u);
     return prefix + "-" + hash + "-" + std::to_string(++made);
 }
 #endif
 
-// Makes a new, empty folder named prefix and a random part; returns its
+// Makes a new, empty folder named prefix and a unique part; returns its
 // UTF-8 path, or the empty text when none could be made.
 inline std::string MakeUniqueDir(const std::filesystem::path &parent, const std::string &prefix) {
 #if defined(_WIN32)
