@@ -242,39 +242,23 @@ void ClearDuplicateKeys(tui_widget_t *, void *user_data) {
 
 namespace {
 
-// Which games show a row or a section.
-enum : unsigned {
-    kDoom = 1u << 0,
-    kHeretic = 1u << 1,
-    kHexen = 1u << 2,
-    kStrife = 1u << 3,
-    kRaven = kHeretic | kHexen,
-    kNotDoom = kHeretic | kHexen | kStrife,
-    kAllGames = kDoom | kHeretic | kHexen | kStrife,
-};
-
-unsigned CurrentGameBit() {
-    switch (current_mission) {
-    case MISSION_HERETIC:
-        return kHeretic;
-    case MISSION_HEXEN:
-        return kHexen;
-    case MISSION_STRIFE:
-        return kStrife;
-    default:
-        return kDoom;
-    }
-}
+// Which games show a row or a section (short names for the lists below).
+constexpr int kRaven = kRavenMissionMask;
+constexpr int kNotDoom = kRaven | kStrifeMissionMask;
+constexpr int kAllGames = kEveryGameMask;
+constexpr int kHeretic = kHereticMissionMask;
+constexpr int kHexen = kHexenMissionMask;
+constexpr int kStrife = kStrifeMissionMask;
 
 // A window's list: a section heading (variable null) or a labelled key row,
 // each shown for the games it names.
 struct key_list_entry_t {
-    unsigned games;
+    int games; // MissionBit values
     const char *label;
     int *variable;
 };
 
-constexpr key_list_entry_t Section(unsigned games, const char *name) {
+constexpr key_list_entry_t Section(int games, const char *name) {
     return {games, name, nullptr};
 }
 
@@ -340,7 +324,7 @@ const key_list_entry_t extra_keys_list[] = {
 
 // Strife saves no message keys, so it shows no "Multiplayer" section: an
 // editor for values that are never written would mislead.
-constexpr unsigned kChatGames = kDoom | kHeretic | kHexen;
+constexpr int kChatGames = kDoomMissionMask | kRaven;
 
 const key_list_entry_t other_keys_list[] = {
     Section(kAllGames, "Menu navigation"),
@@ -419,10 +403,9 @@ void AddKeySectionHeader(tui_table_t *table, const char *name, bool blank_line) 
 
 // The entries of list that the current game shows, into a two-column table.
 template <size_t N> void AddKeyList(tui_table_t *table, const key_list_entry_t (&list)[N]) {
-    const unsigned game = CurrentGameBit();
     bool first_section = true;
     for (const key_list_entry_t &entry : list) {
-        if ((entry.games & game) == 0) {
+        if (!CurrentGameIn(entry.games)) {
             continue;
         }
         if (entry.variable == nullptr) {
@@ -484,7 +467,7 @@ void OpenKeyboardWindow(tui_widget_t *, void *) {
     AddKeyPair(window, "Move Backward", &key_down, "Strafe Right", &key_straferight);
     AddKeyPair(window, "Turn Left", &key_left, "Run", &key_speed);
     AddKeyPair(window, "Turn Right", &key_right, "Strafe On", &key_strafe);
-    if ((CurrentGameBit() & (kHexen | kStrife)) != 0) {
+    if (CurrentGameIn(kHexen | kStrife)) {
         TUI_AppendWidgets(window, TUI_CreateLabel("Jump"), KeyWidget(&key_jump), nullptr);
     }
 
@@ -516,7 +499,7 @@ void OpenExtraKeysWindow(tui_widget_t *, void *) {
     TUI_SetColumnWidths(table, 21, 9);
     AddKeyList(table, extra_keys_list);
     // Doom's list (the weapons) fits on the screen as it is.
-    if (CurrentGameBit() != kDoom) {
+    if (!CurrentGameIn(kDoomMissionMask)) {
         TUI_AppendWidget(window, TUI_CreateScrollPane(0, kKeyListRows, table));
     } else {
         TUI_AppendWidget(window, table);

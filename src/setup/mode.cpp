@@ -36,6 +36,10 @@ const game_entry_t game_table[4] = {
 
 int current_mission = MISSION_DOOM;
 
+bool CurrentGameIn(int missions) {
+    return (MissionBit(current_mission) & missions) != 0;
+}
+
 int detaillevel = 0;
 int show_messages = 1;
 int screen_size = 9;

@@ -25,6 +25,12 @@ extern const game_entry_t game_table[4];
 // 0 (Doom) until a game is set.
 extern int current_mission;
 
+// True when the current game is among `missions`, a set of MissionBit values
+// (gamedata/game_mode.h): what decides which rows a window shows.
+bool CurrentGameIn(int missions);
+constexpr int kRavenMissionMask = kHereticMissionMask | kHexenMissionMask;
+constexpr int kEveryGameMask = kDoomMissionMask | kRavenMissionMask | kStrifeMissionMask;
+
 // Makes the entry the current game: its IWAD list, mission, executable and
 // title, and hands its two file names to the configuration store.
 void SetGame(const game_entry_t *game);

@@ -140,33 +140,29 @@ mouse_binding_widget_t *MouseWidget(int *variable) {
     return widget;
 }
 
-bool GameIsRaven() {
-    return current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN;
-}
-
-bool GameHasJump() {
-    return current_mission == MISSION_HEXEN || current_mission == MISSION_STRIFE;
-}
+constexpr int kAllGames = kEveryGameMask;
+constexpr int kRaven = kRavenMissionMask;
+constexpr int kJumpGames = kHexenMissionMask | kStrifeMissionMask;
 
 struct mouse_button_row_t {
     const char *label;
     int *variable;
-    bool (*shown)(); // null: every game
+    int games; // MissionBit values of the games that show it
 };
 
 const mouse_button_row_t extra_mouse_buttons[] = {
-    {"Move forward", &mouseb_forward, nullptr},
-    {"Strafe left", &mouseb_strafeleft, nullptr},
-    {"Move backward", &mouseb_backward, nullptr},
-    {"Strafe right", &mouseb_straferight, nullptr},
-    {"Previous weapon", &mouseb_prevweapon, nullptr},
-    {"Strafe on", &mouseb_strafe, nullptr},
-    {"Next weapon", &mouseb_nextweapon, nullptr},
-    {"Run", &mouseb_speed, nullptr},
-    {"Inventory left", &mouseb_invleft, GameIsRaven},
-    {"Inventory right", &mouseb_invright, GameIsRaven},
-    {"Use artifact", &mouseb_useartifact, GameIsRaven},
-    {"Jump", &mouseb_jump, GameHasJump},
+    {"Move forward", &mouseb_forward, kAllGames},
+    {"Strafe left", &mouseb_strafeleft, kAllGames},
+    {"Move backward", &mouseb_backward, kAllGames},
+    {"Strafe right", &mouseb_straferight, kAllGames},
+    {"Previous weapon", &mouseb_prevweapon, kAllGames},
+    {"Strafe on", &mouseb_strafe, kAllGames},
+    {"Next weapon", &mouseb_nextweapon, kAllGames},
+    {"Run", &mouseb_speed, kAllGames},
+    {"Inventory left", &mouseb_invleft, kRaven},
+    {"Inventory right", &mouseb_invright, kRaven},
+    {"Use artifact", &mouseb_useartifact, kRaven},
+    {"Jump", &mouseb_jump, kJumpGames},
 };
 
 } // namespace
@@ -201,7 +197,7 @@ void OpenExtraMouseWindow(tui_widget_t *, void *) {
     tui_table_t *table = TUI_CreateTable(4);
     TUI_SetColumnWidths(table, 16, 11, 16, 10);
     for (const mouse_button_row_t &row : extra_mouse_buttons) {
-        if (row.shown == nullptr || row.shown()) {
+        if (CurrentGameIn(row.games)) {
             TUI_AppendWidgets(table, TUI_CreateLabel(row.label), MouseWidget(row.variable),
                               nullptr);
         }
