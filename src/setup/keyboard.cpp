@@ -428,19 +428,13 @@ constexpr int kAlwaysRunValue = 29;
 constexpr int kDefaultRunButton = 2;
 
 int always_run;
-// The joystick's run button while "Always run" is ticked, so clearing the box
-// gives it back rather than moving it to another button.
+// The joystick's run button to give back when "Always run" is cleared, so a
+// tick and an untick leave it where it was; 2 when the window opened with
+// always-run on and there is none to give back.
 int run_button = kDefaultRunButton;
 
 void UpdateJoybSpeed(tui_widget_t *, void *) {
-    if (always_run) {
-        if (joyb_speed < kAlwaysRunThreshold) {
-            run_button = joyb_speed;
-        }
-        joyb_speed = kAlwaysRunValue;
-    } else {
-        joyb_speed = run_button;
-    }
+    joyb_speed = always_run ? kAlwaysRunValue : run_button;
 }
 
 void AddKeyPair(tui_table_t *table, const char *left_label, int *left, const char *right_label,
