@@ -74,14 +74,8 @@ void StartKeyCapture(tui_widget_t *widget) {
 }
 
 int KeyWidgetKeyPress(tui_widget_t *widget, int key) {
-    if (key == TUI_KEY_ENTER) {
-        StartKeyCapture(widget);
-        return 1;
-    }
-    if (key == TUI_KEY_BACKSPACE || key == TUI_KEY_DEL) {
-        *static_cast<key_binding_widget_t *>(widget)->key = 0;
-    }
-    return 0;
+    return BindingKeyPress(widget, key, StartKeyCapture,
+                           static_cast<key_binding_widget_t *>(widget)->key, 0);
 }
 
 void KeyWidgetDestroy(tui_widget_t *) {}

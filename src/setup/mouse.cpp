@@ -40,6 +40,7 @@ constexpr const char *kMouseHelpPage = "setup-mouse";
 // Bound values: 0 left, 1 right, 2 middle, 3 and 4 the wheel, then further
 // buttons; the toolkit's mouse codes are these plus TUI_MOUSE_BASE.
 constexpr int kFirstNumberedButton = 5;
+constexpr int kNoButton = -1;
 
 void MouseWidgetSize(tui_widget_t *widget) {
     widget->w = kMouseWidgetWidth;
@@ -80,14 +81,8 @@ void StartMouseCapture(tui_widget_t *widget) {
 }
 
 int MouseWidgetKeyPress(tui_widget_t *widget, int key) {
-    if (key == TUI_KEY_ENTER) {
-        StartMouseCapture(widget);
-        return 1;
-    }
-    if (key == TUI_KEY_BACKSPACE || key == TUI_KEY_DEL) {
-        *static_cast<mouse_binding_widget_t *>(widget)->button = -1;
-    }
-    return 0;
+    return BindingKeyPress(widget, key, StartMouseCapture,
+                           static_cast<mouse_binding_widget_t *>(widget)->button, kNoButton);
 }
 
 void MouseWidgetDestroy(tui_widget_t *) {}
@@ -125,7 +120,7 @@ void ClearDuplicateMouseButtons(tui_widget_t *, void *user_data) {
     const int *variable = static_cast<int *>(user_data);
     for (int *other : mouse_button_vars) {
         if (other != variable && *other == *variable) {
-            *other = -1;
+            *other = kNoButton;
         }
     }
 }
