@@ -385,6 +385,19 @@ key_binding_widget_t *KeyWidget(int *variable) {
     return widget;
 }
 
+// A label and the key widget of its variable.
+void AddKeyRow(tui_table_t *table, const char *label, int *variable) {
+    TUI_AppendWidgets(table, TUI_CreateLabel(label), KeyWidget(variable), nullptr);
+}
+
+// Two of them side by side, a gap between.
+void AddKeyPair(tui_table_t *table, const char *left_label, int *left, const char *right_label,
+                int *right) {
+    AddKeyRow(table, left_label, left);
+    TUI_AppendWidget(table, TUI_TABLE_EMPTY);
+    AddKeyRow(table, right_label, right);
+}
+
 void AddKeySectionHeader(tui_table_t *table, const char *name, bool blank_line) {
     constexpr size_t kHeadingBytes = 64;
     if (blank_line) {
@@ -406,8 +419,7 @@ template <size_t N> void AddKeyList(tui_table_t *table, const key_list_entry_t (
             AddKeySectionHeader(table, entry.label, !first_section);
             first_section = false;
         } else {
-            TUI_AppendWidgets(table, TUI_CreateLabel(entry.label), KeyWidget(entry.variable),
-                              nullptr);
+            AddKeyRow(table, entry.label, entry.variable);
         }
     }
 }
@@ -431,12 +443,6 @@ void UpdateJoybSpeed(tui_widget_t *, void *) {
     joyb_speed = always_run ? kAlwaysRunValue : run_button;
 }
 
-void AddKeyPair(tui_table_t *table, const char *left_label, int *left, const char *right_label,
-                int *right) {
-    TUI_AppendWidgets(table, TUI_CreateLabel(left_label), KeyWidget(left), TUI_TABLE_EMPTY,
-                      TUI_CreateLabel(right_label), KeyWidget(right), nullptr);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- windows
@@ -456,12 +462,11 @@ void OpenKeyboardWindow(tui_widget_t *, void *) {
     AddKeyPair(window, "Turn Left", &key_left, "Run", &key_speed);
     AddKeyPair(window, "Turn Right", &key_right, "Strafe On", &key_strafe);
     if (CurrentGameIn(kHexen | kStrife)) {
-        TUI_AppendWidgets(window, TUI_CreateLabel("Jump"), KeyWidget(&key_jump), nullptr);
+        AddKeyRow(window, "Jump", &key_jump);
     }
 
     TUI_AppendWidget(window, TUI_CreateSeparator("Action"));
-    TUI_AppendWidgets(window, TUI_CreateLabel("Fire/Attack"), KeyWidget(&key_fire), TUI_TABLE_EMPTY,
-                      TUI_CreateLabel("Use"), KeyWidget(&key_use), nullptr);
+    AddKeyPair(window, "Fire/Attack", &key_fire, "Use", &key_use);
 
     TUI_AppendWidgets(window,
                       TUI_CreateButtonWithAction("More controls...", OpenExtraKeysWindow, nullptr),
