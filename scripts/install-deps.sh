@@ -23,8 +23,13 @@ done
 echo "Installing:$missing"
 if [ "$(id -u)" -eq 0 ]; then
     sudo=""
-else
+elif command -v sudo >/dev/null 2>&1; then
     sudo="sudo"
+else
+    # Debian leaves sudo out when the installer was given a root password.
+    echo "Installing these packages needs root, and sudo is not installed." >&2
+    echo "Run  su -c 'make deps'  here once, then this command again." >&2
+    exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 update -q
