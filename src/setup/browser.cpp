@@ -30,8 +30,7 @@ struct browser_row_t {
 struct browser_t {
     tui_window_t *window = nullptr;
     tui_table_t *results = nullptr;
-    int result_count = 0;
-    std::vector<std::unique_ptr<browser_row_t>> rows;
+    std::vector<std::unique_ptr<browser_row_t>> rows; // one per result row
 };
 browser_t browser;
 
@@ -95,7 +94,6 @@ void AddResult(net_endpoint_t *endpoint, net_server_info_t *info, int ping, void
         TUI_CreateButtonWithAction(NET_EndpointText(endpoint), ChooseServer, row.get()),
         TUI_CreateLabel(description.c_str()), nullptr);
     browser.rows.push_back(std::move(row));
-    ++browser.result_count;
 }
 
 void PollSearch(void *) {
@@ -103,7 +101,7 @@ void PollSearch(void *) {
         return;
     }
     TUI_SetPeriodicCallback(nullptr, nullptr, 0);
-    if (browser.result_count == 0 && browser.results != nullptr) {
+    if (browser.rows.empty() && browser.results != nullptr) {
         TUI_AppendWidgets(browser.results, TUI_TABLE_EMPTY,
                           TUI_CreateLabel("No compatible servers found."), nullptr);
     }

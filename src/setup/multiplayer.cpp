@@ -543,7 +543,7 @@ void ResetLaunchSettings() {
 
 const std::vector<const iwad_entry_t *> &LaunchGameList() {
     launch_settings_t &s = launch_settings;
-    if (!s.games_listed) {
+    if (s.games.empty()) {
         s.games = GetGameIWADs();
         if (s.games.empty()) {
             s.games.push_back(FallbackGame());
@@ -552,7 +552,6 @@ const std::vector<const iwad_entry_t *> &LaunchGameList() {
         for (const iwad_entry_t *game : s.games) {
             s.game_titles.push_back(game->title);
         }
-        s.games_listed = true;
     }
     return s.games;
 }

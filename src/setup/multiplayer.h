@@ -40,9 +40,8 @@ constexpr int kDefaultUdpPort = 2342;
 // while the setup runs, across openings of the windows; never saved.
 struct launch_settings_t {
     // The installed IWADs of the game (or one stand-in entry when none is),
-    // read when a game selector is first built.
+    // read when a game selector is first built (so empty until then).
     std::vector<const iwad_entry_t *> games;
-    bool games_listed = false;
     std::vector<const char *> game_titles; // the selector's labels
     int game_index = 0;
     tui_string_t game_file;  // an IWAD file name; none until a selector is built

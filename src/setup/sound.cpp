@@ -37,6 +37,22 @@ int snd_pitchshift = 0;
 int voice_volume = 15;
 int show_talk = 0;
 
+namespace {
+
+// The sound options only some games have, bound and shown by one rule.
+bool GameHasPCSpeaker() {
+    return current_mission == MISSION_DOOM || current_mission == MISSION_STRIFE;
+}
+bool GameHasPitchShift() {
+    return current_mission == MISSION_DOOM || current_mission == MISSION_HERETIC ||
+           current_mission == MISSION_HEXEN;
+}
+bool GameHasVoices() {
+    return current_mission == MISSION_STRIFE;
+}
+
+} // namespace
+
 void BindSoundSettings() {
     M_BindInt("snd_sfxdevice", &snd_sfxdevice);
     M_BindInt("snd_musicdevice", &snd_musicdevice);
@@ -65,7 +81,7 @@ void BindSoundSettings() {
     M_BindInt("opl_io_port", &opl_io_port);
     M_BindInt("snd_pitchshift", &snd_pitchshift);
 
-    if (current_mission == MISSION_STRIFE) {
+    if (GameHasVoices()) {
         M_BindInt("voice_volume", &voice_volume);
         M_BindInt("show_talk", &show_talk);
     }
@@ -111,18 +127,6 @@ const char *opl_chip_type_labels[] = {"OPL2", "OPL3"};
 
 // The drop-down's view of midi_device_names; it must outlive the window.
 const char *midi_device_labels[kMidiDeviceEntries];
-
-// The sound options only some games have, bound and shown by one rule.
-bool GameHasPCSpeaker() {
-    return current_mission == MISSION_DOOM || current_mission == MISSION_STRIFE;
-}
-bool GameHasPitchShift() {
-    return current_mission == MISSION_DOOM || current_mission == MISSION_HERETIC ||
-           current_mission == MISSION_HEXEN;
-}
-bool GameHasVoices() {
-    return current_mission == MISSION_STRIFE;
-}
 
 // The names are compared as far as a device's name can go, so a stored
 // name longer than that still finds its device.
