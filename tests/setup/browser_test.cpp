@@ -36,6 +36,7 @@ using setup_ui_test::FindText;
 using setup_ui_test::Press;
 using setup_ui_test::Settle;
 using setup_ui_test::TopWindowLines;
+using setup_ui_test::TopWindowTitle;
 using testing::MatchesRegex;
 
 constexpr auto kDeadline = std::chrono::seconds(10);
@@ -95,16 +96,7 @@ class Browser : public TuiHarnessTest {
         qvtest::UseTestEnvironment();
         myargv = {"quillvane-setup", "-nogui"};
         current_mission = MISSION_DOOM;
-        ResetLaunchSettings();
-        for (const char *file : {"doom.wad", "doom2.wad"}) {
-            for (const iwad_entry_t &entry : IwadTable()) {
-                if (std::string(entry.file_name) == file) {
-                    launch_settings.games.push_back(&entry);
-                    launch_settings.game_titles.push_back(entry.title);
-                }
-            }
-        }
-        launch_settings.games_listed = true;
+        setup_test::UseLaunchGames({"doom.wad", "doom2.wad"});
         MultiplayerJoinWindow(nullptr, nullptr);
         Settle();
     }
@@ -136,7 +128,7 @@ class Browser : public TuiHarnessTest {
     // and every server has been asked.
     void Search(size_t rows) {
         ClickText("Find server on Internet...");
-        ASSERT_EQ(Title(), "Find Internet server");
+        ASSERT_EQ(TopWindowTitle(), "Find Internet server");
         const auto deadline = std::chrono::steady_clock::now() + kDeadline;
         while (std::chrono::steady_clock::now() < deadline) {
             Settle();
@@ -154,11 +146,6 @@ class Browser : public TuiHarnessTest {
             Settle();
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-    }
-
-    static std::string Title() {
-        tui_window_t *window = TUI_GetTopWindow();
-        return window && window->title ? *window->title : "(none)";
     }
 
     // The browser's rows as text: ping, address, description, from the
@@ -188,7 +175,7 @@ class Browser : public TuiHarnessTest {
 
     static tui_table_t *ResultsTable() {
         tui_window_t *window = TUI_GetTopWindow();
-        if (window == nullptr || Title().rfind("Find ", 0) != 0) {
+        if (window == nullptr || TopWindowTitle().rfind("Find ", 0) != 0) {
             return nullptr;
         }
         // The window holds its column strut, its separator and the pane.
@@ -284,7 +271,7 @@ TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
         const std::string address = servers_[0]->Address();
         ClickText(address);
 
-        EXPECT_EQ(Title(), c.title_after) << TH_ScreenDump();
+        EXPECT_EQ(TopWindowTitle(), c.title_after) << TH_ScreenDump();
         if (c.message != nullptr) {
             EXPECT_GE(FindText(c.message).first, 0) << TH_ScreenDump();
         }
@@ -311,12 +298,12 @@ TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
         }
         if (!c.address_filled) {
             // A game in progress leaves the browser open under its message.
-            EXPECT_EQ(Title(), "Find Internet server");
+            EXPECT_EQ(TopWindowTitle(), "Find Internet server");
             Press(SDL_SCANCODE_ESCAPE);
         }
         EXPECT_EQ(FindText(c.address_filled ? address : "old.example:2400").first >= 0, true)
             << TH_ScreenDump();
-        ASSERT_EQ(Title(), "Join multiplayer game");
+        ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
     }
 }
 
@@ -335,7 +322,7 @@ TEST_F(Browser, EscapeStopsTheSearchAtOnce) {
     ASSERT_EQ(servers_[0]->RequestCount(), 1u);
 
     Press(SDL_SCANCODE_ESCAPE);
-    ASSERT_EQ(Title(), "Join multiplayer game");
+    ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // what left before lands
     std::vector<size_t> counts = {master_->RequestCount()};
     for (const auto &server : servers_) {
@@ -395,7 +382,7 @@ TEST_F(Browser, ASearchWithoutAnswersSaysSo) {
             EXPECT_THAT(err, testing::HasSubstr(c.warning));
         }
         Press(SDL_SCANCODE_ESCAPE);
-        ASSERT_EQ(Title(), "Join multiplayer game");
+        ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
     }
 }
 

@@ -24,36 +24,12 @@ using setup_test::RunInChild;
 using setup_test::ScopedArgs;
 using setup_test::ScopedEnv;
 using setup_test::TempDir;
+using setup_test::UseLaunchGames;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
 using setup_ui_test::Settle;
 using setup_ui_test::TopWindowLines;
-
-[[maybe_unused]] std::string TopTitle() {
-    tui_window_t *window = TUI_GetTopWindow();
-    return window && window->title ? *window->title : "(none)";
-}
-
-const iwad_entry_t *Iwad(const char *file_name) {
-    for (const iwad_entry_t &entry : IwadTable()) {
-        if (std::string(entry.file_name) == file_name) {
-            return &entry;
-        }
-    }
-    ADD_FAILURE() << "no IWAD " << file_name;
-    return nullptr;
-}
-
-// The windows' game list, as if these IWADs were installed.
-void UseGames(const std::vector<const char *> &files) {
-    ResetLaunchSettings();
-    launch_settings_t &s = launch_settings;
-    for (const char *file : files) {
-        s.games.push_back(Iwad(file));
-        s.game_titles.push_back(s.games.back()->title);
-    }
-    s.games_listed = true;
-}
+using setup_ui_test::TopWindowTitle;
 
 class Multiplayer : public TuiHarnessTest {
   protected:
@@ -132,7 +108,7 @@ const char *SelectedLabel() {
 }
 
 TEST_F(Multiplayer, StartWindowHasTheServerRowsAndWarpLeavesThemOut) {
-    UseGames({"doom.wad"});
+    UseLaunchGames({"doom.wad"});
     Open(MISSION_DOOM, MultiplayerStartWindow);
     EXPECT_EQ(WindowLines(), (std::vector<std::string>{
                                  "Start multiplayer game",
@@ -181,7 +157,7 @@ TEST_F(Multiplayer, StartWindowHasTheServerRowsAndWarpLeavesThemOut) {
 TEST_F(Multiplayer, SkillNamesAndGameTypesFollowTheGameAndClass) {
     struct Case {
         int mission;
-        std::vector<const char *> games;
+        std::vector<std::string> games;
         int character_class;
         const char *skill; // the name of skill 2
         const char *game_type;
@@ -197,7 +173,7 @@ TEST_F(Multiplayer, SkillNamesAndGameTypesFollowTheGameAndClass) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.skill);
-        UseGames(c.games);
+        UseLaunchGames(c.games);
         launch_settings.character_class = c.character_class;
         Open(c.mission, MultiplayerStartWindow);
         EXPECT_TRUE(HasLine("Skill " + std::string(c.skill))) << TH_ScreenDump();
@@ -207,7 +183,7 @@ TEST_F(Multiplayer, SkillNamesAndGameTypesFollowTheGameAndClass) {
     }
 
     // Choosing another class renames the skills; the skill stays.
-    UseGames({"hexen.wad"});
+    UseLaunchGames({"hexen.wad"});
     Open(MISSION_HEXEN, MultiplayerStartWindow);
     ClickText("Fighter");
     ClickText("Mage");
@@ -218,7 +194,7 @@ TEST_F(Multiplayer, SkillNamesAndGameTypesFollowTheGameAndClass) {
     // Deathmatch 2.0 is Doom's alone.
     for (int mission : {MISSION_DOOM, MISSION_HERETIC}) {
         TH_CloseAllWindows();
-        UseGames({mission == MISSION_DOOM ? "doom.wad" : "heretic.wad"});
+        UseLaunchGames({mission == MISSION_DOOM ? "doom.wad" : "heretic.wad"});
         Open(mission, MultiplayerStartWindow);
         ClickText("Co-operative");
         EXPECT_EQ(FindText("Deathmatch 2.0").first >= 0, mission == MISSION_DOOM)
@@ -248,11 +224,11 @@ TEST_F(Multiplayer, LevelGridOffersTheGamesLevels) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.game);
-        UseGames({c.game});
+        UseLaunchGames({c.game});
         Open(c.mission, LevelWarpWindow);
         ClickText(c.mission == MISSION_HERETIC || std::string(c.game) == "chex.wad" ? "E1M1"
                                                                                     : "MAP01");
-        ASSERT_EQ(TopTitle(), "Select level");
+        ASSERT_EQ(TopWindowTitle(), "Select level");
         std::vector<std::string> expected = {"Select level", "---"};
         expected.insert(expected.end(), c.lines.begin(), c.lines.end());
         expected.insert(expected.end(), {"---", "ESC=Close ENTER=Select"});
@@ -261,7 +237,7 @@ TEST_F(Multiplayer, LevelGridOffersTheGamesLevels) {
     }
 
     // Heretic's grid has a column per episode: E6M1 stands in the sixth.
-    UseGames({"heretic.wad"});
+    UseLaunchGames({"heretic.wad"});
     Open(MISSION_HERETIC, LevelWarpWindow);
     ClickText("E1M1");
     EXPECT_EQ(FindText("E6M1").first - FindText("E5M1").first,
@@ -269,24 +245,24 @@ TEST_F(Multiplayer, LevelGridOffersTheGamesLevels) {
 }
 
 TEST_F(Multiplayer, ChoosingALevelSetsTheWarpAndTheCurrentOneIsSelected) {
-    UseGames({"heretic.wad"});
+    UseLaunchGames({"heretic.wad"});
     Open(MISSION_HERETIC, LevelWarpWindow);
     ClickText("E1M1");
     EXPECT_STREQ(SelectedLabel(), " E1M1 ");
     ClickText("E6M3");
-    EXPECT_EQ(TopTitle(), "Level Warp");
+    EXPECT_EQ(TopWindowTitle(), "Level Warp");
     EXPECT_EQ(launch_settings.warp_episode, 6);
     EXPECT_EQ(launch_settings.warp_map, 3);
     EXPECT_TRUE(HasLine("Level warp E6M3")) << TH_ScreenDump();
 
     // The warp button, still selected from the click, opens the grid again.
     Press(SDL_SCANCODE_RETURN);
-    ASSERT_EQ(TopTitle(), "Select level");
+    ASSERT_EQ(TopWindowTitle(), "Select level");
     EXPECT_STREQ(SelectedLabel(), " E6M3 ");
 }
 
 TEST_F(Multiplayer, SwitchingBetweenEpisodeAndMapGamesStartsAtTheFirstLevel) {
-    UseGames({"doom.wad", "doom2.wad"});
+    UseLaunchGames({"doom.wad", "doom2.wad"});
     Open(MISSION_DOOM, MultiplayerStartWindow);
     ClickText("E1M1");
     ClickText("E2M5");

@@ -20,6 +20,7 @@
 #include "gamedata/iwad.h"
 #include "setup/execute.h"
 #include "setup/mode.h"
+#include "setup/multiplayer.h"
 #include "support/test_scope.h"
 
 namespace setup_test {
@@ -161,5 +162,27 @@ class InstalledIwads {
     TempDir wads_;
     TempDir empty_;
 };
+
+// The network windows' game list as if the IWADs of these files were the
+// installed ones, in this order; the other launch settings start afresh.
+inline void UseLaunchGames(const std::vector<std::string> &files) {
+    ResetLaunchSettings();
+    launch_settings_t &s = launch_settings;
+    for (const std::string &file : files) {
+        const iwad_entry_t *found = nullptr;
+        for (const iwad_entry_t &entry : IwadTable()) {
+            if (file == entry.file_name) {
+                found = &entry;
+                break;
+            }
+        }
+        if (found == nullptr) {
+            ADD_FAILURE() << "no IWAD " << file;
+            continue;
+        }
+        s.games.push_back(found);
+        s.game_titles.push_back(found->title);
+    }
+}
 
 } // namespace setup_test
