@@ -154,6 +154,62 @@ TEST_F(Multiplayer, StartWindowHasTheServerRowsAndWarpLeavesThemOut) {
               std::string(TUI_GetHelpBaseURL()) + "setup-level-warp");
 }
 
+TEST_F(Multiplayer, JoinWindowHasItsRowsWithTheAddressSelected) {
+    UseLaunchGames({"hexen.wad"});
+    Open(MISSION_HEXEN, MultiplayerJoinWindow);
+    EXPECT_EQ(WindowLines(), (std::vector<std::string>{
+                                 "Join multiplayer game",
+                                 "---",
+                                 "Game Hexen",
+                                 "Character class Fighter",
+                                 "-- Server",
+                                 "Connect to address:",
+                                 "Find server on Internet...",
+                                 "Find server on local network...",
+                                 "",
+                                 "Add extra parameters...",
+                                 "---",
+                                 "ESC=Close W=Add WADs F10=Connect",
+                             }))
+        << TH_ScreenDump();
+    EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()),
+              std::string(TUI_GetHelpBaseURL()) + "setup-multi-join");
+    const tui_widget_t *selected = setup_ui_test::SelectedWidget();
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(selected->y, FindInTop("Connect to address: ").second);
+
+    // The two lists the start and warp windows share: ten entries each, the
+    // first selected.
+    struct List {
+        SDL_Scancode key; // opens it, or the button below
+        const char *button;
+        const char *title;
+        bool file_selectors; // else text boxes
+        int width;
+    };
+    for (const List &list : {List{SDL_SCANCODE_W, nullptr, "Add WADs", true, 60},
+                             List{SDL_SCANCODE_UNKNOWN, "Add extra parameters...",
+                                  "Extra command line parameters", false, 70}}) {
+        SCOPED_TRACE(list.title);
+        if (list.button == nullptr) {
+            Press(list.key);
+        } else {
+            ClickText(list.button);
+        }
+        ASSERT_EQ(TopWindowTitle(), list.title);
+        const std::vector<std::string> lines = TopWindowLines();
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "---"), 2) << TH_ScreenDump();
+        EXPECT_EQ(lines.size(), 2u + 10u + 2u) << TH_ScreenDump();
+        tui_widget_t *first = setup_ui_test::SelectedWidget();
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(list.file_selectors ? static_cast<tui_fileselector_t *>(first)->size
+                                      : static_cast<tui_inputbox_t *>(first)->size,
+                  list.width);
+        Press(SDL_SCANCODE_ESCAPE);
+        ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
+    }
+}
+
 TEST_F(Multiplayer, SkillNamesAndGameTypesFollowTheGameAndClass) {
     struct Case {
         int mission;
