@@ -10,6 +10,7 @@
 #include "joystick_test_support.h"
 #include "setup/joystick.h"
 #include "setup/joystick_widgets.h"
+#include "setup_test_support.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -113,6 +114,22 @@ TEST(PadWidgetText, CanonicaliseGivesEachBindingItsOwnVirtualButton) {
     CanonicaliseVirtualButtons();
     EXPECT_EQ(std::vector<int>(joystick_physical_buttons, joystick_physical_buttons + 17), once);
     EXPECT_EQ(joyb_flycenter, 16);
+}
+
+// A button widget on a variable that has no virtual button is a
+// programming error, found at the first button pressed.
+TEST(PadWidgetTextDeathTest, WidgetOnAnotherVariableIsFatal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setup_test::ScopedArgs args({"quillvane-setup", "-nogui"});
+            int not_a_binding = 0;
+            pad_button_widget_t *widget = CreatePadButtonWidget(&not_a_binding);
+            SDL_Event event{};
+            event.type = SDL_JOYBUTTONDOWN;
+            JoystickButtonEvent(&event, widget);
+        },
+        testing::ExitedWithCode(255), "Couldn't find virtual button");
 }
 
 // ---------------------------------------------------------------- with devices
