@@ -13,15 +13,3 @@ void DrawBindingText(tui_widget_t *widget, const char *text, int width) {
 int CaptureChecksConflicts() {
     return TUI_GetModifierState(TUI_MOD_SHIFT) ? 0 : 1;
 }
-
-int BindingKeyPress(tui_widget_t *widget, int key, void (*start_capture)(tui_widget_t *),
-                    int *binding, int none) {
-    if (key == TUI_KEY_ENTER) {
-        start_capture(widget);
-        return 1;
-    }
-    if (key == TUI_KEY_BACKSPACE || key == TUI_KEY_DEL) {
-        *binding = none;
-    }
-    return 0;
-}

@@ -13,8 +13,17 @@ void DrawBindingText(tui_widget_t *widget, const char *text, int width);
 // begins lets two controls share one binding.
 int CaptureChecksConflicts();
 
-// Key press of a binding widget: Enter starts a capture (handled); Backspace
-// and Delete set the binding to `none` without "set" and, like every other
-// key, go on unhandled.
-int BindingKeyPress(tui_widget_t *widget, int key, void (*start_capture)(tui_widget_t *),
-                    int *binding, int none);
+// Key press of a binding widget kind W whose binding is W::*kBinding: Enter
+// starts a capture (handled); Backspace and Delete set the binding to kNone
+// without "set" and, like every other key, go on unhandled.
+template <typename W, int *W::*kBinding, int kNone, void (*StartCapture)(tui_widget_t *)>
+int BindingKeyPress(tui_widget_t *widget, int key) {
+    if (key == TUI_KEY_ENTER) {
+        StartCapture(widget);
+        return 1;
+    }
+    if (key == TUI_KEY_BACKSPACE || key == TUI_KEY_DEL) {
+        *(static_cast<W *>(widget)->*kBinding) = kNone;
+    }
+    return 0;
+}

@@ -73,18 +73,13 @@ void StartKeyCapture(tui_widget_t *widget) {
     TUI_SetInputMode(TUI_INPUT_RAW);
 }
 
-int KeyWidgetKeyPress(tui_widget_t *widget, int key) {
-    return BindingKeyPress(widget, key, StartKeyCapture,
-                           static_cast<key_binding_widget_t *>(widget)->key, 0);
-}
-
 void KeyWidgetDestroy(tui_widget_t *) {}
 
 const tui_widget_class_t key_binding_widget_class = {
     TUI_AlwaysSelectable,
     KeyWidgetSize,
     KeyWidgetDraw,
-    KeyWidgetKeyPress,
+    BindingKeyPress<key_binding_widget_t, &key_binding_widget_t::key, 0, StartKeyCapture>,
     KeyWidgetDestroy,
     TUI_ActivatingMousePress<StartKeyCapture>,
     nullptr,

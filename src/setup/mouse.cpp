@@ -80,18 +80,14 @@ void StartMouseCapture(tui_widget_t *widget) {
     TUI_SetWindowMouseListener(prompt, MousePromptListener, mouse_widget);
 }
 
-int MouseWidgetKeyPress(tui_widget_t *widget, int key) {
-    return BindingKeyPress(widget, key, StartMouseCapture,
-                           static_cast<mouse_binding_widget_t *>(widget)->button, kNoButton);
-}
-
 void MouseWidgetDestroy(tui_widget_t *) {}
 
 const tui_widget_class_t mouse_binding_widget_class = {
     TUI_AlwaysSelectable,
     MouseWidgetSize,
     MouseWidgetDraw,
-    MouseWidgetKeyPress,
+    BindingKeyPress<mouse_binding_widget_t, &mouse_binding_widget_t::button, kNoButton,
+                    StartMouseCapture>,
     MouseWidgetDestroy,
     TUI_ActivatingMousePress<StartMouseCapture>,
     nullptr,
