@@ -222,6 +222,23 @@ TEST_F(MouseWindow, ButtonNamesFillTheirTenColumns) {
     }
 }
 
+// F1 in each keyboard and mouse window opens the page of its own kind.
+class ControlHelpPages : public ControlWindowTest {};
+
+TEST_F(ControlHelpPages, EachWindowNamesItsPage) {
+    const std::pair<tui_signal_callback_t, const char *> windows[] = {
+        {OpenKeyboardWindow, "setup-keyboard"},  {OpenExtraKeysWindow, "setup-keyboard"},
+        {OpenOtherKeysWindow, "setup-keyboard"}, {OpenMouseWindow, "setup-mouse"},
+        {OpenExtraMouseWindow, "setup-mouse"},
+    };
+    for (auto [opener, page] : windows) {
+        OpenFor(opener, MISSION_HEXEN);
+        SCOPED_TRACE(TopWindowLines().front());
+        EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()), std::string(TUI_GetHelpBaseURL()) + page);
+        TH_CloseAllWindows();
+    }
+}
+
 // Both control windows carry the Test action.
 class ControlTestAction : public ControlWindowTest, protected setup_test::EngineWorld {};
 
