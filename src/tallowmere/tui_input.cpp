@@ -256,6 +256,7 @@ int KeyDownCode(const SDL_KeyboardEvent &key, bool *ignore) {
 // are delivered, in order, before any newer SDL event is read.
 std::string pending_text;
 size_t pending_pos = 0;
+constexpr unsigned int kMaxCodePoint = 0x10FFFF;
 
 void ClearPendingText() {
     pending_text.clear();
@@ -279,7 +280,9 @@ int NextPendingCode() {
     const char *start = pending_text.c_str() + pending_pos;
     const char *p = start;
     unsigned int c = TUI_UTF8_Decode(&p);
-    if (p == start) {
+    // Four bytes can spell numbers past Unicode's last code point; as key
+    // codes they would land outside the key code space.
+    if (p == start || c > kMaxCodePoint) {
         ClearPendingText();
         return 0;
     }
