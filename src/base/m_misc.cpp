@@ -215,7 +215,10 @@ bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &
     if (!ToNativePath(path, native)) {
         return false;
     }
-    const plat_path_t target = PLAT_ResolveWriteTarget(native.c_str());
+    plat_path_t target;
+    if (!PLAT_ResolveWriteTarget(native.c_str(), target)) {
+        return false;
+    }
 
     plat_path_t tmp_path;
     FILE *stream = PLAT_CreateTempFileBeside(target.c_str(), tmp_path);
@@ -239,6 +242,11 @@ bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &
         errno = saved;
     }
     return ok;
+}
+
+bool M_IsSymbolicLink(const char *path) {
+    plat_path_t native;
+    return ToNativePath(path, native) && PLAT_IsSymbolicLink(native.c_str());
 }
 
 bool M_SaveFile(const char *path, const void *data, size_t length) {

@@ -38,7 +38,10 @@ bool M_SaveFile(const char *path, const void *data, size_t length);
 // `write` fills a new file beside `path` (returning false on any failure);
 // only when it succeeds and the bytes reach the disk is the new file renamed
 // over `path`. The old file is untouched on every failure; returns false then.
+// A symbolic link is written through to its file, also one that does not
+// exist yet; a link into a missing folder fails (errno ENOENT) and is kept.
 bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &write);
+bool M_IsSymbolicLink(const char *path);
 // Cached, case-insensitive; the result belongs to the cache; null when unset.
 const char *M_EnvLookup(const char *name);
 

@@ -308,6 +308,9 @@ config_variable_t extra_table[] = {
 // The reader's limits: a name of at most 79 bytes, a value of at most 99.
 constexpr size_t kMaxNameLength = 79;
 constexpr size_t kMaxValueLength = 99;
+// Far beyond any settings file (the largest holds a few hundred short lines);
+// anything bigger is not one and is not read.
+constexpr size_t kMaxConfigFileBytes = 1024 * 1024;
 // Every value starts in this column (counted from 1).
 constexpr size_t kValueColumn = 31;
 constexpr int kShiftKey = 182;
@@ -499,26 +502,50 @@ void TrimValue(std::string &value, bool cut) {
 void LoadCollection(config_collection_t &collection, const std::string &path) {
     collection.unreadable = false;
     collection.unreadable_reason.clear();
+    auto report_unreadable = [&](std::string reason) {
+        collection.unreadable = true;
+        collection.unreadable_reason = std::move(reason);
+        std::fprintf(stderr, "M_LoadConfig: unable to read %s: %s\n", path.c_str(),
+                     collection.unreadable_reason.c_str());
+    };
     errno = 0;
-    FILE *file = M_OpenFile(path.c_str(), "rb");
+    // Only a regular file: a FIFO would block start-up, a device such as
+    // /dev/zero would never end.
+    FILE *file = M_OpenRegularFile(path.c_str());
     if (file == nullptr) {
         // A missing file is the first run; any other failure means settings
         // that exist but were not read.
-        if (errno != 0 && errno != ENOENT) {
-            collection.unreadable = true;
-            collection.unreadable_reason = std::strerror(errno);
-            std::fprintf(stderr, "M_LoadConfig: unable to read %s: %s\n", path.c_str(),
-                         collection.unreadable_reason.c_str());
+        if (errno == EINVAL) {
+            report_unreadable("it is not a regular file");
+        } else if (errno != 0 && errno != ENOENT) {
+            report_unreadable(std::strerror(errno));
         }
         return;
     }
+    const long file_size = M_FileSize(file);
+    if (file_size > static_cast<long>(kMaxConfigFileBytes)) {
+        std::fclose(file);
+        report_unreadable("it is larger than " + std::to_string(kMaxConfigFileBytes / 1024) +
+                          " KiB, far more than settings take");
+        return;
+    }
+    // Read through a counter too: the file may grow while it is read.
+    size_t bytes_read = 0;
+    auto next = [&]() {
+        if (bytes_read >= kMaxConfigFileBytes) {
+            return EOF;
+        }
+        const int byte = std::getc(file);
+        bytes_read += byte != EOF;
+        return byte;
+    };
     std::string name;
     std::string value;
     bool first = true;
-    int c = std::getc(file);
+    int c = next();
     for (;;) {
         while (c != EOF && IsSpace(c)) {
-            c = std::getc(file);
+            c = next();
         }
         if (c == EOF) {
             break;
@@ -528,7 +555,7 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
             if (name.size() < kMaxNameLength) {
                 name.push_back(static_cast<char>(c));
             }
-            c = std::getc(file);
+            c = next();
         }
         // Editors on Windows may start the file with a UTF-8 byte-order mark.
         if (first && name.rfind(kUtf8ByteOrderMark, 0) == 0) {
@@ -536,7 +563,7 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
         }
         first = false;
         while (c != EOF && IsSpace(c) && c != '\n') {
-            c = std::getc(file);
+            c = next();
         }
         // A name alone on its line (a hand edit) has no value; taking the
         // next line as one would lose the setting written there.
@@ -554,16 +581,20 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
             }
             ++length;
             last = c;
-            c = std::getc(file);
+            c = next();
         }
         if (last == '\r') {
             --length;
         }
-        const bool cut = length > kMaxValueLength;
+        bool cut = length > kMaxValueLength;
         value.resize(std::min(length, kMaxValueLength));
         // A zero byte ends a text, as it always has for these files.
         name.resize(std::strlen(name.c_str()));
+        const size_t before_zero = value.size();
         value.resize(std::strlen(value.c_str()));
+        // A value cut by a zero byte or by the end of the file lost its
+        // closing quote just like an over-long one.
+        const bool ends_early = value.size() < before_zero || c == EOF;
 
         config_variable_t *variable = FindInCollection(collection, name.c_str());
         if (variable == nullptr || !variable->bound) {
@@ -583,10 +614,14 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
                 continue;
             }
         }
-        TrimValue(value, cut);
+        TrimValue(value, cut || ends_early);
         SetVariable(*variable, value.c_str());
     }
     std::fclose(file);
+    if (bytes_read >= kMaxConfigFileBytes) {
+        report_unreadable("it grew past " + std::to_string(kMaxConfigFileBytes / 1024) +
+                          " KiB while it was read");
+    }
 }
 
 // Whether the text, written without quotes, reads back as itself.
@@ -672,7 +707,15 @@ bool SaveCollection(const config_collection_t &collection, const std::string &pa
     }
     errno = 0;
     if (!M_SaveFile(path.c_str(), text.data(), text.size())) {
-        report.reason = errno != 0 ? std::strerror(errno) : "the write failed";
+        const int error = errno;
+        if ((error == ENOENT || error == ELOOP) && M_IsSymbolicLink(path.c_str())) {
+            report.reason = error == ELOOP
+                                ? "it is a symbolic link in a loop; the link is kept"
+                                : "it is a symbolic link into a folder that does not exist; "
+                                  "the link is kept";
+        } else {
+            report.reason = error != 0 ? std::strerror(error) : "the write failed";
+        }
         std::fprintf(stderr, "M_SaveConfig: unable to write %s: %s\n", path.c_str(),
                      report.reason.c_str());
         return false;
@@ -861,6 +904,11 @@ void M_SetMusicPackDir() {
 
 std::string M_SaveGameDirFor([[maybe_unused]] const char *iwad_name) {
     int p = M_FindParmWithValues("-savedir", 1);
+    if (p > 0 && myargv[p + 1].empty()) {
+        // Joined with the separator it would name the root folder.
+        std::fprintf(stderr, "Warning: ignoring -savedir with an empty folder name.\n");
+        p = 0;
+    }
     if (p > 0) {
         std::string dir = myargv[p + 1];
         // The whole path: a new nested folder needs every level made.

@@ -321,18 +321,73 @@ const plat_char_t *PLAT_GetEnv(const plat_char_t *name) {
 #endif
 }
 
-plat_path_t PLAT_ResolveWriteTarget(const plat_char_t *path) {
+bool PLAT_ResolveWriteTarget(const plat_char_t *path, plat_path_t &target) {
 #if defined(_WIN32)
-    return path;
+    target = path;
+    return true;
 #else
     struct stat st;
-    if (lstat(path, &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path, resolved) != nullptr) {
-            return resolved;
+    if (lstat(path, &st) != 0 || !S_ISLNK(st.st_mode)) {
+        target = path;
+        return true;
+    }
+    char resolved[PATH_MAX];
+    if (realpath(path, resolved) != nullptr) {
+        target = resolved;
+        return true;
+    }
+    // A dangling link: follow it by hand to the name that does not exist.
+    constexpr int kMaxLinkHops = 40;
+    std::string current = path;
+    for (int hop = 0; hop < kMaxLinkHops; ++hop) {
+        if (lstat(current.c_str(), &st) != 0) {
+            const size_t slash = current.find_last_of('/');
+            const std::string folder =
+                slash == std::string::npos ? "." : (slash == 0 ? "/" : current.substr(0, slash));
+            struct stat folder_st;
+            if (errno == ENOENT && stat(folder.c_str(), &folder_st) == 0 &&
+                S_ISDIR(folder_st.st_mode)) {
+                target = current;
+                return true;
+            }
+            target = current;
+            errno = ENOENT;
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            // Resolvable after all (it changed under us), or not a folder on
+            // the way: let the write itself report it.
+            target = current;
+            return true;
+        }
+        char link[PATH_MAX];
+        const ssize_t length = readlink(current.c_str(), link, sizeof(link) - 1);
+        if (length < 0) {
+            target = current;
+            return false;
+        }
+        link[length] = '\0';
+        if (link[0] == '/') {
+            current = link;
+        } else {
+            const size_t slash = current.find_last_of('/');
+            current =
+                (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + link;
         }
     }
-    return path;
+    target = current;
+    errno = ELOOP;
+    return false;
+#endif
+}
+
+bool PLAT_IsSymbolicLink(const plat_char_t *path) {
+#if defined(_WIN32)
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+#else
+    struct stat st;
+    return lstat(path, &st) == 0 && S_ISLNK(st.st_mode);
 #endif
 }
 

@@ -39,8 +39,13 @@ int PLAT_MakeDirectories(const plat_char_t *path);
 const plat_char_t *PLAT_GetEnv(const plat_char_t *name);
 
 // The path a write to `path` really lands on: a symbolic link is followed so
-// that replacing the file keeps the link.
-plat_path_t PLAT_ResolveWriteTarget(const plat_char_t *path);
+// that replacing the file keeps the link, also a link whose file does not
+// exist yet as long as the folder it points into does. False (errno ENOENT,
+// or ELOOP for a loop) when that folder is missing: replacing the link with
+// a plain file would silently cut it from where the user keeps the file.
+bool PLAT_ResolveWriteTarget(const plat_char_t *path, plat_path_t &target);
+// Whether the path itself is a symbolic link (resolving or not).
+bool PLAT_IsSymbolicLink(const plat_char_t *path);
 // Creates a new, exclusively owned file in the folder of `target` (never an
 // existing one), opened for binary writing; its name goes to `tmp_path`.
 // The new file takes the permissions of `target` when that exists.

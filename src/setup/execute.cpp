@@ -6,6 +6,7 @@
 // write through it.
 #include "setup/execute.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -91,27 +92,31 @@ void WriteResponseLine(response_file_t *file, const char *format, ...) {
     std::fputc('\n', file->stream);
 }
 
-std::optional<std::string> ResponseFileArgument(const std::string &arg) {
-    // An empty line reads back as no argument at all, so an empty argument
-    // is kept as an empty quoted one.
-    if (arg.empty()) {
-        return std::string("\"\"");
-    }
+const char *ResponseFileArgumentProblem(const std::string &arg) {
     if (arg.find('\n') != std::string::npos) {
-        return std::nullopt;
+        return "it holds a line break";
     }
     bool has_space = false;
     for (char c : arg) {
         has_space = has_space || M_IsResponseSpace(c);
     }
-    if (has_space) {
-        if (arg.find('"') != std::string::npos) {
-            return std::nullopt;
-        }
-        return "\"" + arg + "\"";
+    if (has_space && arg.find('"') != std::string::npos) {
+        return "it holds a double quote and white space";
     }
-    if (arg[0] == '"') {
+    if (!arg.empty() && arg[0] == '"') {
+        return "it starts with a double quote";
+    }
+    return nullptr;
+}
+
+std::optional<std::string> ResponseFileArgument(const std::string &arg) {
+    if (ResponseFileArgumentProblem(arg) != nullptr) {
         return std::nullopt;
+    }
+    // An empty line reads back as no argument at all, so an empty argument
+    // is kept as an empty quoted one.
+    if (arg.empty() || std::any_of(arg.begin(), arg.end(), M_IsResponseSpace)) {
+        return "\"" + arg + "\"";
     }
     return arg;
 }
@@ -122,9 +127,8 @@ bool WriteResponseArgument(response_file_t *file, const std::string &arg) {
         // Writing it anyway would split it or glue it to its neighbours, so
         // the game would see different parameters than the user gave.
         std::fprintf(stderr,
-                     "Warning: the argument '%s' cannot be passed to the game "
-                     "(a double quote with white space or a line break); left out.\n",
-                     arg.c_str());
+                     "Warning: the argument '%s' cannot be passed to the game (%s); left out.\n",
+                     arg.c_str(), ResponseFileArgumentProblem(arg));
         return false;
     }
     WriteResponseLine(file, "%s", text->c_str());

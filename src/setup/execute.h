@@ -32,6 +32,9 @@ void WriteResponseLine(response_file_t *file, const char *format, ...) QV_PRINTF
 // carry it (there is no escape, so a double quote together with white space,
 // a line break, or a leading double quote cannot be written).
 std::optional<std::string> ResponseFileArgument(const std::string &arg);
+// Which of those rules the argument breaks, as a clause for a warning
+// ("it starts with a double quote"); null when it can be carried.
+const char *ResponseFileArgumentProblem(const std::string &arg);
 
 // Writes one argument on a line of its own. An argument the format cannot
 // carry is left out with a warning on standard error naming it; returns

@@ -5,6 +5,7 @@
 #if !defined(_WIN32)
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -12,6 +13,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -254,7 +257,11 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
          "\xEF\xBB\xBFmouse_sensitivity 7\r\n\xEF\xBB\xBFsfx_volume 3\r\n", 7, "old", 8},
         {"unknown and extra-file names ignored",
          "no_such_thing 1\nfullscreen 0\nmouse_sensitivity 6\n", 6, "old", 8},
-        {"zero byte ends a value", "chatmacro0 \"ab\0cd\"\nsfx_volume 4\n"s, 5, "\"ab", 4},
+        {"zero byte ends a value and its cut quote", "chatmacro0 \"ab\0cd\"\nsfx_volume 4\n"s, 5,
+         "ab", 4},
+        {"a quoted value cut by the end of the file", "sfx_volume 4\nchatmacro0 \"Hello", 5,
+         "Hello", 4},
+        {"a whole quoted value at the end of the file", "chatmacro0 \"Hi\"", 5, "Hi", 8},
         {"name at end of file without value", "sfx_volume 4\nmouse_sensitivity", 5, "old", 4},
         {"last line without line break", "sfx_volume 4\nmouse_sensitivity 2", 2, "old", 4},
         {"over-long value is cut and the next line still read",
@@ -399,10 +406,11 @@ TEST_F(ConfigStoreTest, MalformedFilesLoadWhatTheyCanAndNeverCrash) {
     LoadMain(binary + "\nsfx_volume 3\n");
     EXPECT_EQ(volume, 3);
 
-    // A file cut off in the middle of a value keeps what came before.
+    // A file cut off in the middle of a value keeps what came before, and the
+    // cut value loses its opening quote, as any cut value does.
     LoadMain("mouse_sensitivity 7\nchatmacro0 \"half");
     EXPECT_EQ(mouse, 7);
-    EXPECT_EQ(macro, "\"half");
+    EXPECT_EQ(macro, "half");
 
     // A folder where the file should be, and a missing file: defaults stay.
     mouse = 5;
@@ -645,6 +653,110 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeReadIsNotOverwritten) {
     EXPECT_TRUE(M_SaveConfig());
 }
 
+#if !defined(_WIN32)
+// What stands where a settings file should be may be anything: a FIFO (read
+// the usual way it blocks start-up), a device that never ends, a folder, or a
+// file far too big. None is read and none is overwritten on save. The alarm
+// ends the test should a read ever block or spin again.
+TEST_F(ConfigStoreTest, OnlyRegularFilesAreReadAndOthersAreKept) {
+    struct Case {
+        const char *what;
+        std::function<void(const std::string &)> make;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"FIFO", [](const std::string &p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"link to /dev/zero",
+         [](const std::string &p) { std::filesystem::create_symlink("/dev/zero", p); },
+         "it is not a regular file"},
+        {"folder", [](const std::string &p) { std::filesystem::create_directory(p); },
+         std::strerror(EISDIR)},
+        {"two MiB",
+         [](const std::string &p) {
+             WriteWholeFile(p, "mouse_sensitivity 9\n");
+             std::filesystem::resize_file(p, 2 * 1024 * 1024);
+         },
+         "it is larger than 1024 KiB, far more than settings take"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(MainFile());
+        c.make(MainFile());
+        const auto type = std::filesystem::symlink_status(MainFile()).type();
+        int mouse = 5;
+        M_UnbindAllVariables();
+        M_BindInt("mouse_sensitivity", &mouse);
+
+        alarm(30);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        M_LoadConfig();
+        const std::string load_errors = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        alarm(0);
+        EXPECT_EQ(load_errors,
+                  "M_LoadConfig: unable to read " + MainFile() + ": " + c.reason + "\n");
+        EXPECT_EQ(mouse, 5);
+
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(M_SaveConfig());
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::symlink_status(MainFile()).type(), type) << "kept";
+    }
+    std::filesystem::remove_all(MainFile());
+}
+
+// A link whose file is missing is written through, so the settings land where
+// the user keeps them; one into a missing folder is reported and kept.
+TEST_F(ConfigStoreTest, ADanglingLinkIsWrittenThroughOrKept) {
+    int mouse = 5;
+    M_BindInt("mouse_sensitivity", &mouse);
+    std::filesystem::create_directory(File("dotfiles"));
+    struct Case {
+        const char *what;
+        std::vector<std::pair<std::string, std::string>> links; // name -> target
+        std::string lands;                                      // "" when the save fails
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"into an existing folder",
+         {{"default.cfg", "dotfiles/doom.cfg"}},
+         File("dotfiles/doom.cfg"),
+         nullptr},
+        {"absolute, through a second link",
+         {{"default.cfg", File("hop.cfg")}, {"hop.cfg", "dotfiles/second.cfg"}},
+         File("dotfiles/second.cfg"),
+         nullptr},
+        {"into a missing folder",
+         {{"default.cfg", "gone/doom.cfg"}},
+         "",
+         "it is a symbolic link into a folder that does not exist; the link is kept"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto &[name, target] : c.links) {
+            std::filesystem::remove(File(name));
+            std::filesystem::create_symlink(target, File(name));
+        }
+        testing::internal::CaptureStdout();
+        M_LoadConfig();
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStderr();
+        const bool saved = M_SaveConfig();
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(saved, !c.lands.empty());
+        EXPECT_TRUE(std::filesystem::is_symlink(MainFile()));
+        if (!c.lands.empty()) {
+            EXPECT_EQ(ReadSavedFile(c.lands), "mouse_sensitivity             5\n");
+        } else {
+            EXPECT_EQ(M_GetSaveReport().main.reason, c.reason);
+            EXPECT_FALSE(std::filesystem::exists(File("gone")));
+        }
+    }
+}
+#endif
+
 #if defined(_WIN32)
 // The engines have always kept their files beside the executable on Windows.
 TEST_F(ConfigStoreTest, ConfigDirIsTheExecutablesFolderOnWindows) {
@@ -837,6 +949,21 @@ TEST_F(ConfigStoreTest, SaveGameDirFollowsSavedirAndCdrom) {
               "Save directory not changed: " + File("plain-file/saves") +
                   " could not be made: " + std::strerror(ENOTDIR) + "\n");
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+
+    // An empty name would become the root folder: ignored with a warning.
+    for (bool cdrom : {false, true}) {
+        if (cdrom) {
+            SetArgs({"-savedir", "", "-cdrom"});
+        } else {
+            SetArgs({"-savedir", ""});
+        }
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), cdrom ? config_dir : "");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Warning: ignoring -savedir with an empty folder name.\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    }
 
     SetArgs({"-cdrom"});
     EXPECT_EQ(M_SaveGameDirFor("hexen.wad"), config_dir);

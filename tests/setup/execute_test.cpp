@@ -49,16 +49,37 @@ TEST(ResponseFileArgument, QuotesOnlyWhatTheReaderWouldSplit) {
     struct Case {
         const char *arg;
         std::optional<std::string> text;
+        const char *problem; // the rule broken, when it cannot be carried
     };
     const Case cases[] = {
-        {"-nomusic", "-nomusic"},       {"/games/My WADs/av.wad", "\"/games/My WADs/av.wad\""},
-        {"tab\there", "\"tab\there\""}, {"", "\"\""},
-        {"say\"hi", "say\"hi"},         {"\"leading", std::nullopt},
-        {"two \"words", std::nullopt},  {"line\nbreak", std::nullopt},
+        {"-nomusic", "-nomusic", nullptr},
+        {"/games/My WADs/av.wad", "\"/games/My WADs/av.wad\"", nullptr},
+        {"tab\there", "\"tab\there\"", nullptr},
+        {"", "\"\"", nullptr},
+        {"say\"hi", "say\"hi", nullptr},
+        {"\"leading", std::nullopt, "it starts with a double quote"},
+        {"\"q", std::nullopt, "it starts with a double quote"},
+        {"two \"words", std::nullopt, "it holds a double quote and white space"},
+        {"line\nbreak", std::nullopt, "it holds a line break"},
+        {"\"line\nbreak \"", std::nullopt, "it holds a line break"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ResponseFileArgument(c.arg), c.text) << testing::PrintToString(c.arg);
+        const char *problem = ResponseFileArgumentProblem(c.arg);
+        EXPECT_EQ(problem ? std::string(problem) : "(none)", c.problem ? c.problem : "(none)")
+            << testing::PrintToString(c.arg);
     }
+}
+
+TEST_F(Launch, AnArgumentLeftOutIsWarnedAboutWithTheRuleItBroke) {
+    std::unique_ptr<response_file_t> file = OpenResponseFile();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(WriteResponseArgument(file.get(), "\"q"));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Warning: the argument '\"q' cannot be passed to the game (it starts with a double "
+              "quote); left out.\n");
+    std::fclose(file->stream);
+    std::filesystem::remove(file->path);
 }
 
 TEST_F(Launch, PassesTheSetupsArgumentsThroughAResponseFile) {
