@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "fuzz_toolkit.h"
 #include "tallowmere/tui_draw.h"
 #include "tallowmere/tui_input.h"
 #include "tallowmere/tui_inputbox.h"
@@ -60,14 +61,6 @@ bool WholeCharacters(const std::string &text, int max_chars) {
     return count <= max_chars;
 }
 
-void Setup() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (TUI_Init() == 0) {
-        std::abort();
-    }
-}
-
 void Draw(tui_widget_t *widget) {
     TUI_CalcWidgetSize(widget);
     TUI_DrawWidget(widget);
@@ -76,7 +69,7 @@ void Draw(tui_widget_t *widget) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static const bool ready = (Setup(), true);
+    static const bool ready = (FuzzStartToolkit(), true);
     (void)ready;
     if (size < 9) {
         return 0;

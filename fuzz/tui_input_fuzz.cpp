@@ -17,6 +17,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "fuzz_toolkit.h"
 #include "tallowmere/tui_draw.h"
 #include "tallowmere/tui_input.h"
 #include "tallowmere/tui_screen.h"
@@ -63,18 +64,10 @@ void CheckName(int key) {
     }
 }
 
-void Setup() {
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    if (TUI_Init() == 0) {
-        std::abort();
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
-    static const bool ready = (Setup(), true);
+    static const bool ready = (FuzzStartToolkit(), true);
     (void)ready;
     if (size == 0) {
         return 0;
