@@ -410,15 +410,19 @@ void AddGameFile(std::vector<std::string> &parameters) {
     }
 }
 
+// The response file carries no escapes: a quote or line break in a WAD's
+// path would cut it short and turn the rest into other parameters.
+bool CanPassWad(const std::string &path) {
+    return path.find_first_of("\"\n") == std::string::npos;
+}
+
 void AddExtraWads(std::vector<std::string> &parameters) {
     bool merge = false;
     for (const tui_string_t &wad : launch_settings.extra_wads) {
         if (!HasText(wad)) {
             continue;
         }
-        // The file carries no escapes: a quote or line break in the path would
-        // cut it short and turn the rest into other parameters.
-        if (wad->find_first_of("\"\n") != std::string::npos) {
+        if (!CanPassWad(*wad)) {
             std::fprintf(stderr,
                          "Warning: the WAD file '%s' cannot be passed to the game "
                          "(a double quote or line break in its path); left out.\n",
@@ -439,6 +443,24 @@ void AddClass(std::vector<std::string> &parameters) {
     }
 }
 
+// Names the first chosen WAD file that cannot be passed on, so the game is
+// not started without it unnoticed; true when there is none.
+bool ExtraWadsCanBePassed() {
+    for (const tui_string_t &wad : launch_settings.extra_wads) {
+        if (HasText(wad) && !CanPassWad(*wad)) {
+            std::string shown = *wad;
+            std::replace(shown.begin(), shown.end(), '\n', ' ');
+            OpenMessageWindow("Cannot start the game",
+                              "The WAD file\n\n" + FitMessageLine(shown) +
+                                  "\n\ncannot be given to the game: its path holds a double\n"
+                                  "quote or a line break. Rename it, or take it out of\n"
+                                  "\"Add WADs\".");
+            return false;
+        }
+    }
+    return true;
+}
+
 // Saves the settings and leaves the toolkit, then runs the game with the
 // parameters and the setup's own arguments; never returns once the settings
 // are saved.
@@ -457,11 +479,15 @@ void LaunchWithParameters(const std::vector<std::string> &parameters) {
 }
 
 void StartServer(tui_widget_t *, void *) {
-    LaunchWithParameters(StartGameParameters(true));
+    if (ExtraWadsCanBePassed()) {
+        LaunchWithParameters(StartGameParameters(true));
+    }
 }
 
 void StartAlone(tui_widget_t *, void *) {
-    LaunchWithParameters(StartGameParameters(false));
+    if (ExtraWadsCanBePassed()) {
+        LaunchWithParameters(StartGameParameters(false));
+    }
 }
 
 void ConnectToGame(tui_widget_t *, void *) {
@@ -469,7 +495,9 @@ void ConnectToGame(tui_widget_t *, void *) {
         TUI_MessageBox(nullptr, "Please enter a server address\nto connect to.");
         return;
     }
-    LaunchWithParameters(JoinGameParameters());
+    if (ExtraWadsCanBePassed()) {
+        LaunchWithParameters(JoinGameParameters());
+    }
 }
 
 // ---------------------------------------------------------------- windows

@@ -348,6 +348,7 @@ TEST_F(Multiplayer, SwitchingBetweenEpisodeAndMapGamesStartsAtTheFirstLevel) {
 
 constexpr int kStillRunning = 10;
 constexpr int kAddressAsked = 20;
+constexpr int kWadRefused = 30;
 
 struct LaunchCase {
     const char *name;
@@ -368,7 +369,8 @@ class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorl
 
     // A whole start-up in a child, the window opened from the main menu, the
     // choices made and F10 pressed. The child's status: 0 from the launch,
-    // kAddressAsked when the address message is up, else kStillRunning.
+    // kAddressAsked when the address message is up, kWadRefused when a WAD
+    // file cannot be passed on, else kStillRunning.
     int Run(const LaunchCase &c) {
         setup_test::InstalledIwads installed(c.iwads);
         return RunInChild([&] {
@@ -392,6 +394,9 @@ class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorl
             if (FindText("Please enter a server address").first >= 0 &&
                 FindText("to connect to.").first >= 0) {
                 return kAddressAsked;
+            }
+            if (FindText("cannot be given to the game").first >= 0) {
+                return kWadRefused;
             }
             return kStillRunning;
         });
@@ -549,6 +554,36 @@ TEST_F(MultiplayerLaunch, JoiningWithoutAnAddressAsksForOneAndLaunchesNothing) {
     for (const LaunchCase &c : {no_address, empty_address}) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(Run(c), kAddressAsked);
+        EXPECT_FALSE(std::filesystem::exists(record / "response"));
+        EXPECT_FALSE(std::filesystem::exists(main_path));
+    }
+}
+
+TEST_F(MultiplayerLaunch, AWadFileTheGameCannotBeGivenIsNamedAndNothingStarts) {
+    // The response file has no escapes: such a path would be cut short.
+    const LaunchCase cases[] = {
+        {"a double quote, start",
+         "doom",
+         {},
+         "Start a Network Game",
+         [] {
+             launch_settings.extra_wads[0] = std::string("/games/fine.wad");
+             launch_settings.extra_wads[4] = std::string("/games/my \"best\".wad");
+         },
+         {}},
+        {"a line break, join",
+         "doom",
+         {},
+         "Join a Network Game",
+         [] {
+             launch_settings.connect_address = std::string("10.0.0.5");
+             launch_settings.extra_wads[1] = std::string("/games/two\nlines.wad");
+         },
+         {}},
+    };
+    for (const LaunchCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Run(c), kWadRefused);
         EXPECT_FALSE(std::filesystem::exists(record / "response"));
         EXPECT_FALSE(std::filesystem::exists(main_path));
     }
