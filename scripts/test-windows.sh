@@ -19,6 +19,8 @@ cmake --build "$build" -j "$jobs"
 run=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine.XXXXXX")
 mkdir "$run/prefix" "$run/tmp"
 export WINEPREFIX="$run/prefix" TMPDIR="$run/tmp" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No test may open a window (a fatal-error box would wait for a click).
+unset DISPLAY WAYLAND_DISPLAY
 # Only this prefix's server is stopped; other Wine users are left alone.
 cleanup() {
     wineserver -k 2>/dev/null || true
