@@ -614,7 +614,6 @@ void OpenAnalogSettingsWindow(tui_widget_t *, void *) {
     tui_window_t *window = TUI_CreateWindow("Analog Settings");
     TUI_SetTableColumns(window, 2);
     TUI_SetColumnWidths(window, 10, 6);
-    TUI_SetWindowHelpPage(window, kGamepadHelpPage);
     TUI_AppendWidgets(
         window, TUI_CreateCheckBox("Use analog controls", &use_analog), TUI_TABLE_OVERFLOW_RIGHT,
         TUI_CreateSeparator("Sensitivity"), TUI_CreateLabel("Movement"),
@@ -634,7 +633,6 @@ void OpenAnalogSettingsWindow(tui_widget_t *, void *) {
 void OpenExtraPadButtonsWindow(tui_widget_t *, void *) {
     tui_window_t *window = TUI_CreateWindow("Additional Gamepad/Joystick buttons");
     SetBindingWindowLayout(window);
-    TUI_SetWindowHelpPage(window, kGamepadHelpPage);
     AddButton(window, "Use artifact", &joyb_useartifact);
     AddButton(window, "Inventory left", &joyb_invleft);
     AddButton(window, "Inventory right", &joyb_invright);

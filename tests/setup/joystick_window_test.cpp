@@ -472,6 +472,23 @@ TEST_F(GamepadWindow, AnalogAndExtraButtonWindows) {
     EXPECT_TRUE(Shows("Fly center"));
 }
 
+// F1 opens the gamepad page from the configuration window; its two smaller
+// windows have no page of their own, so F1 there does nothing.
+TEST_F(GamepadWindow, OnlyTheConfigurationWindowHasAHelpPage) {
+    current_mission = MISSION_HEXEN;
+    Open();
+    EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()),
+              std::string(TUI_GetHelpBaseURL()) + "setup-gamepad");
+    for (const char *button : {"Analog settings", "More controls..."}) {
+        SCOPED_TRACE(button);
+        setup_ui_test::ClickText(button);
+        EXPECT_NE(Title(), "Gamepad/Joystick configuration") << TH_ScreenDump();
+        EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()), "");
+        EXPECT_EQ(TH_Row(0).find("=Help"), std::string::npos) << TH_ScreenDump();
+        Press(SDL_SCANCODE_ESCAPE);
+    }
+}
+
 // ---------------------------------------------------------------- saving
 
 class GamepadWindowTest : public GamepadWindow, protected setup_test::EngineWorld {};
