@@ -329,11 +329,16 @@ int VirtualButtonPosition(const int *variable) {
     I_Error("Couldn't find virtual button");
 }
 
-// Binds the widget's variable to physical button p, taking p away from the
-// other bindings first unless Shift was held at the start.
-void AssignPhysicalButton(pad_button_widget_t *widget, int physical) {
+// Renumbers the bindings and gives the widget's virtual button.
+int RenumberedPosition(const pad_button_widget_t *widget) {
     CanonicaliseVirtualButtons();
-    const int position = VirtualButtonPosition(widget->button);
+    return VirtualButtonPosition(widget->button);
+}
+
+// Binds the widget's variable, at its virtual button `position`, to physical
+// button p, taking p away from the other bindings first unless Shift was held
+// at the start.
+void AssignPhysicalButton(pad_button_widget_t *widget, int position, int physical) {
     if (widget->check_conflicts) {
         for (int *variable : virtual_button_vars) {
             if (*variable >= 0 && PhysicalButton(*variable) == physical) {
@@ -600,28 +605,30 @@ int JoystickButtonEvent(SDL_Event *event, void *user_data) {
     if (event->type != SDL_JOYBUTTONDOWN) {
         return 0;
     }
-    AssignPhysicalButton(static_cast<pad_button_widget_t *>(user_data), event->jbutton.button);
+    auto *widget = static_cast<pad_button_widget_t *>(user_data);
+    AssignPhysicalButton(widget, RenumberedPosition(widget), event->jbutton.button);
     return 1;
 }
 
 int GamepadButtonEvent(SDL_Event *event, void *user_data) {
-    int physical;
-    if (event->type == SDL_CONTROLLERAXISMOTION) {
-        if (event->caxis.value <= kTriggerPressed) {
-            return 0;
-        }
+    if (event->type != SDL_CONTROLLERAXISMOTION && event->type != SDL_CONTROLLERBUTTONDOWN) {
+        return 0;
+    }
+    auto *widget = static_cast<pad_button_widget_t *>(user_data);
+    const int position = RenumberedPosition(widget);
+    int physical = -1;
+    if (event->type == SDL_CONTROLLERBUTTONDOWN) {
+        physical = event->cbutton.button;
+    } else if (event->caxis.value > kTriggerPressed) {
         if (event->caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT) {
             physical = kPadLeftTrigger;
         } else if (event->caxis.axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT) {
             physical = kPadRightTrigger;
-        } else {
-            return 0;
         }
-    } else if (event->type == SDL_CONTROLLERBUTTONDOWN) {
-        physical = event->cbutton.button;
-    } else {
-        return 0;
     }
-    AssignPhysicalButton(static_cast<pad_button_widget_t *>(user_data), physical);
+    if (physical < 0) {
+        return 0; // a stick, or a trigger not pulled far enough
+    }
+    AssignPhysicalButton(widget, position, physical);
     return 1;
 }

@@ -444,6 +444,32 @@ TEST_F(PadWidgetTest, GamepadCaptureTakesTriggersAndNamesThemByPad) {
     }
 }
 
+// Every controller event the capture looks at renumbers the bindings first,
+// a stick moved included, even though only a button or a trigger binds.
+TEST_F(PadWidgetTest, GamepadCaptureRenumbersAtEveryControllerEvent) {
+    use_gamepad = 1;
+    const SDL_JoystickID pad =
+        AttachAt({"Test Pad", 6, 15, 0, joystick_test::kMicrosoft, joystick_test::kXbox360Pad,
+                  joystick_test::kTwinStickMapping});
+    for (int i = 0; i < kNumVirtualButtons; ++i) {
+        *virtual_button_vars[i] = -1;
+        joystick_physical_buttons[i] = i;
+    }
+    joyb_fire = 5;
+    joystick_physical_buttons[5] = 7;
+    OpenWith(CreatePadButtonWidget(&joyb_use));
+    setup_ui_test::Press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(Shows("Press the new button on the controller...")) << TH_ScreenDump();
+
+    VirtualDevices::SetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 30000);
+    Settle();
+    EXPECT_EQ(TUI_WindowCount(), 2) << "a stick is not a press";
+    EXPECT_EQ(joyb_fire, 0);
+    EXPECT_EQ(joystick_physical_buttons[0], 7);
+    EXPECT_EQ(joystick_physical_buttons[5], 5);
+    VirtualDevices::SetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+}
+
 TEST_F(PadWidgetTest, CaptureWithoutADeviceAndEscape) {
     for (int gamepad : {0, 1}) {
         SCOPED_TRACE(gamepad ? "gamepad" : "joystick");
