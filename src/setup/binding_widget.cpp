@@ -1,4 +1,4 @@
-// Shared drawing and capture start of the key and mouse-button widgets.
+// Shared drawing and capture start of the binding widgets.
 #include "setup/binding_widget.h"
 
 void DrawBindingText(tui_widget_t *widget, const char *text, int width) {

@@ -1,6 +1,6 @@
-// What the setup's binding widgets (keys, mouse buttons) share: drawing the
-// bound control's name in a fixed-width field, the start of a capture and
-// the keys they take.
+// What the setup's binding widgets (keys, mouse buttons, gamepad axes and
+// buttons) share: drawing the bound control's name in a fixed-width field,
+// the start of a capture and the keys they take.
 #pragma once
 
 #include "tallowmere/tallowmere.h"

@@ -10,6 +10,7 @@
 
 #include "base/i_system.h"
 #include "config/m_controls.h"
+#include "setup/binding_widget.h"
 #include "setup/joystick.h"
 
 int *const virtual_button_vars[kNumVirtualButtons] = {
@@ -20,6 +21,10 @@ int *const virtual_button_vars[kNumVirtualButtons] = {
 };
 
 namespace {
+
+// What Backspace and Delete leave in an axis or a button binding.
+constexpr int kNoAxis = -1;
+constexpr int kNoButton = -1;
 
 constexpr int kAxisWidgetWidth = 20;
 constexpr int kAxisTextBytes = 21;
@@ -40,37 +45,12 @@ constexpr int kDeadZoneMax = 90;
 
 constexpr const char *kNoControllerMessage = "Please configure a controller first!";
 
-// Background by the widget rule, white text, blanks to `width` columns.
-void DrawWidgetText(tui_widget_t *widget, const char *text, int width) {
-    TUI_SetWidgetBG(widget);
-    TUI_FGColor(TUI_COLOR_WHITE);
-    TUI_DrawString(text);
-    for (int i = static_cast<int>(TUI_UTF8_Strlen(text)); i < width; ++i) {
-        TUI_DrawString(" ");
-    }
-}
-
 // The physical button a joyb_ value stands for.
 int PhysicalButton(int value) {
     if (value >= 0 && value < kNumVirtualButtons) {
         return joystick_physical_buttons[value];
     }
     return value;
-}
-
-// Key press of both kinds: Enter starts (a calibration, a capture, a
-// window); Backspace and Delete clear the binding but leave the key to the
-// window, which may still move the selection with it.
-template <typename W, int *W::*kBinding, void (*Start)(tui_widget_t *)>
-int BindingKeyPress(tui_widget_t *widget, int key) {
-    if (key == TUI_KEY_ENTER) {
-        Start(widget);
-        return 1;
-    }
-    if (key == TUI_KEY_BACKSPACE || key == TUI_KEY_DEL) {
-        *(static_cast<W *>(widget)->*kBinding) = -1;
-    }
-    return 0;
 }
 
 // ---------------------------------------------------------------- axis widget
@@ -84,14 +64,14 @@ void AxisWidgetDraw(tui_widget_t *widget) {
     auto *axis = static_cast<axis_binding_widget_t *>(widget);
     char text[kAxisTextBytes];
     GetJoystickAxisDescription(*axis->axis, text, sizeof(text));
-    DrawWidgetText(widget, text, widget->w);
+    DrawBindingText(widget, text, widget->w);
 }
 
 void GamepadAxisWidgetDraw(tui_widget_t *widget) {
     auto *axis = static_cast<axis_binding_widget_t *>(widget);
     char text[kAxisTextBytes];
     GetGamepadAxisDescription(*axis->axis, text, sizeof(text));
-    DrawWidgetText(widget, text, widget->w);
+    DrawBindingText(widget, text, widget->w);
 }
 
 void StartJoystickAxis(tui_widget_t *widget) {
@@ -126,7 +106,8 @@ const tui_widget_class_t joystick_axis_class = {
     TUI_AlwaysSelectable,
     AxisWidgetSize,
     AxisWidgetDraw,
-    BindingKeyPress<axis_binding_widget_t, &axis_binding_widget_t::axis, StartJoystickAxis>,
+    BindingKeyPress<axis_binding_widget_t, &axis_binding_widget_t::axis, kNoAxis,
+                    StartJoystickAxis>,
     AxisWidgetDestroy,
     TUI_ActivatingMousePress<StartJoystickAxis>,
     nullptr,
@@ -137,7 +118,8 @@ const tui_widget_class_t gamepad_axis_class = {
     TUI_AlwaysSelectable,
     AxisWidgetSize,
     GamepadAxisWidgetDraw,
-    BindingKeyPress<axis_binding_widget_t, &axis_binding_widget_t::axis, OpenConfigureAxisWindow>,
+    BindingKeyPress<axis_binding_widget_t, &axis_binding_widget_t::axis, kNoAxis,
+                    OpenConfigureAxisWindow>,
     AxisWidgetDestroy,
     TUI_ActivatingMousePress<OpenConfigureAxisWindow>,
     nullptr,
@@ -315,7 +297,7 @@ template <int kGamepad> void PadButtonDraw(tui_widget_t *widget) {
     auto *button = static_cast<pad_button_widget_t *>(widget);
     char text[kButtonTextBytes];
     GetPadButtonDescription(*button->button, kGamepad, text, sizeof(text));
-    DrawWidgetText(widget, text, kButtonWidgetWidth);
+    DrawBindingText(widget, text, kButtonWidgetWidth);
 }
 
 // Where a joyb_ variable sits in virtual_button_vars; a widget on any other
@@ -378,7 +360,7 @@ tui_window_t *OpenCapturePrompt(pad_button_widget_t *widget) {
 
 void StartJoystickButtonCapture(tui_widget_t *widget) {
     auto *button = static_cast<pad_button_widget_t *>(widget);
-    button->check_conflicts = TUI_GetModifierState(TUI_MOD_SHIFT) ? 0 : 1;
+    button->check_conflicts = CaptureChecksConflicts();
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0) {
         return;
     }
@@ -396,7 +378,7 @@ void StartJoystickButtonCapture(tui_widget_t *widget) {
 
 void StartGamepadButtonCapture(tui_widget_t *widget) {
     auto *button = static_cast<pad_button_widget_t *>(widget);
-    button->check_conflicts = TUI_GetModifierState(TUI_MOD_SHIFT) ? 0 : 1;
+    button->check_conflicts = CaptureChecksConflicts();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) < 0) {
         return;
     }
@@ -419,7 +401,8 @@ const tui_widget_class_t joystick_button_class = {
     TUI_AlwaysSelectable,
     PadButtonSize,
     PadButtonDraw<0>,
-    BindingKeyPress<pad_button_widget_t, &pad_button_widget_t::button, StartJoystickButtonCapture>,
+    BindingKeyPress<pad_button_widget_t, &pad_button_widget_t::button, kNoButton,
+                    StartJoystickButtonCapture>,
     PadButtonDestroy,
     TUI_ActivatingMousePress<StartJoystickButtonCapture>,
     nullptr,
@@ -430,7 +413,8 @@ const tui_widget_class_t gamepad_button_class = {
     TUI_AlwaysSelectable,
     PadButtonSize,
     PadButtonDraw<1>,
-    BindingKeyPress<pad_button_widget_t, &pad_button_widget_t::button, StartGamepadButtonCapture>,
+    BindingKeyPress<pad_button_widget_t, &pad_button_widget_t::button, kNoButton,
+                    StartGamepadButtonCapture>,
     PadButtonDestroy,
     TUI_ActivatingMousePress<StartGamepadButtonCapture>,
     nullptr,
