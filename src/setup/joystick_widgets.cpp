@@ -45,6 +45,21 @@ constexpr int kDeadZoneMax = 90;
 
 constexpr const char *kNoControllerMessage = "Please configure a controller first!";
 
+// Starts SDL's subsystem and opens the device at joystick_index with `open`.
+// Without a device it says so and stops the subsystem again, as nothing else
+// will; null then, or when the subsystem cannot start (silently).
+template <typename Device> Device *OpenConfiguredDevice(Uint32 subsystem, Device *(*open)(int)) {
+    if (SDL_InitSubSystem(subsystem) < 0) {
+        return nullptr;
+    }
+    Device *device = open(joystick_index);
+    if (device == nullptr) {
+        SDL_QuitSubSystem(subsystem);
+        TUI_MessageBox(nullptr, "%s", kNoControllerMessage);
+    }
+    return device;
+}
+
 // The physical button a joyb_ value stands for.
 int PhysicalButton(int value) {
     if (value >= 0 && value < kNumVirtualButtons) {
@@ -361,13 +376,8 @@ tui_window_t *OpenCapturePrompt(pad_button_widget_t *widget) {
 void StartJoystickButtonCapture(tui_widget_t *widget) {
     auto *button = static_cast<pad_button_widget_t *>(widget);
     button->check_conflicts = CaptureChecksConflicts();
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0) {
-        return;
-    }
-    SDL_Joystick *joystick = SDL_JoystickOpen(joystick_index);
+    SDL_Joystick *joystick = OpenConfiguredDevice(SDL_INIT_JOYSTICK, SDL_JoystickOpen);
     if (joystick == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        TUI_MessageBox(nullptr, "%s", kNoControllerMessage);
         return;
     }
     tui_window_t *prompt = OpenCapturePrompt(button);
@@ -379,13 +389,9 @@ void StartJoystickButtonCapture(tui_widget_t *widget) {
 void StartGamepadButtonCapture(tui_widget_t *widget) {
     auto *button = static_cast<pad_button_widget_t *>(widget);
     button->check_conflicts = CaptureChecksConflicts();
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) < 0) {
-        return;
-    }
-    SDL_GameController *controller = SDL_GameControllerOpen(joystick_index);
+    SDL_GameController *controller =
+        OpenConfiguredDevice(SDL_INIT_GAMECONTROLLER, SDL_GameControllerOpen);
     if (controller == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
-        TUI_MessageBox(nullptr, "%s", kNoControllerMessage);
         return;
     }
     tui_window_t *prompt = OpenCapturePrompt(button);
@@ -461,13 +467,8 @@ axis_binding_widget_t *CreateAxisBindingWidget(int *axis, int *invert, int *dead
 }
 
 void StartAxisCalibration(axis_binding_widget_t *widget, int button, void (*continuation)()) {
-    if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) < 0) {
-        return;
-    }
-    widget->joystick = SDL_JoystickOpen(joystick_index);
+    widget->joystick = OpenConfiguredDevice(SDL_INIT_JOYSTICK, SDL_JoystickOpen);
     if (widget->joystick == nullptr) {
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
-        TUI_MessageBox(nullptr, "%s", kNoControllerMessage);
         return;
     }
     SDL_JoystickEventState(SDL_ENABLE);
