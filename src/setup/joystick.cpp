@@ -7,11 +7,11 @@
 
 #include <SDL.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "base/i_system.h"
 #include "base/m_misc.h"
 #include "config/m_controls.h"
 #include "gamedata/game_mode.h"
@@ -419,9 +419,9 @@ const known_controller_t *FindKnownController(int device_index) {
             return &row;
         }
     }
-    std::printf("Unknown joystick '%s' with %i axes, %i buttons, %i hats\n", name, axes, buttons,
-                hats);
-    std::printf("Please consider sending in details about your gamepad!\n");
+    I_PrintMessage("Unknown joystick '%s' with %i axes, %i buttons, %i hats\n", name, axes, buttons,
+                   hats);
+    I_PrintMessage("Please consider sending in details about your gamepad!\n");
     return nullptr;
 }
 

@@ -4,7 +4,6 @@
 // button widget (names, renumbering, the two captures).
 #include "setup/joystick_widgets.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 
@@ -170,7 +169,7 @@ void RecordUncenteredAxes(axis_binding_widget_t *widget) {
         const int value = SDL_JoystickGetAxis(widget->joystick, i);
         if (Magnitude(value) > kAxisUncenteredMagnitude) {
             widget->uncentered[i] = 1;
-            std::printf("Ignoring uncentered joystick axis #%i: %i\n", i, value);
+            I_PrintMessage("Ignoring uncentered joystick axis #%i: %i\n", i, value);
         }
     }
 }
