@@ -615,7 +615,7 @@ void OpenAnalogSettingsWindow(tui_widget_t *, void *) {
     TUI_SetTableColumns(window, 2);
     TUI_SetColumnWidths(window, 10, 6);
     TUI_AppendWidgets(
-        window, TUI_CreateCheckBox("Use analog controls", &use_analog), TUI_TABLE_OVERFLOW_RIGHT,
+        window, TUI_CreateCheckBox("Use analog controls", &use_analog),
         TUI_CreateSeparator("Sensitivity"), TUI_CreateLabel("Movement"),
         TUI_CreateSpinControl(&joystick_move_sensitivity, kSensitivityMin, kSensitivityMax),
         TUI_CreateLabel("Turn"),
