@@ -446,16 +446,10 @@ tui_button_t *controller_button = nullptr;
 axis_binding_widget_t *forward_axis_widget = nullptr;
 axis_binding_widget_t *turn_axis_widget = nullptr;
 
-bool GameHasLook() {
-    return current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN ||
-           current_mission == MISSION_STRIFE;
-}
-bool GameHasJump() {
-    return current_mission == MISSION_HEXEN || current_mission == MISSION_STRIFE;
-}
-bool GameHasInventory() {
-    return current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN;
-}
+// The games that show the look axis, the jump button and the extra buttons.
+constexpr int kLookGames = kRavenMissionMask | kStrifeMissionMask;
+constexpr int kJumpGames = kHexenMissionMask | kStrifeMissionMask;
+constexpr int kInventoryGames = kRavenMissionMask;
 
 void StartJoystickSubsystem() {
     if (joystick_subsystem_started == 0 && SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
@@ -621,7 +615,7 @@ void OpenAnalogSettingsWindow(tui_widget_t *, void *) {
         TUI_CreateLabel("Turn"),
         TUI_CreateSpinControl(&joystick_turn_sensitivity, kSensitivityMin, kSensitivityMax),
         nullptr);
-    if (GameHasLook()) {
+    if (CurrentGameIn(kLookGames)) {
         TUI_AppendWidgets(
             window, TUI_CreateLabel("Look"),
             TUI_CreateSpinControl(&joystick_look_sensitivity, kSensitivityMin, kSensitivityMax),
@@ -661,7 +655,7 @@ void OpenGamepadWindow(tui_widget_t *, void *) {
     AddAxisRow(window, "Forward/backward", forward_axis_widget);
     AddAxisRow(window, "Turn left/right", turn_axis_widget);
     AddAxisRow(window, "Strafe left/right", strafe);
-    if (GameHasLook()) {
+    if (CurrentGameIn(kLookGames)) {
         AddAxisRow(window, "Look up/down",
                    CreateAxisBindingWidget(&joystick_look_axis, &joystick_look_invert,
                                            &joystick_look_dead_zone, AXIS_VERTICAL));
@@ -687,12 +681,12 @@ void OpenGamepadWindow(tui_widget_t *, void *) {
     if (joyb_speed < kAlwaysRunButton) {
         AddButton(window, "Run", &joyb_speed);
     }
-    if (GameHasJump()) {
+    if (CurrentGameIn(kJumpGames)) {
         AddButton(window, "Jump", &joyb_jump);
     }
     AddButton(window, "Activate menu", &joyb_menu_activate);
     AddButton(window, "Toggle Automap", &joyb_toggle_automap);
-    if (GameHasInventory()) {
+    if (CurrentGameIn(kInventoryGames)) {
         TUI_AppendWidgets(
             window,
             TUI_CreateButtonWithAction("More controls...", OpenExtraPadButtonsWindow, nullptr),
