@@ -28,7 +28,7 @@ elif command -v sudo >/dev/null 2>&1; then
 else
     # Debian leaves sudo out when the installer was given a root password.
     echo "Installing these packages needs root, and sudo is not installed." >&2
-    echo "Run  su -c 'make deps'  here once, then this command again." >&2
+    echo "Run  su -c '$0${1:+ $1}'  here once, then this command again." >&2
     exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive

@@ -19,6 +19,12 @@ cmake --build "$build" -j "$jobs"
 run=$(mktemp -d "${TMPDIR:-/tmp}/qv-wine.XXXXXX")
 mkdir "$run/prefix" "$run/tmp"
 export WINEPREFIX="$run/prefix" TMPDIR="$run/tmp" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine names files on disk in the locale's character set: without a UTF-8
+# locale the tests' names outside ASCII cannot be made.
+case "$(locale charmap 2>/dev/null)" in
+UTF-8) ;;
+*) export LC_ALL=C.UTF-8 ;;
+esac
 # No test may open a window (a fatal-error box would wait for a click).
 unset DISPLAY WAYLAND_DISPLAY
 # Only this prefix's server is stopped; other Wine users are left alone.
