@@ -40,8 +40,10 @@ fuzz: deps
 fuzz-smoke: deps
 	JOBS=$(JOBS) ./scripts/fuzz.sh smoke
 
+# Every figure beside its floor, in one run (several minutes: the whole-process
+# figures run the real binary under Xvfb).
 bench: build
-	@for b in $(BUILD_DIR)/bench/*_bench; do [ -x "$$b" ] && "$$b"; done
+	python3 bench/run_benchmarks.py --build $(BUILD_DIR)
 
 # Honours DESTDIR, as in make install DESTDIR=/tmp/stage PREFIX=/usr.
 install: build

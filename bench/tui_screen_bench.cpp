@@ -3,10 +3,15 @@
 //
 // TUI_UpdateScreen renders 2,000 glyphs into the 8-bit surface, uploads it as
 // a new texture and presents it. The floor does only the upload and present.
+// The desktop frame draws the whole desktop first, with Doom's main menu,
+// the keyboard window and "Other keys" (the largest window) open.
 // Run headless: the offscreen driver and the software renderer, without the
 // threaded framebuffer rasteriser. At the end the medians and the ratio to
 // the floor are printed per font.
-#include "tallowmere/tui_screen.h"
+#include "setup/keyboard.h"
+#include "setup/mainmenu.h"
+#include "setup/mode.h"
+#include "tallowmere/tallowmere.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -45,6 +50,20 @@ void BM_UpdateScreen(benchmark::State &state, const char *font) {
     TUI_Shutdown();
 }
 
+void BM_DrawDesktop(benchmark::State &state) {
+    if (!StartWithFont(state, "normal")) {
+        return;
+    }
+    OpenMainMenu();
+    OpenKeyboardWindow(nullptr, nullptr);
+    OpenOtherKeysWindow(nullptr, nullptr);
+    for (auto _ : state) {
+        TUI_DrawDesktop();
+    }
+    TUI_CloseAllWindows();
+    TUI_Shutdown();
+}
+
 // The presentation step alone, exactly as the screen layer does it.
 void BM_PresentFloor(benchmark::State &state, const char *font) {
     if (!StartWithFont(state, font)) {
@@ -69,6 +88,10 @@ void BM_PresentFloor(benchmark::State &state, const char *font) {
 
 BENCHMARK_CAPTURE(BM_UpdateScreen, normal, "normal")->Repetitions(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PresentFloor, normal, "normal")->Repetitions(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DrawDesktop)
+    ->Name("BM_DrawDesktop/other_keys")
+    ->Repetitions(7)
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_UpdateScreen, large, "large")->Repetitions(7)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_PresentFloor, large, "large")->Repetitions(7)->Unit(benchmark::kMicrosecond);
 
@@ -94,8 +117,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
             if (update == medians_.end() || floor == medians_.end()) {
                 continue;
             }
-            std::printf("  %-7s update %9.1f  floor %9.1f  ratio %.2f (goal <= 2)\n", font,
+            std::printf("  %-7s update %9.1f  floor %9.1f  ratio %.2f (goal <= 1.2)\n", font,
                         update->second, floor->second, update->second / floor->second);
+        }
+        auto desktop = medians_.find("BM_DrawDesktop/other_keys");
+        auto floor = medians_.find("BM_PresentFloor/normal");
+        if (desktop != medians_.end() && floor != medians_.end()) {
+            std::printf(
+                "  desktop with \"Other keys\" %9.1f  floor %9.1f  ratio %.2f (goal <= 1.2)\n",
+                desktop->second, floor->second, desktop->second / floor->second);
         }
     }
 
@@ -109,6 +139,9 @@ int main(int argc, char **argv) {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_RENDER_DRIVER", "software", 0);
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
+    // Doom's controls and settings, bound as the setup binds them.
+    SetGame(&game_table[0]);
+    BindAllVariables();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

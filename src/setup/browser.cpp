@@ -97,7 +97,13 @@ void AddResult(net_endpoint_t *endpoint, net_server_info_t *info, int ping, void
 }
 
 void PollSearch(void *) {
+    const size_t listed = browser.rows.size();
     if (NET_QueryStep(AddResult, browser.results) != 0) {
+        // Polled every millisecond, a row at most every 50: most steps
+        // have nothing to show and need no drawing.
+        if (browser.rows.size() == listed) {
+            TUI_PeriodicUnchanged();
+        }
         return;
     }
     TUI_SetPeriodicCallback(nullptr, nullptr, 0);

@@ -208,14 +208,17 @@ int last_mouse_y = 0;
 // TUI_GetChar reads it before anything still queued.
 SDL_Event waited_event;
 bool have_waited_event = false;
+unsigned long events_read = 0;
 
 bool NextEvent(SDL_Event *event) {
     if (have_waited_event) {
         *event = waited_event;
         have_waited_event = false;
-        return true;
+    } else if (SDL_PollEvent(event) == 0) {
+        return false;
     }
-    return SDL_PollEvent(event) != 0;
+    ++events_read;
+    return true;
 }
 
 bool IsPrintable(int c) {
@@ -440,6 +443,10 @@ void TUI_WaitForEvent(int timeout_ms) {
 
 void TUI_DiscardWaitedEvent() {
     have_waited_event = false;
+}
+
+unsigned long TUI_EventCount() {
+    return events_read;
 }
 
 void TUI_WakeMainLoop() {

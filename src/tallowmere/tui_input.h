@@ -110,6 +110,10 @@ void TUI_WakeMainLoop();
 // a caller flushes SDL's queue).
 void TUI_DiscardWaitedEvent();
 
+// SDL events read so far, consumed by an event callback or ignored ones
+// included: the main loop tells a turn without input by it.
+unsigned long TUI_EventCount();
+
 void TUI_SetInputMode(int mode);
 int TUI_GetInputMode();
 

@@ -82,6 +82,7 @@ void TUI_ShowUnopenedHelp() {
 tui_periodic_callback_t tui_periodic_callback = nullptr;
 void *tui_periodic_data = nullptr;
 int tui_periodic_period = 0;
+bool tui_periodic_unchanged = false;
 std::chrono::steady_clock::time_point tui_periodic_last;
 
 int TUI_ElapsedSincePeriodic() {
@@ -587,6 +588,7 @@ int TUI_WindowCount() {
 }
 
 int TUI_RunMainLoopStep() {
+    const unsigned long events_before = TUI_EventCount();
     for (;;) {
         int key = TUI_GetChar();
         if (key <= 0) {
@@ -601,16 +603,21 @@ int TUI_RunMainLoopStep() {
     // The callback runs before the drawing, so the screen shows what it
     // changed: a callback that removes itself is followed by a wait without
     // a time-out, and its last change would otherwise stay unseen.
+    bool unchanged = false;
     if (tui_periodic_callback != nullptr && TUI_ElapsedSincePeriodic() >= tui_periodic_period) {
         tui_periodic_last = std::chrono::steady_clock::now();
+        tui_periodic_unchanged = false;
         tui_periodic_callback(tui_periodic_data);
+        unchanged = tui_periodic_unchanged && TUI_EventCount() == events_before;
         if (tui_window_stack.empty()) {
             return 0;
         }
     }
-    // Drawn on every turn, presented only when it changed: a periodic
-    // callback that finds nothing new costs no frame.
-    if (TUI_DrawDesktopCells()) {
+    // Presented only when the picture changed: a turn that finds nothing new
+    // costs no frame. The cells from the last turn still hold when the only
+    // thing that happened is a callback that changed nothing; the blink
+    // phase may still call for a frame.
+    if (unchanged || TUI_DrawDesktopCells()) {
         TUI_UpdateScreenIfChanged();
     }
     return 1;
@@ -625,6 +632,10 @@ void TUI_RunMainLoop() {
             TUI_WaitForEvent(0);
         }
     }
+}
+
+void TUI_PeriodicUnchanged() {
+    tui_periodic_unchanged = true;
 }
 
 void TUI_SetPeriodicCallback(tui_periodic_callback_t callback, void *user_data, int period_ms) {

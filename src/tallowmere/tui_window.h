@@ -116,3 +116,9 @@ void TUI_RunMainLoop();
 // that long for input). Null removes it.
 typedef void (*tui_periodic_callback_t)(void *user_data);
 void TUI_SetPeriodicCallback(tui_periodic_callback_t callback, void *user_data, int period_ms);
+
+// Called by a periodic callback that changed nothing on screen: a turn that
+// read no input then skips drawing the desktop, so a callback that polls
+// often costs little until it has something to show. Without the call every
+// turn draws.
+void TUI_PeriodicUnchanged();

@@ -455,4 +455,28 @@ TEST_F(WindowStackTest, LoopPresentsOnlyAChangedPicture) {
     }
 }
 
+// A periodic callback that reports no change costs no drawing; input in the
+// same turn, or a callback that does not report, still gets the desktop drawn.
+TEST_F(WindowStackTest, ATurnWithOnlyAnUnchangedCallbackIsNotDrawn) {
+    TT_CloseWindowsAtExit closer;
+    TUI_CreateWindow("Quiet");
+    TH_StepUntilIdle();
+    auto drawn = [] { return TH_Cell(0, 0).bg == TUI_COLOR_GREY; }; // the title bar
+
+    TUI_SetPeriodicCallback([](void *) { TUI_PeriodicUnchanged(); }, nullptr, 0);
+    TH_ClearScreen();
+    TH_Step();
+    EXPECT_FALSE(drawn()) << "the callback changed nothing, yet the desktop was drawn";
+
+    TH_MouseMoveToCell(5, 5);
+    TH_StepUntilIdle();
+    EXPECT_TRUE(drawn()) << "input came in the same turn";
+
+    TUI_SetPeriodicCallback([](void *) {}, nullptr, 0);
+    TH_ClearScreen();
+    TH_Step();
+    EXPECT_TRUE(drawn()) << "a callback that does not report may have changed anything";
+    TUI_SetPeriodicCallback(nullptr, nullptr, 0);
+}
+
 } // namespace
