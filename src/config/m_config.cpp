@@ -495,6 +495,66 @@ void TrimValue(std::string &value, bool cut) {
     }
 }
 
+// The bytes of a file through a buffer of its own, taken in runs (getc
+// takes the stream's lock, and push_back grows the text, for every byte),
+// and no more than `limit` of them: the file may grow while it is read.
+class byte_reader_t {
+  public:
+    byte_reader_t(FILE *file, size_t limit) : file_(file), left_(limit) {}
+
+    // The next byte, not taken; EOF at the end.
+    int Peek() { return Fill() ? static_cast<unsigned char>(buffer_[pos_]) : EOF; }
+
+    // Takes bytes while `keep` holds for them, appending them to `out` (when
+    // given) until it holds `limit` bytes. Returns how many were taken; Last()
+    // is then the last of them.
+    template <typename Keep> size_t Take(Keep keep, std::string *out = nullptr, size_t limit = 0) {
+        size_t taken = 0;
+        while (Fill()) {
+            size_t end = pos_;
+            while (end < len_ && keep(static_cast<unsigned char>(buffer_[end]))) {
+                ++end;
+            }
+            const size_t n = end - pos_;
+            if (out != nullptr && out->size() < limit) {
+                out->append(buffer_ + pos_, std::min(n, limit - out->size()));
+            }
+            if (n > 0) {
+                last_ = static_cast<unsigned char>(buffer_[end - 1]);
+            }
+            taken += n;
+            pos_ = end;
+            if (end < len_) {
+                break;
+            }
+        }
+        return taken;
+    }
+    int Last() const { return last_; }
+    // Whether `limit` bytes have been read.
+    bool AtLimit() const { return left_ == 0; }
+
+  private:
+    bool Fill() {
+        if (pos_ == len_ && !end_) {
+            const size_t want = std::min(sizeof(buffer_), left_);
+            len_ = want > 0 ? std::fread(buffer_, 1, want, file_) : 0;
+            pos_ = 0;
+            left_ -= len_;
+            end_ = len_ < want || left_ == 0; // the end, an error or the limit: no more reads
+        }
+        return pos_ < len_;
+    }
+
+    FILE *file_;
+    size_t left_;
+    char buffer_[4096];
+    size_t pos_ = 0;
+    size_t len_ = 0;
+    bool end_ = false;
+    int last_ = EOF;
+};
+
 // Reads name/value entries: white space, a name, white space within the
 // line, then the value to the end of the line; a name without a value is
 // skipped. Over-long names and values are cut at the reader's
@@ -529,63 +589,38 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
                           " KiB, far more than settings take");
         return;
     }
-    // Read through a counter too: the file may grow while it is read.
-    size_t bytes_read = 0;
-    auto next = [&]() {
-        if (bytes_read >= kMaxConfigFileBytes) {
-            return EOF;
-        }
-        const int byte = std::getc(file);
-        bytes_read += byte != EOF;
-        return byte;
-    };
+    byte_reader_t reader(file, kMaxConfigFileBytes);
     std::string name;
     std::string value;
     bool first = true;
-    int c = next();
+    int c = EOF;
     for (;;) {
-        while (c != EOF && IsSpace(c)) {
-            c = next();
-        }
-        if (c == EOF) {
+        reader.Take(IsSpace);
+        if (reader.Peek() == EOF) {
             break;
         }
         name.clear();
-        while (c != EOF && !IsSpace(c)) {
-            if (name.size() < kMaxNameLength) {
-                name.push_back(static_cast<char>(c));
-            }
-            c = next();
-        }
+        reader.Take([](int b) { return !IsSpace(b); }, &name, kMaxNameLength);
         // Editors on Windows may start the file with a UTF-8 byte-order mark.
         if (first && name.rfind(kUtf8ByteOrderMark, 0) == 0) {
             name.erase(0, std::strlen(kUtf8ByteOrderMark));
         }
         first = false;
-        while (c != EOF && IsSpace(c) && c != '\n') {
-            c = next();
-        }
+        reader.Take([](int b) { return b != '\n' && IsSpace(b); });
         // A name alone on its line (a hand edit) has no value; taking the
         // next line as one would lose the setting written there.
+        c = reader.Peek();
         if (c == '\n' || c == EOF) {
             continue;
         }
         value.clear();
         // One byte beyond the limit is kept, as it may be the carriage
         // return of a CRLF line end, which does not count against it.
-        size_t length = 0;
-        int last = EOF;
-        while (c != EOF && c != '\n') {
-            if (value.size() <= kMaxValueLength) {
-                value.push_back(static_cast<char>(c));
-            }
-            ++length;
-            last = c;
-            c = next();
-        }
-        if (last == '\r') {
+        size_t length = reader.Take([](int b) { return b != '\n'; }, &value, kMaxValueLength + 1);
+        if (reader.Last() == '\r') {
             --length;
         }
+        c = reader.Peek();
         bool cut = length > kMaxValueLength;
         value.resize(std::min(length, kMaxValueLength));
         // A zero byte ends a text, as it always has for these files.
@@ -618,7 +653,7 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
         SetVariable(*variable, value.c_str());
     }
     std::fclose(file);
-    if (bytes_read >= kMaxConfigFileBytes) {
+    if (reader.AtLimit()) {
         report_unreadable("it grew past " + std::to_string(kMaxConfigFileBytes / 1024) +
                           " KiB while it was read");
     }
