@@ -554,7 +554,8 @@ void GetPadButtonDescription(int value, int gamepad, char *buffer, size_t size) 
     }
     const int column = gamepad ? PadNameColumn(gamepad_type) : -1;
     if (column < 0) {
-        TUI_snprintf(buffer, size, "BUTTON #%i", physical + 1);
+        // Counted from 1, in a wider type: a file may hold the largest int.
+        TUI_snprintf(buffer, size, "BUTTON #%lld", static_cast<long long>(physical) + 1);
         return;
     }
     TUI_snprintf(buffer, size, "%s", kPadButtonNames[physical][column]);

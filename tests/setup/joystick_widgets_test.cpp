@@ -4,6 +4,7 @@
 // button capture in both modes, driven headless with real SDL events.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <optional>
 
 #include "harness/tui_harness.h"
@@ -64,6 +65,7 @@ TEST(PadWidgetText, ButtonValues) {
         {-1, 1, 1, "(none)"},
         {1, 0, 0, "BUTTON #6"}, // virtual 1 is physical 5, shown from 1
         {29, 0, 0, "BUTTON #30"},
+        {INT_MAX, 0, 0, "BUTTON #2147483648"}, // a file's largest number, counted on
         {0, 1, SDL_CONTROLLER_TYPE_XBOX360, "RT"},
         {0, 1, SDL_CONTROLLER_TYPE_PS4, "R2"},
         {0, 1, SDL_CONTROLLER_TYPE_NINTENDO_SWITCH_PRO, "ZR"},
