@@ -407,13 +407,7 @@ TEST_F(KeyboardWindow, AHeldEnterDoesNotBindItself) {
     TH_KeyDown(SDL_SCANCODE_RETURN);
     Settle();
     ASSERT_TRUE(Prompting());
-    SDL_Event repeat{};
-    repeat.type = SDL_KEYDOWN;
-    repeat.key.state = SDL_PRESSED;
-    repeat.key.repeat = 1;
-    repeat.key.keysym.scancode = SDL_SCANCODE_RETURN;
-    repeat.key.keysym.sym = SDLK_RETURN;
-    TH_PushEvent(repeat);
+    TH_KeyRepeat(SDL_SCANCODE_RETURN);
     TH_KeyUp(SDL_SCANCODE_RETURN);
     Settle();
     EXPECT_TRUE(Prompting());

@@ -113,14 +113,8 @@ TEST_F(InputTest, RawModeSkipsKeyRepeats) {
     // A held key: its first press, then SDL's repeats.
     auto held = [] {
         TH_KeyDown(SDL_SCANCODE_RETURN);
-        SDL_Event repeat{};
-        repeat.type = SDL_KEYDOWN;
-        repeat.key.state = SDL_PRESSED;
-        repeat.key.repeat = 1;
-        repeat.key.keysym.scancode = SDL_SCANCODE_RETURN;
-        repeat.key.keysym.sym = SDLK_RETURN;
-        TH_PushEvent(repeat);
-        TH_PushEvent(repeat);
+        TH_KeyRepeat(SDL_SCANCODE_RETURN);
+        TH_KeyRepeat(SDL_SCANCODE_RETURN);
         TH_KeyUp(SDL_SCANCODE_RETURN);
     };
     TUI_SetInputMode(TUI_INPUT_RAW);

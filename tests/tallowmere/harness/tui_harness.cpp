@@ -61,11 +61,12 @@ Uint32 WindowID() {
     return window != nullptr ? SDL_GetWindowID(window) : 0;
 }
 
-void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym) {
+void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, bool repeat = false) {
     SDL_Event event;
     SDL_zero(event);
     event.type = type;
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.repeat = repeat ? 1 : 0;
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = sym != SDLK_UNKNOWN ? sym : SDL_GetKeyFromScancode(scancode);
     event.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
@@ -283,6 +284,10 @@ void TH_PushEvent(SDL_Event event) {
 
 void TH_KeyDown(SDL_Scancode scancode, SDL_Keycode sym) {
     PushKey(SDL_KEYDOWN, scancode, sym);
+}
+
+void TH_KeyRepeat(SDL_Scancode scancode, SDL_Keycode sym) {
+    PushKey(SDL_KEYDOWN, scancode, sym, true);
 }
 
 void TH_KeyUp(SDL_Scancode scancode, SDL_Keycode sym) {

@@ -133,6 +133,8 @@ void TH_SetModState(SDL_Keymod mods);
 // Key down with the scancode and a symbol: by default the symbol SDL's
 // current keymap gives the scancode; pass sym to play another layout.
 void TH_KeyDown(SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN);
+// The key down SDL sends again while a key is held (its repeat flag set).
+void TH_KeyRepeat(SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN);
 void TH_KeyUp(SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN);
 void TH_KeyPress(SDL_Scancode scancode, SDL_Keycode sym = SDLK_UNKNOWN); // down, then up
 // One text input event carrying the whole text (SDL's limit: 31 bytes).
