@@ -17,6 +17,7 @@ namespace {
 using setup_test::ScopedEnv;
 using setup_ui_test::ClickText;
 using setup_ui_test::FindText;
+using setup_ui_test::Press;
 using setup_ui_test::Settle;
 
 // Every radio button of the size list on screen, in reading order, as its
@@ -76,10 +77,6 @@ class DisplayWindow : public TuiHarnessTest {
     void Open() {
         OpenDisplayWindow(nullptr, nullptr);
         TH_Step();
-    }
-    void Press(SDL_Scancode key) {
-        TH_KeyPress(key);
-        Settle();
     }
 
     const int saved_fullscreen = fullscreen;

@@ -34,17 +34,13 @@ using setup_ui_test::FindText;
 using setup_ui_test::Press;
 using setup_ui_test::Settle;
 using setup_ui_test::TopWindowLines;
+using setup_ui_test::TopWindowTitle;
 
 const char *SelectedLabel() {
     tui_window_t *window = TUI_GetTopWindow();
     tui_widget_t *selected = window ? TUI_GetSelectedWidget(window) : nullptr;
     // Every selectable widget of the main menu is a button.
     return selected ? static_cast<tui_button_t *>(selected)->label.c_str() : "(none)";
-}
-
-std::string TopTitle() {
-    tui_window_t *window = TUI_GetTopWindow();
-    return window && window->title ? *window->title : "(none)";
 }
 
 class MainMenu : public TuiHarnessTest {
@@ -121,14 +117,14 @@ TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
         SCOPED_TRACE(c.button);
         ClickText(c.button);
         EXPECT_EQ(TUI_WindowCount(), 2);
-        EXPECT_EQ(TopTitle(), c.title);
+        EXPECT_EQ(TopWindowTitle(), c.title);
         EXPECT_EQ(FindText("not available").first >= 0, !c.available) << TH_ScreenDump();
         Press(SDL_SCANCODE_ESCAPE);
-        ASSERT_EQ(TopTitle(), "Main Menu");
+        ASSERT_EQ(TopWindowTitle(), "Main Menu");
     }
 
     Press(SDL_SCANCODE_F2);
-    EXPECT_EQ(TopTitle(), "Level Warp");
+    EXPECT_EQ(TopWindowTitle(), "Level Warp");
     EXPECT_EQ(FindText("not available").first, -1) << TH_ScreenDump();
 }
 
@@ -157,7 +153,7 @@ TEST_F(MainMenu, QuitAsksFirstAndAbortReturns) {
 
     Press(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(TUI_WindowCount(), 1);
-    EXPECT_EQ(TopTitle(), "Main Menu");
+    EXPECT_EQ(TopWindowTitle(), "Main Menu");
 }
 
 // The sequence, as SDL keys.
@@ -271,7 +267,7 @@ TEST_F(MainMenu, KeySequenceStoresItsValuesWhileTheKeysStillMoveTheSelection) {
 
     // The box closes as usual, and the menu carries on.
     Press(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(TopTitle(), "Main Menu");
+    EXPECT_EQ(TopWindowTitle(), "Main Menu");
 }
 
 TEST_F(MainMenu, KeySequenceStartsOverAfterAWrongKey) {
@@ -286,7 +282,7 @@ TEST_F(MainMenu, KeySequenceStartsOverAfterAWrongKey) {
     EXPECT_EQ(key_up, key_up_before);
     EXPECT_EQ(FindText("☺").first, -1);
     // The Enter was the menu's: it opened the selected window.
-    EXPECT_EQ(TopTitle(), "Sound configuration") << TH_ScreenDump();
+    EXPECT_EQ(TopWindowTitle(), "Sound configuration") << TH_ScreenDump();
 
     // The whole sequence from the start still works afterwards.
     TUI_CloseWindow(TUI_GetTopWindow());
@@ -334,7 +330,7 @@ int RunSetupWithKeys(const std::vector<std::string> &args, std::vector<SDL_Scanc
         for (SDL_Scancode key : keys) {
             Press(key);
         }
-        if (TopTitle() != box.title) {
+        if (TopWindowTitle() != box.title) {
             return kStillRunning;
         }
         for (const std::string &text : box.texts) {
@@ -514,7 +510,7 @@ TEST_F(SelectGameWindow, ListsExactlyTheInstalledGames) {
             continue;
         }
         EXPECT_EQ(continuation_runs, 0);
-        ASSERT_EQ(TopTitle(), "Select game");
+        ASSERT_EQ(TopWindowTitle(), "Select game");
         std::vector<std::string> expected = {"Select game", "---",
                                              "Select a game to configure:", ""};
         expected.insert(expected.end(), c.buttons.begin(), c.buttons.end());
@@ -605,7 +601,7 @@ TEST_F(MainMenu, EachWindowOpensItsHelpPage) {
     for (const Case &c : cases) {
         c.open();
         Settle();
-        ASSERT_EQ(TopTitle(), c.window);
+        ASSERT_EQ(TopWindowTitle(), c.window);
         EXPECT_EQ(TUI_GetHelpAddress(TUI_GetTopWindow()),
                   std::string(TUI_GetHelpBaseURL()) + c.page);
         EXPECT_TRUE(TH_TextAt(71, 0, " F1=Help ")) << c.window;
