@@ -53,34 +53,6 @@ inline void ClickText(const std::string &text) {
     Settle();
 }
 
-// The top window's rows inside its frame, trimmed, with each run of spaces
-// read as one (so centring and the action bar's spacing do not matter) and
-// a dividing line read as "---".
-inline std::vector<std::string> TopWindowLines() {
-    std::vector<std::string> lines;
-    const tui_window_t *window = TUI_GetTopWindow();
-    if (window == nullptr) {
-        return lines;
-    }
-    for (int y = window->window_y + 1; y < window->window_y + window->window_h - 1; ++y) {
-        std::string row = TH_Rect(window->window_x + 1, y, window->window_w - 2, 1);
-        std::string line;
-        for (char c : row) {
-            if (c != ' ' || (!line.empty() && line.back() != ' ')) {
-                line += c;
-            }
-        }
-        if (!line.empty() && line.back() == ' ') {
-            line.pop_back();
-        }
-        if (line.find_first_not_of("\xe2\x94\x80") == std::string::npos && !line.empty()) {
-            line = "---"; // a row of U+2500
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Runs of spaces read as one, the ends trimmed.
 inline std::string Squeeze(const std::string &text) {
     std::string line;
@@ -93,6 +65,25 @@ inline std::string Squeeze(const std::string &text) {
         line.pop_back();
     }
     return line;
+}
+
+// The top window's rows inside its frame, trimmed, with each run of spaces
+// read as one (so centring and the action bar's spacing do not matter) and
+// a dividing line read as "---".
+inline std::vector<std::string> TopWindowLines() {
+    std::vector<std::string> lines;
+    const tui_window_t *window = TUI_GetTopWindow();
+    if (window == nullptr) {
+        return lines;
+    }
+    for (int y = window->window_y + 1; y < window->window_y + window->window_h - 1; ++y) {
+        std::string line = Squeeze(TH_Rect(window->window_x + 1, y, window->window_w - 2, 1));
+        if (line.find_first_not_of("\xe2\x94\x80") == std::string::npos && !line.empty()) {
+            line = "---"; // a row of U+2500
+        }
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 // The top window's selected widget.
