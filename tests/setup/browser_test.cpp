@@ -103,7 +103,6 @@ class Browser : public TuiHarnessTest {
     void TearDown() override {
         TuiHarnessTest::TearDown();
         ResetLaunchSettings();
-        current_mission = saved_mission_;
     }
 
   public:
@@ -188,7 +187,7 @@ class Browser : public TuiHarnessTest {
     std::unique_ptr<ScopedEnv> master_env_;
 
   private:
-    const int saved_mission_ = current_mission;
+    setup_test::ScopedRestore<int> mission_{current_mission};
     ScopedArgs args_{{}};
 };
 

@@ -8,6 +8,7 @@
 #include "config/m_controls.h"
 #include "harness/tui_harness.h"
 #include "setup/mode.h"
+#include "setup_test_support.h"
 #include "ui_test_support.h"
 
 class ControlWindowTest : public TuiHarnessTest {
@@ -16,7 +17,6 @@ class ControlWindowTest : public TuiHarnessTest {
         TuiHarnessTest::TearDown();
         TUI_SetDesktopTitle(nullptr);
         CTL_ResetDefaults();
-        current_mission = saved_mission_;
     }
 
     // Opens a window for the game through its "pressed" handler.
@@ -49,5 +49,5 @@ class ControlWindowTest : public TuiHarnessTest {
     }
 
   private:
-    const int saved_mission_ = current_mission;
+    setup_test::ScopedRestore<int> mission_{current_mission};
 };

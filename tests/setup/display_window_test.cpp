@@ -15,6 +15,7 @@
 namespace {
 
 using setup_test::ScopedEnv;
+using setup_test::ScopedRestore;
 using setup_ui_test::ClickText;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
@@ -65,25 +66,16 @@ class DisplayWindow : public TuiHarnessTest {
         TuiHarnessTest::SetUp();
         fullscreen = 0;
     }
-    void TearDown() override {
-        TuiHarnessTest::TearDown();
-        fullscreen = saved_fullscreen;
-        aspect_ratio_correct = saved_aspect;
-        window_width = saved_width;
-        window_height = saved_height;
-        current_mission = saved_mission;
-    }
-
     void Open() {
         OpenDisplayWindow(nullptr, nullptr);
         TH_Step();
     }
 
-    const int saved_fullscreen = fullscreen;
-    const int saved_aspect = aspect_ratio_correct;
-    const int saved_width = window_width;
-    const int saved_height = window_height;
-    const int saved_mission = current_mission;
+    ScopedRestore<int> fullscreen_{fullscreen};
+    ScopedRestore<int> aspect_{aspect_ratio_correct};
+    ScopedRestore<int> width_{window_width};
+    ScopedRestore<int> height_{window_height};
+    ScopedRestore<int> mission_{current_mission};
 };
 
 const std::vector<std::string> kCorrected = {"320x240",  "512x400",   "640x480",
@@ -275,7 +267,7 @@ TEST(VideoDriverSetting, ReachesTheEnvironmentOnlyWhenItIsNotSet) {
         {std::nullopt, std::string(""), std::nullopt},
         {std::nullopt, std::nullopt, std::nullopt},
     };
-    const config_string_t saved = video_driver;
+    ScopedRestore<config_string_t> saved(video_driver);
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "environment " << c.environment.value_or("(unset)")
                                         << ", video_driver " << c.setting.value_or("(none)"));
@@ -286,7 +278,6 @@ TEST(VideoDriverSetting, ReachesTheEnvironmentOnlyWhenItIsNotSet) {
         const char *now = std::getenv("SDL_VIDEODRIVER");
         EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, c.expected);
     }
-    video_driver = saved;
 }
 
 } // namespace

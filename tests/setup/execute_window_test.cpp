@@ -50,7 +50,7 @@ TEST_F(TestAction, RunsTheGameOnTheCurrentSettingsAndReturns) {
     ScopedArgs args({"quillvane-setup", "-config", main_path, "-extraconfig", extra_path});
     BindCompatibilitySettings();
     M_LoadConfig();
-    const int saved_limit = vanilla_savegame_limit;
+    setup_test::ScopedRestore<int> limit(vanilla_savegame_limit);
     vanilla_savegame_limit = 0; // changed, not saved
 
     OpenWindowWithTestAction();
@@ -76,7 +76,6 @@ TEST_F(TestAction, RunsTheGameOnTheCurrentSettingsAndReturns) {
     EXPECT_TRUE(std::filesystem::is_empty(tmp.path()));
 
     M_UnbindAllVariables();
-    vanilla_savegame_limit = saved_limit;
 }
 
 TEST_F(TestAction, AGameThatCannotRunIsReported) {

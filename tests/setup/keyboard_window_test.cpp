@@ -111,18 +111,13 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 
 class KeyboardWindow : public ControlWindowTest {
   protected:
-    void TearDown() override {
-        ControlWindowTest::TearDown();
-        vanilla_keyboard_mapping = saved_mapping;
-    }
-
     void Open(int mission = MISSION_DOOM) { OpenFor(OpenKeyboardWindow, mission); }
 
     void SelectKeyOf(const std::string &label) { SelectWidgetAfter(label, Selected); }
 
     bool Prompting() { return FindText("Press the new key...").first >= 0; }
 
-    const int saved_mapping = vanilla_keyboard_mapping;
+    setup_test::ScopedRestore<int> mapping_{vanilla_keyboard_mapping};
 };
 
 TEST_F(KeyboardWindow, EachGameShowsItsMainWindow) {

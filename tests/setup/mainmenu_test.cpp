@@ -45,16 +45,12 @@ const char *SelectedLabel() {
 
 class MainMenu : public TuiHarnessTest {
   protected:
-    void TearDown() override {
-        TuiHarnessTest::TearDown();
-        current_mission = saved_mission;
-    }
     void Open(int mission = MISSION_DOOM) {
         current_mission = mission;
         OpenMainMenu();
         Settle();
     }
-    const int saved_mission = current_mission;
+    setup_test::ScopedRestore<int> mission_{current_mission};
 };
 
 TEST_F(MainMenu, ListsTheWindowsAndTheLaunchForTheGame) {
@@ -548,8 +544,8 @@ TEST_F(SelectGameWindow, PressingAGameConfiguresItAndClosingChoosesNothing) {
 // ---------------------------------------------------------------- compatibility
 
 TEST_F(MainMenu, CompatibilityWindowEditsBothLimits) {
-    const int saved_savegame = vanilla_savegame_limit;
-    const int saved_demo = vanilla_demo_limit;
+    setup_test::ScopedRestore<int> savegame(vanilla_savegame_limit);
+    setup_test::ScopedRestore<int> demo(vanilla_demo_limit);
     vanilla_savegame_limit = 1;
     vanilla_demo_limit = 1;
 
@@ -574,9 +570,6 @@ TEST_F(MainMenu, CompatibilityWindowEditsBothLimits) {
     EXPECT_EQ(TUI_WindowCount(), 0);
     EXPECT_EQ(vanilla_savegame_limit, 1);
     EXPECT_EQ(vanilla_demo_limit, 0);
-
-    vanilla_savegame_limit = saved_savegame;
-    vanilla_demo_limit = saved_demo;
 }
 
 // ---------------------------------------------------------------- help

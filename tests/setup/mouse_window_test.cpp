@@ -31,11 +31,6 @@ using testing::HasSubstr;
 
 class MouseWindow : public ControlWindowTest {
   protected:
-    void TearDown() override {
-        ControlWindowTest::TearDown();
-        novert = saved_novert;
-    }
-
     void Open(int mission = MISSION_DOOM) { OpenFor(OpenMouseWindow, mission); }
 
     // Enter on the widget after the label opens the prompt.
@@ -53,7 +48,7 @@ class MouseWindow : public ControlWindowTest {
         Settle();
     }
 
-    const int saved_novert = novert;
+    setup_test::ScopedRestore<int> novert_{novert};
 };
 
 TEST_F(MouseWindow, ShowsTheSettingsAndTheMainButtons) {

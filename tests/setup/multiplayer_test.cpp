@@ -39,7 +39,6 @@ class Multiplayer : public TuiHarnessTest {
     }
     void TearDown() override {
         TuiHarnessTest::TearDown();
-        current_mission = saved_mission_;
         ResetLaunchSettings();
     }
     void Open(int mission, void (*opener)(tui_widget_t *, void *)) {
@@ -49,7 +48,7 @@ class Multiplayer : public TuiHarnessTest {
     }
 
   private:
-    const int saved_mission_ = current_mission;
+    setup_test::ScopedRestore<int> mission_{current_mission};
 };
 
 // Where text first starts inside the top window's frame, or (-1, -1): the
@@ -612,18 +611,15 @@ TEST_F(Multiplayer, ChatMacroRowsAreNumberedAsTheKeysAndTheNameIsEdited) {
     ASSERT_GE(x, 0) << TH_ScreenDump();
     EXPECT_TRUE(TH_ColorsAt(x, y, 3, TUI_COLOR_BRIGHT_CYAN, -1));
 
-    const config_string_t saved_name = player_name;
-    const config_string_t saved_first = chat_macros[1];
-    const config_string_t saved_zero = chat_macros[0];
+    setup_test::ScopedRestore<config_string_t> name(player_name);
+    setup_test::ScopedRestore<config_string_t> first(chat_macros[1]);
+    setup_test::ScopedRestore<config_string_t> zero(chat_macros[0]);
     EditBoxAfter("#10", "Ten");
     EditBoxAfter("#1 ", "One");
     EditBoxAfter("Player name:  ", "Frad");
     EXPECT_EQ(chat_macros[0], config_string_t("Ten"));
     EXPECT_EQ(chat_macros[1], config_string_t("One"));
     EXPECT_EQ(player_name, config_string_t("Frad"));
-    player_name = saved_name;
-    chat_macros[1] = saved_first;
-    chat_macros[0] = saved_zero;
 }
 
 TEST_F(MultiplayerLaunch, ThePlayerNameAndChatMacrosAreSaved) {

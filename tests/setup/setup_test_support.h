@@ -40,6 +40,20 @@ class ScopedArgs {
     std::vector<std::string> old_;
 };
 
+// Puts a variable back as it was at the end of the scope, also when a
+// failed ASSERT ends the test early.
+template <typename T> class ScopedRestore {
+  public:
+    explicit ScopedRestore(T &variable) : variable_(variable), saved_(variable) {}
+    ~ScopedRestore() { variable_ = saved_; }
+    ScopedRestore(const ScopedRestore &) = delete;
+    ScopedRestore &operator=(const ScopedRestore &) = delete;
+
+  private:
+    T &variable_;
+    const T saved_;
+};
+
 inline std::optional<std::string> ReadFile(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {

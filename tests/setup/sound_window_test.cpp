@@ -23,6 +23,7 @@ using setup_test::ReadFile;
 using setup_test::RunInChild;
 using setup_test::ScopedArgs;
 using setup_test::ScopedEnv;
+using setup_test::ScopedRestore;
 using setup_test::TempDir;
 using setup_ui_test::ClickText;
 using setup_ui_test::FindText;
@@ -68,14 +69,6 @@ class SoundWindow : public TuiHarnessTest {
     void TearDown() override {
         TuiHarnessTest::TearDown();
         PLAT_SetMidiOutputDevicesForTest(std::nullopt);
-        current_mission = saved_mission;
-        snd_sfxdevice = saved_sfxdevice;
-        snd_musicdevice = saved_musicdevice;
-        snd_dmxoption = saved_dmxoption;
-        winmm_midi_device = saved_midi_device;
-        gus_patch_path = saved_gus_patch_path;
-        timidity_cfg_path = saved_timidity_cfg_path;
-        music_pack_path = saved_music_pack_path;
     }
 
     void Open() {
@@ -83,14 +76,14 @@ class SoundWindow : public TuiHarnessTest {
         Settle();
     }
 
-    const int saved_mission = current_mission;
-    const int saved_sfxdevice = snd_sfxdevice;
-    const int saved_musicdevice = snd_musicdevice;
-    const config_string_t saved_dmxoption = snd_dmxoption;
-    const config_string_t saved_midi_device = winmm_midi_device;
-    const config_string_t saved_gus_patch_path = gus_patch_path;
-    const config_string_t saved_timidity_cfg_path = timidity_cfg_path;
-    const config_string_t saved_music_pack_path = music_pack_path;
+    ScopedRestore<int> mission_{current_mission};
+    ScopedRestore<int> sfxdevice_{snd_sfxdevice};
+    ScopedRestore<int> musicdevice_{snd_musicdevice};
+    ScopedRestore<config_string_t> dmxoption_{snd_dmxoption};
+    ScopedRestore<config_string_t> midi_device_{winmm_midi_device};
+    ScopedRestore<config_string_t> gus_patch_path_{gus_patch_path};
+    ScopedRestore<config_string_t> timidity_cfg_path_{timidity_cfg_path};
+    ScopedRestore<config_string_t> music_pack_path_{music_pack_path};
 };
 
 TEST_F(SoundWindow, ShowsItsRowsWithTheHelpPageAndTheMusicPacksAction) {
