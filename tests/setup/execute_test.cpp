@@ -32,9 +32,6 @@ using testing::MatchesRegex;
 // engines' records.
 class Launch : public testing::Test, protected setup_test::EngineWorld {
   protected:
-    std::string Recorded(const std::string &name) const {
-        return ReadFile(record / name).value_or("<missing " + name + ">");
-    }
     // Everything left in the temporary folder.
     std::vector<std::string> TempLeftovers() const {
         std::vector<std::string> names;

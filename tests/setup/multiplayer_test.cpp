@@ -362,10 +362,6 @@ struct LaunchCase {
 // and configuration files.
 class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorld {
   protected:
-    std::string Recorded(const std::string &name) const {
-        return ReadFile(record / name).value_or("<missing " + name + ">");
-    }
-
     // A whole start-up in a child, the window opened from the main menu, the
     // choices made and F10 pressed. The child's status: 0 from the launch,
     // kAddressAsked when the address message is up, kWadRefused when a WAD

@@ -135,6 +135,11 @@ class EngineWorld {
     EngineWorld(const EngineWorld &) = delete;
     EngineWorld &operator=(const EngineWorld &) = delete;
 
+    // What the engine recorded under `name`, or "<missing name>".
+    std::string Recorded(const std::string &name) const {
+        return ReadFile(record / name).value_or("<missing " + name + ">");
+    }
+
     TempDir engines;
     TempDir tmp;
     TempDir record;
