@@ -101,7 +101,7 @@ def run_gbench(build, program, pairs):
     medians = {}
     for run in runs:
         if run.get("aggregate_name") == "median":
-            name = run["run_name"].split("/repeats:")[0]
+            name = run["run_name"].split("/repeats:")[0].replace("/manual_time", "")
             medians[name] = run["real_time"]
             if "floor" in run:  # a floor timed in the same iterations, in seconds
                 medians[name + ":floor"] = run["floor"] * 1e6
@@ -299,6 +299,14 @@ def sample_rate(pid, seconds):
     return (after[1] - before[1]) / seconds
 
 
+def settle(pid, timeout=10.0):
+    """Waits (bounded) for a second without a context switch: on a loaded
+    machine the renderer's threads may still be finishing their start."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and sample_rate(pid, 1.0) > 0:
+        pass
+
+
 def bench_idle(world, seconds=5.0):
     proc, probe, _ = world.start_setup({"QV_PROBE_WAITS": "1"})
     try:
@@ -306,7 +314,7 @@ def bench_idle(world, seconds=5.0):
         if window is None or probe.wait_for("present") is None:
             log("idle: the setup showed no window")
             return
-        time.sleep(1.0)
+        settle(proc.pid)
         menu_rate = sample_rate(proc.pid, seconds)
         figures.append(Figure("idle main menu: wake-ups/s", menu_rate, None, "/s", 0.0,
                               kind="absolute"))
@@ -320,6 +328,9 @@ def bench_idle(world, seconds=5.0):
         waits = [w for w in probe.events("wait") if start_ns <= w[1] <= end_ns]
         frames = [p for p in probe.events("present") if start_ns <= p[1] <= end_ns]
         woken = sum(w[3] for w in waits) / seconds
+        if not frames:
+            log("idle: no frame while the cursor should blink; the text box did not open")
+            return
         log("idle, blinking cursor: %.1f wake-ups/s in the event wait, %.1f frames/s; "
             "%.1f context switches/s in all threads, the renderer's included"
             % (woken, len(frames) / seconds, total_rate))

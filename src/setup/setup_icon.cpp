@@ -32,7 +32,10 @@ float TileDistance(float x, float y) {
     constexpr float kRadius = 22.0f;
     float qx = std::fabs(x - 64.0f) - (kHalf - kRadius);
     float qy = std::fabs(y - 64.0f) - (kHalf - kRadius);
-    float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
+    // hypot of a length and 0 is that length, exactly; only the corners
+    // need the root (the icon is drawn at start-up, 16 samples a pixel).
+    float outside =
+        qx > 0.0f && qy > 0.0f ? std::hypot(qx, qy) : std::max(qx, 0.0f) + std::max(qy, 0.0f);
     return outside + std::min(std::max(qx, qy), 0.0f) - kRadius;
 }
 
@@ -41,8 +44,8 @@ float TileDistance(float x, float y) {
 rgba_t QuillAt(float x, float y) {
     constexpr float kNibX = 30.0f, kNibY = 100.0f;
     constexpr float kTipX = 104.0f, kTipY = 22.0f;
-    const float dx = kTipX - kNibX, dy = kTipY - kNibY;
-    const float length = std::hypot(dx, dy);
+    constexpr float dx = kTipX - kNibX, dy = kTipY - kNibY;
+    static const float length = std::hypot(dx, dy);
     const float ux = dx / length, uy = dy / length;
 
     // t along the shaft (0 nib, 1 tip), s across it (positive: upper left).
@@ -63,10 +66,14 @@ rgba_t QuillAt(float x, float y) {
 
     // The vane: widest two thirds of the way up, the upper side wider.
     constexpr float kVaneStart = 0.22f;
-    if (t > kVaneStart) {
+    constexpr float kUpperVane = 19.0f, kLowerVane = 11.0f;
+    // The profile is at most 1, so a sample beyond the widest vane is
+    // outside it whatever the profile (which costs two powers and a sine).
+    const float widest = s > 0 ? kUpperVane : kLowerVane;
+    if (t > kVaneStart && std::fabs(s) < widest) {
         float u = (t - kVaneStart) / (1.0f - kVaneStart);
         float profile = std::pow(std::sin(3.14159265f * std::pow(u, 0.75f)), 0.7f);
-        float width = (s > 0 ? 19.0f : 11.0f) * profile;
+        float width = widest * profile;
         if (std::fabs(s) < width) {
             // Barbs: thin darker lines slanting back toward the nib.
             float barb = std::fmod(t * length * 0.55f + std::fabs(s) * 0.45f, 4.0f);
