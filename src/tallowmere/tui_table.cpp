@@ -302,6 +302,10 @@ void TUI_TableDraw(tui_widget_t *widget) {
 
 int TUI_TableKeyPress(tui_widget_t *widget, int key) {
     auto *table = static_cast<tui_table_t *>(widget);
+    // A key typed ahead can reach a window before its first drawing has
+    // moved the selection onto a selectable cell; it acts on that cell all
+    // the same.
+    TUI_RepairSelection(table);
     int sel_c = table->selected_x;
     int sel_r = table->selected_y;
 

@@ -237,6 +237,30 @@ TEST_F(TableTest, SelectionRepairSkipsHiddenWidgets) {
     EXPECT_TRUE(always->focused) << "a hidden conditional cannot be selected";
 }
 
+// Keys typed faster than the screen is drawn (Escape, then Enter on the
+// confirmation it opens) reach the new window before its first drawing.
+TEST_F(TableTest, KeysAheadOfTheFirstDrawingActOnTheFirstSelectableCell) {
+    TT_CloseWindowsAtExit closer;
+    int pressed = 0;
+    auto open_confirmation = [](tui_widget_t *, void *count) {
+        tui_window_t *confirm = TUI_CreateWindow(nullptr);
+        TUI_AppendWidgets(
+            confirm, Label("Sure?"),
+            TUI_CreateButtonWithAction(
+                "Yes", [](tui_widget_t *, void *n) { ++*static_cast<int *>(n); }, count),
+            nullptr);
+    };
+    tui_window_t *window = TUI_CreateWindow("Ahead");
+    TUI_AppendWidget(window, TUI_CreateButtonWithAction("Open", open_confirmation, &pressed));
+    TH_Step();
+
+    // Both presses are handled in one pass, before anything is drawn.
+    TH_KeyPress(SDL_SCANCODE_RETURN);
+    TH_KeyPress(SDL_SCANCODE_RETURN);
+    TH_Step();
+    EXPECT_EQ(pressed, 1);
+}
+
 TEST_F(TableTest, SelectWidgetFindsNestedCells) {
     TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Select");
