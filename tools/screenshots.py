@@ -34,9 +34,9 @@ def take(binary, out_dir, name, args, iwads, keys, env=None, settle=0):
         # The pointer rests outside the window, so no hover highlight shows.
         session.xdotool("mousemove", "1270", "1010")
         if keys:
-            session.key(*keys)
+            session.key(*keys, delay=0.25)
         else:
-            session.key("shift")  # one event, so the window redraws
+            session.key("shift", delay=0.25)  # one event, so the window redraws
         time.sleep(settle)
         session.screenshot(path)
     print(path)

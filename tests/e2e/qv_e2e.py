@@ -16,6 +16,13 @@ import zlib
 
 BINARY = os.environ.get("QV_SETUP_BINARY", "")
 
+# How long a wait for the program may take before the test calls it a hang.
+# Generous: on a loaded machine a start or a save can take many seconds, and
+# a wait ends as soon as its condition holds.
+DEADLINE = 90
+# The pause between two looks at a condition.
+POLL = 0.05
+
 
 def write_png(path, width, height, rgb_rows):
     """Writes 8-bit RGB rows (bytes objects) as a PNG."""
@@ -166,6 +173,35 @@ def window_viewable(display, window):
     return b"Map State: IsViewable" in out.stdout
 
 
+def running_children(pid):
+    """The ids of the processes `pid` started that have not ended yet
+    (an ended one not yet collected counts as ended)."""
+    children = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry, "rb") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        # The name in brackets may hold spaces; the state and parent follow it.
+        fields = stat[stat.rindex(b")") + 2:].split()
+        if int(fields[1]) == pid and fields[0] != b"Z":
+            children.append(int(entry))
+    return children
+
+
+def wait_file(path, timeout=DEADLINE):
+    """True once `path` exists, False at the deadline."""
+    deadline = time.monotonic() + timeout
+    while not os.path.exists(path):
+        if time.monotonic() >= deadline:
+            return False
+        time.sleep(POLL)
+    return True
+
+
 class Xvfb:
     """A private X server on a display number it picks itself."""
 
@@ -210,6 +246,9 @@ class SessionTestCase(unittest.TestCase):
             out, err = session.output()
             self.fail("no window appeared\nstdout:\n%s\nstderr:\n%s" % (out, err))
         return session
+
+    def assert_title(self, session, expected):
+        self.assertEqual(session.wait_title(expected), expected)
 
     def assert_exit(self, session, status):
         code = session.wait_exit()
@@ -281,7 +320,10 @@ class Session:
                                      stdout=self.stdout, stderr=self.stderr)
         return self
 
-    def wait_window(self, timeout=20):
+    def wait_window(self, timeout=DEADLINE):
+        """The program's visible window once it has its title, or None if
+        the program ends first. The title is set last before the main loop
+        starts (after the icon), so keys sent from then on are read."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
@@ -289,38 +331,47 @@ class Session:
             out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
                                  env=x_env(self.xvfb.display),
                                  capture_output=True, text=True)
-            ids = out.stdout.split()
-            if ids:
-                self.window = ids[-1]
-                # The program names its window right after making it; on a
-                # loaded machine the name can follow the window a moment later.
-                settle = time.monotonic() + 5
-                while not self.title() and time.monotonic() < settle:
-                    time.sleep(0.05)
-                time.sleep(0.5)  # let the first frame reach the screen
-                return self.window
-            time.sleep(0.1)
+            for window in reversed(out.stdout.split()):
+                if window_name(self.xvfb.display, window):
+                    self.window = window
+                    return window
+            time.sleep(POLL)
         return None
 
-    def wait_window_named(self, name, timeout=10):
+    def wait_title(self, expected, timeout=DEADLINE):
+        """The window's title once it is `expected`, or the last one read
+        when the deadline passes: a key that changes the game renames the
+        window when the program gets to it, not when the key is sent."""
+        deadline = time.monotonic() + timeout
+        title = self.title()
+        while title != expected and time.monotonic() < deadline:
+            time.sleep(POLL)
+            title = self.title()
+        return title
+
+    def wait_window_named(self, name, timeout=DEADLINE):
         """The id of a visible window titled exactly `name`, whoever made it
         (a message box may carry no process id), or None."""
         wanted = name.encode("utf-8")
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             for window in reversed(window_ids(self.xvfb.display)):
+                # Viewable means it has asked for its input, so keys sent
+                # to it from now on wait in its queue.
                 if (window_name(self.xvfb.display, window) == wanted
                         and window_viewable(self.xvfb.display, window)):
-                    time.sleep(0.3)  # let it draw and take keys
                     return window
-            time.sleep(0.1)
+            time.sleep(POLL)
         return None
 
     def xdotool(self, *args):
         subprocess.run(["xdotool", *args], check=True,
                        env=x_env(self.xvfb.display))
 
-    def key(self, *names, delay=0.25):
+    def key(self, *names, delay=0):
+        """Sends each key to the window. The X server queues them in order
+        for the program, which reads them when it gets to them, so no pause
+        is needed between them (`delay` is for pictures taken by hand)."""
         for name in names:
             try:
                 self.xdotool("key", "--window", self.window, name)
@@ -332,7 +383,48 @@ class Session:
                 if self.window_exists():
                     raise
                 return
-            time.sleep(delay)
+            if delay:
+                time.sleep(delay)
+
+    def window_image(self):
+        """The window's pixels as xwd dumps them (bytes), to compare."""
+        return subprocess.run(["xwd", "-silent", "-id", self.window], check=True,
+                              capture_output=True, env=x_env(self.xvfb.display)).stdout
+
+    def wait_image_change(self, before, timeout=DEADLINE):
+        """True once the window shows something other than `before`."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.window_image() != before:
+                return True
+            time.sleep(POLL)
+        return False
+
+    def wait_editing(self, timeout=DEADLINE):
+        """True once a text box is being edited: its cursor blinks, so the
+        window goes back to a picture it showed a change ago. Typing before
+        that would reach the program before it reads typed text, and be
+        lost. (Keys already sent only move the window forward.)"""
+        deadline = time.monotonic() + timeout
+        seen = [self.window_image()]
+        while time.monotonic() < deadline:
+            image = self.window_image()
+            if image != seen[-1]:
+                if len(seen) >= 2 and image == seen[-2]:
+                    return True
+                seen.append(image)
+            time.sleep(POLL)
+        return False
+
+    def wait_children_ended(self, timeout=DEADLINE):
+        """True once the program has no running child process (a game it
+        started has ended), False at the deadline."""
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if not running_children(self.proc.pid):
+                return True
+            time.sleep(POLL)
+        return False
 
     def window_exists(self):
         return window_viewable(self.xvfb.display, self.window) is not None
@@ -342,12 +434,9 @@ class Session:
         return "" if name is None else name.decode("utf-8", errors="replace")
 
     def screenshot(self, png_path):
-        dump = subprocess.run(["xwd", "-silent", "-id", self.window], check=True,
-                              capture_output=True,
-                              env=x_env(self.xvfb.display)).stdout
-        xwd_to_png(dump, png_path)
+        xwd_to_png(self.window_image(), png_path)
 
-    def wait_exit(self, timeout=15):
+    def wait_exit(self, timeout=DEADLINE):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:

@@ -4,7 +4,6 @@ saved on leaving, and the keyboard window's Test action."""
 import os
 import shutil
 import stat
-import time
 import unittest
 
 import qv_e2e
@@ -12,8 +11,8 @@ import qv_e2e
 # Main menu rows from the top: Display, Sound, Keyboard, Mouse.
 KEYBOARD_ROW = 2
 
-# Records the response file and the main configuration file it names, then
-# ends as a game would.
+# Records the response file and the main configuration file it names, marks
+# the record complete, then ends as a game would.
 TEST_ENGINE = r"""#!/bin/sh
 out="$HOME/engine"
 mkdir -p "$out"
@@ -24,6 +23,7 @@ while IFS= read -r line; do
     '-config "'*) p="${line#-config \"}"; cp "${p%\"}" "$out/main.cfg" ;;
   esac
 done < "$rsp"
+touch "$out/done"
 """
 
 
@@ -41,9 +41,7 @@ class BindingsTest(qv_e2e.SessionTestCase):
         # click anywhere (Doom's "Strafe On" holds the right button so far).
         session.key("Down", "Return", *["Down"] * 8, "Return")
         session.xdotool("mousemove", "--window", session.window, "20", "20")
-        time.sleep(0.3)
         session.xdotool("click", "3")
-        time.sleep(0.5)
         # Both windows closed, then "  Yes  ".
         session.key("Escape", "Escape", "Return")
         self.assert_exit(session, 0)
@@ -71,16 +69,15 @@ class ControlTestTest(qv_e2e.SessionTestCase):
         # An unsaved change first ("Move Forward" on w), then Test.
         session.key(*["Down"] * KEYBOARD_ROW, "Return", "Return", "w", "t")
         record = os.path.join(session.home, "engine")
-        deadline = time.monotonic() + 10
-        while not os.path.exists(os.path.join(record, "main.cfg")) and time.monotonic() < deadline:
-            time.sleep(0.1)
+        self.assertTrue(qv_e2e.wait_file(os.path.join(record, "done")), session.output())
         response = read(os.path.join(record, "response"))
         self.assertTrue(response.startswith("-testcontrols\n-config \""), response)
         self.assertIn("\nkey_up                        17\n", read(os.path.join(record, "main.cfg")))
 
-        # Back in the keyboard window: Escape closes it, Escape and Enter
-        # leave saving; nothing was saved before.
-        time.sleep(0.5)
+        # Back in the keyboard window once the game has ended: Escape closes
+        # it, Escape and Enter leave saving; nothing was saved before.
+        self.assertTrue(session.wait_children_ended())
+        self.assertIsNone(session.proc.poll())
         self.assertTrue(session.window_exists())
         self.assertFalse(os.path.exists(os.path.join(session.config_dir, "default.cfg")))
         session.key("Escape", "Escape", "Return")

@@ -16,7 +16,7 @@ class WindowTitleTest(qv_e2e.SessionTestCase):
         session = self.open_session(args=["-game", "doom"])
         title = "Quillvane D\u00f6\u00f6m Setup \u2603"
         self.set_property(session, "_NET_WM_NAME", "8u", title)
-        self.assertEqual(session.wait_window_named(title, timeout=5), session.window)
+        self.assertEqual(session.wait_window_named(title), session.window)
         self.assertEqual(session.title(), title)
         # Only the whole title matches.
         self.assertIsNone(session.wait_window_named("Quillvane", timeout=0.5))
@@ -27,7 +27,7 @@ class WindowTitleTest(qv_e2e.SessionTestCase):
                        env=qv_e2e.x_env(session.xvfb.display))
         self.set_property(session, "WM_NAME", "8s", "Plain title")
         self.assertEqual(session.title(), "Plain title")
-        self.assertEqual(session.wait_window_named("Plain title", timeout=5), session.window)
+        self.assertEqual(session.wait_window_named("Plain title"), session.window)
 
 
 if __name__ == "__main__":

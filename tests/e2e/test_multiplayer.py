@@ -3,8 +3,6 @@ recording engine beside it (as in test_launch)."""
 
 import unittest
 
-import time
-
 import qv_e2e
 import qv_peers
 import test_launch
@@ -48,7 +46,8 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
         session.key(*["Down"] * JOIN_ROW, "Return")
         # The address box is selected: Enter edits it.
         session.key("Return")
-        session.xdotool("type", "--window", session.window, "--delay", "50", "127.0.0.1:2400")
+        self.assertTrue(session.wait_editing())
+        session.xdotool("type", "--window", session.window, "127.0.0.1:2400")
         session.key("Return", "F10")
         self.assert_exit(session, 0)
         self.assertEqual(self.recorded(session, "response"),
@@ -57,12 +56,19 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
 
     def test_join_a_server_found_on_the_internet(self):
         # A master server listing one game server, both on this machine; the
-        # browser's first row is chosen with Enter.
-        with qv_peers.Servers([qv_peers.server_info("Over here", players=0)]) as peers:
+        # browser's first row is chosen with Enter once it is shown.
+        with qv_peers.Servers([qv_peers.server_info("Over here", players=0)],
+                              hold_master=True) as peers:
             session = self.open_with_engine(env={"QUILLVANE_MASTER_SERVER": peers.master.address})
             session.key(*["Down"] * JOIN_ROW, "Return")
             session.key("Down", "Return")  # "Find server on Internet..."
-            time.sleep(1.5)
+            # The search asks again only after a later turn of the main loop
+            # than the one that drew the browser: from then on the browser
+            # is on screen, empty until the master answers.
+            self.assertTrue(peers.master.wait_requests(2, qv_e2e.DEADLINE), session.output())
+            empty = session.window_image()
+            peers.master.release()
+            self.assertTrue(session.wait_image_change(empty), session.output())
             session.key("Return", "F10")  # its address, then Connect
             self.assert_exit(session, 0)
             self.assertEqual(self.recorded(session, "response"),

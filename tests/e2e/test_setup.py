@@ -27,7 +27,7 @@ def config_files(session):
 class QuitTest(qv_e2e.SessionTestCase):
     def test_yes_writes_both_files_with_the_defaults(self):
         session = self.open_session(args=["-game", "doom"])
-        self.assertEqual(session.title(), "Quillvane Doom Setup ver 3.1.0")
+        self.assert_title(session, "Quillvane Doom Setup ver 3.1.0")
         session.key("Escape", "Return")
         self.assert_exit(session, 0)
 
@@ -61,7 +61,7 @@ class QuitTest(qv_e2e.SessionTestCase):
 class WindowTest(qv_e2e.SessionTestCase):
     def test_the_window_has_the_icon_and_the_title(self):
         session = self.open_session(args=["-game", "strife"])
-        self.assertEqual(session.title(), "Quillvane Strife Setup ver 3.1.0")
+        self.assert_title(session, "Quillvane Strife Setup ver 3.1.0")
         out = subprocess.run(["xprop", "-id", session.window, "-f", "_NET_WM_ICON", "32c",
                               "_NET_WM_ICON"],
                              capture_output=True, text=True, check=True,
@@ -194,17 +194,17 @@ class SelectGameTest(qv_e2e.SessionTestCase):
 
     def test_the_chosen_game_is_configured(self):
         session = self.open_session(iwads=self.SEVERAL)
-        self.assertEqual(session.title(), "Quillvane Doom Setup ver 3.1.0")
+        self.assert_title(session, "Quillvane Doom Setup ver 3.1.0")
         # Doom, Heretic, Hexen: the third button.
         session.key("Down", "Down", "Return")
-        self.assertEqual(session.title(), "Quillvane Hexen Setup ver 3.1.0")
+        self.assert_title(session, "Quillvane Hexen Setup ver 3.1.0")
         session.key("Escape", "Return")
         self.assert_exit(session, 0)
         self.assertEqual(config_files(session), ["hexen.cfg", "quillvane-hexen.cfg"])
 
     def test_a_single_installed_game_is_configured_without_asking(self):
         session = self.open_session(iwads=["strife1.wad"])
-        self.assertEqual(session.title(), "Quillvane Strife Setup ver 3.1.0")
+        self.assert_title(session, "Quillvane Strife Setup ver 3.1.0")
         session.key("Escape", "Return")
         self.assert_exit(session, 0)
         self.assertEqual(config_files(session), ["quillvane-strife.cfg", "strife.cfg"])
@@ -217,14 +217,14 @@ class SelectGameTest(qv_e2e.SessionTestCase):
             with self.subTest(downs=downs):
                 session = self.open_session(iwads=iwads)
                 session.key(*["Down"] * downs, "Return")
-                self.assertEqual(session.title(), "Quillvane %s Setup ver 3.1.0" % game)
+                self.assert_title(session, "Quillvane %s Setup ver 3.1.0" % game)
                 session.key("Escape", "Down", "Return")
                 self.assert_exit(session, 0)
                 session.close()
 
     def test_program_name_chooses_the_game(self):
         session = self.open_session(iwads=self.SEVERAL, program_name="quillvane-heretic-setup")
-        self.assertEqual(session.title(), "Quillvane Heretic Setup ver 3.1.0")
+        self.assert_title(session, "Quillvane Heretic Setup ver 3.1.0")
 
     def test_the_links_made_by_the_build_choose_their_game(self):
         folder = os.path.dirname(qv_e2e.BINARY)
@@ -233,7 +233,7 @@ class SelectGameTest(qv_e2e.SessionTestCase):
                 link = os.path.join(folder, "quillvane-%s-setup" % game.lower())
                 self.assertTrue(os.path.islink(link), link)
                 session = self.open_session(iwads=self.SEVERAL, binary=link)
-                self.assertEqual(session.title(), "Quillvane %s Setup ver 3.1.0" % game)
+                self.assert_title(session, "Quillvane %s Setup ver 3.1.0" % game)
                 session.close()
 
 

@@ -3,7 +3,6 @@ and "Music Packs" handing the music-pack folder to the desktop's opener."""
 
 import os
 import stat
-import time
 import unittest
 
 import qv_e2e
@@ -24,9 +23,8 @@ class SoundSettingsTest(qv_e2e.SessionTestCase):
         session.key("Down", "Down", "Down", "Return", "Down", "Return")
         # "Native MIDI", then its Timidity file below the device list.
         session.key("Down", "Down", "space", "Down", "Down", "Return")
-        session.xdotool("type", "--window", session.window, "--delay", "40",
-                        "/opt/timidity/eawpats.cfg")
-        time.sleep(0.5)
+        self.assertTrue(session.wait_editing())
+        session.xdotool("type", "--window", session.window, "/opt/timidity/eawpats.cfg")
         session.key("Return")
         # Close the window, leave and save.
         session.key("Escape", "Escape", "Return")
@@ -69,10 +67,8 @@ class MusicPacksTest(qv_e2e.SessionTestCase):
         session.start()
         self.assertIsNotNone(session.wait_window(), session.output())
         session.key("Down", "Return", "m")
-        deadline = time.monotonic() + 10
-        while not os.path.exists(session.record) and time.monotonic() < deadline:
-            time.sleep(0.1)
-        self.assertTrue(os.path.exists(session.record), session.output())
+        # The opener moves its record into place once it is complete.
+        self.assertTrue(qv_e2e.wait_file(session.record), session.output())
         folder = os.path.join(session.config_dir, "music-packs")
         # The argument count, then the one argument.
         self.assertEqual(read(session.record), "1\n%s\n" % folder)

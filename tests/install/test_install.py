@@ -138,7 +138,7 @@ class InstallTest(qv_e2e.SessionTestCase):
                 command = fields["Exec"].split()
                 session = self.open_session(binary=shutil.which(command[0], path=bin_dir),
                                             program_name=command[0], args=command[1:])
-                self.assertEqual(session.title(), "Quillvane %s Setup ver %s" % (title, VERSION))
+                self.assert_title(session, "Quillvane %s Setup ver %s" % (title, VERSION))
                 session.close()
 
     def test_the_metainfo_validates_and_names_the_menu_entries(self):
@@ -174,7 +174,7 @@ class InstallTest(qv_e2e.SessionTestCase):
 
     def test_the_installed_doom_link_configures_doom(self):
         session = self.open_session(binary=self.path("bin/quillvane-doom-setup"))
-        self.assertEqual(session.title(), "Quillvane Doom Setup ver %s" % VERSION)
+        self.assert_title(session, "Quillvane Doom Setup ver %s" % VERSION)
         # The menu's icon is the picture the window shows.
         self.assertEqual(qv_e2e.read_png(self.path(ICON)),
                          qv_e2e.window_icon(session.xvfb.display, session.window))
