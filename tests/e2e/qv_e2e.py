@@ -192,14 +192,20 @@ def running_children(pid):
     return children
 
 
+def wait_until(condition, timeout=DEADLINE):
+    """Calls `condition` until it gives a true value or the deadline passes;
+    returns its last value."""
+    deadline = time.monotonic() + timeout
+    value = condition()
+    while not value and time.monotonic() < deadline:
+        time.sleep(POLL)
+        value = condition()
+    return value
+
+
 def wait_file(path, timeout=DEADLINE):
     """True once `path` exists, False at the deadline."""
-    deadline = time.monotonic() + timeout
-    while not os.path.exists(path):
-        if time.monotonic() >= deadline:
-            return False
-        time.sleep(POLL)
-    return True
+    return wait_until(lambda: os.path.exists(path), timeout)
 
 
 class Xvfb:
@@ -342,12 +348,9 @@ class Session:
         """The window's title once it is `expected`, or the last one read
         when the deadline passes: a key that changes the game renames the
         window when the program gets to it, not when the key is sent."""
-        deadline = time.monotonic() + timeout
-        title = self.title()
-        while title != expected and time.monotonic() < deadline:
-            time.sleep(POLL)
-            title = self.title()
-        return title
+        titles = []
+        wait_until(lambda: titles.append(self.title()) or titles[-1] == expected, timeout)
+        return titles[-1]
 
     def wait_window_named(self, name, timeout=DEADLINE):
         """The id of a visible window titled exactly `name`, whoever made it
@@ -393,12 +396,7 @@ class Session:
 
     def wait_image_change(self, before, timeout=DEADLINE):
         """True once the window shows something other than `before`."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if self.window_image() != before:
-                return True
-            time.sleep(POLL)
-        return False
+        return wait_until(lambda: self.window_image() != before, timeout)
 
     def wait_editing(self, timeout=DEADLINE):
         """True once a text box is being edited: its cursor blinks, so the
@@ -419,12 +417,7 @@ class Session:
     def wait_children_ended(self, timeout=DEADLINE):
         """True once the program has no running child process (a game it
         started has ended), False at the deadline."""
-        deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
-            if not running_children(self.proc.pid):
-                return True
-            time.sleep(POLL)
-        return False
+        return wait_until(lambda: not running_children(self.proc.pid), timeout)
 
     def window_exists(self):
         return window_viewable(self.xvfb.display, self.window) is not None
