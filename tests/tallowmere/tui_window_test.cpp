@@ -4,7 +4,6 @@
 #include "tui_test_util.h"
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -280,8 +279,6 @@ TEST_F(WindowStackTest, HelpPagesAndTheDesktop) {
 TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
     TUI_SetHelpOpener(nullptr);
     qv_test::TempDir bin;
-    const char *old_path = std::getenv("PATH");
-    const std::string saved_path = old_path != nullptr ? old_path : "";
     auto install_opener = [&bin](int status) {
         bin.Write("xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
         std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
@@ -324,7 +321,7 @@ TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
         if (c.opener_status >= 0) {
             install_opener(c.opener_status);
         }
-        setenv("PATH", bin.path().c_str(), 1);
+        qv_test::ScopedEnv path("PATH", bin.path());
         TT_CloseWindowsAtExit closer;
         tui_window_t *window = TUI_CreateWindow("Main Menu");
         TUI_SetWindowHelpPage(window, "setup");
@@ -339,7 +336,6 @@ TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             EXPECT_EQ(top_title_after_waiting("Main Menu"), "Main Menu") << TH_ScreenDump();
         }
-        setenv("PATH", saved_path.c_str(), 1);
     }
 }
 
