@@ -292,11 +292,8 @@ TEST_F(MainMenu, KeySequenceStartsOverAfterAWrongKey) {
 
 // ---------------------------------------------------------------- leaving
 
-struct LeaveEnv {
-    TempDir dir;
-    ScopedEnv home{"HOME", dir.path()};
-    ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
-    ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
+// A private home that is the temporary folder too.
+struct LeaveEnv : setup_test::PrivateHome {
     ScopedEnv tmp{"TMPDIR", dir.path()};
 };
 

@@ -415,10 +415,8 @@ class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorl
         return text;
     }
 
-    TempDir home;
-    ScopedEnv home_env{"HOME", home.path()};
-    ScopedEnv data_env{"XDG_DATA_HOME", home / "data"};
-    ScopedEnv config_env{"XDG_CONFIG_HOME", home / "config"};
+    setup_test::PrivateHome private_home;
+    const TempDir &home = private_home.dir;
     const std::string main_path = home / "my config/main.cfg";
     const std::string extra_path = home / "my config/extra.cfg";
 

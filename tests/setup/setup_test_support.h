@@ -40,6 +40,15 @@ class ScopedArgs {
     std::vector<std::string> old_;
 };
 
+// The folders a whole start-up may touch (home, data and configuration),
+// all inside one private folder `dir`, for one scope.
+struct PrivateHome {
+    TempDir dir;
+    ScopedEnv home{"HOME", dir.path()};
+    ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
+    ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
+};
+
 // Puts a variable back as it was at the end of the scope, also when a
 // failed ASSERT ends the test early.
 template <typename T> class ScopedRestore {

@@ -407,10 +407,8 @@ TEST_F(MusicPacks, OpensTheFolderOrSaysItCannot) {
 // saved extra file, or no value when the child failed.
 std::optional<std::string> SaveAfterOpeningTheWindow(const std::string &extra_file,
                                                      const device_list_t &devices) {
-    TempDir dir;
-    ScopedEnv home{"HOME", dir.path()};
-    ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
-    ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
+    const setup_test::PrivateHome home;
+    const TempDir &dir = home.dir;
     const std::string main_path = dir / "default.cfg";
     const std::string extra_path = dir.Write("quillvane-doom.cfg", extra_file);
     const int status = RunInChild([&] {

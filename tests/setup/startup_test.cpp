@@ -73,12 +73,7 @@ std::string MaskPlayerName(const std::string &extra_file) {
     return ReplaceAll(extra_file, "\"" + name + "\"", "\"@PLAYER_NAME@\"");
 }
 
-// The folders a start-up may touch, all inside one temporary folder.
-struct StartupEnv {
-    TempDir dir;
-    ScopedEnv home{"HOME", dir.path()};
-    ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
-    ScopedEnv config{"XDG_CONFIG_HOME", dir / "config"};
+struct StartupEnv : setup_test::PrivateHome {
     std::string MusicPackDir() const { return dir / "data/quillvane-doom/music-packs"; }
 };
 
