@@ -307,6 +307,10 @@ void OpenQuitConfirmation(tui_widget_t *, void *) {
 }
 
 void LaunchGame(tui_widget_t *, void *) {
+    LaunchGameWithParameters({});
+}
+
+void LaunchGameWithParameters(const std::vector<std::string> &parameters) {
     // The game reads the files we write; starting it on the old ones would
     // lose the user's changes without a word.
     if (!M_SaveConfig()) {
@@ -316,6 +320,9 @@ void LaunchGame(tui_widget_t *, void *) {
     CloseWindowsAndShutdown();
 
     std::unique_ptr<response_file_t> file = OpenResponseFile();
+    for (const std::string &parameter : parameters) {
+        WriteResponseLine(file.get(), "%s", parameter.c_str());
+    }
     WriteSetupArguments(file.get());
     RunGameAndExit(std::move(file));
 }

@@ -3,6 +3,7 @@
 // confirmation and the launch of the game from the menu.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "setup/mode.h"
@@ -27,6 +28,10 @@ void OpenQuitConfirmation(tui_widget_t *widget, void *user_data);
 // Saves the settings, shuts the toolkit down and runs the game with the
 // setup's own arguments; exits with 0, or 1 when the game could not be run.
 void LaunchGame(tui_widget_t *widget, void *user_data);
+
+// The same with these lines ahead of the setup's own arguments in the
+// response file; returns only when the settings could not be saved.
+void LaunchGameWithParameters(const std::vector<std::string> &parameters);
 
 // Tells the user the settings could not be saved, naming each file and why,
 // with what follows from it on a last line. When one of the two files was

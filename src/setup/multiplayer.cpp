@@ -19,7 +19,6 @@
 #include "config/m_controls.h"
 #include "gamedata/game_mode.h"
 #include "setup/browser.h"
-#include "setup/execute.h"
 #include "setup/execute_window.h"
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
@@ -461,32 +460,15 @@ bool ExtraWadsCanBePassed() {
     return true;
 }
 
-// Saves the settings and leaves the toolkit, then runs the game with the
-// parameters and the setup's own arguments; never returns once the settings
-// are saved.
-void LaunchWithParameters(const std::vector<std::string> &parameters) {
-    if (!M_SaveConfig()) {
-        ReportSaveFailure("The game was not started.");
-        return;
-    }
-    CloseWindowsAndShutdown();
-    std::unique_ptr<response_file_t> file = OpenResponseFile();
-    for (const std::string &parameter : parameters) {
-        WriteResponseLine(file.get(), "%s", parameter.c_str());
-    }
-    WriteSetupArguments(file.get());
-    RunGameAndExit(std::move(file));
-}
-
 void StartServer(tui_widget_t *, void *) {
     if (ExtraWadsCanBePassed()) {
-        LaunchWithParameters(StartGameParameters(true));
+        LaunchGameWithParameters(StartGameParameters(true));
     }
 }
 
 void StartAlone(tui_widget_t *, void *) {
     if (ExtraWadsCanBePassed()) {
-        LaunchWithParameters(StartGameParameters(false));
+        LaunchGameWithParameters(StartGameParameters(false));
     }
 }
 
@@ -496,7 +478,7 @@ void ConnectToGame(tui_widget_t *, void *) {
         return;
     }
     if (ExtraWadsCanBePassed()) {
-        LaunchWithParameters(JoinGameParameters());
+        LaunchGameWithParameters(JoinGameParameters());
     }
 }
 
