@@ -589,7 +589,9 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
                           " KiB, far more than settings take");
         return;
     }
-    byte_reader_t reader(file, kMaxConfigFileBytes);
+    // One byte past the limit is read: the file may grow while it is read,
+    // and only a file longer than the limit is too long.
+    byte_reader_t reader(file, kMaxConfigFileBytes + 1);
     std::string name;
     std::string value;
     bool first = true;
