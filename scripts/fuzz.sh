@@ -48,9 +48,13 @@ for target in $targets; do
             -runs="$runs" -max_total_time="${FUZZ_MAX_SECONDS:-1800}" corpus "$seeds" \
             > run.log 2>&1) || status=$?
     fi
-    execs=$(cat "$work"/run.log "$work"/fuzz-*.log 2>/dev/null |
-        sed -n 's/^stat::number_of_executed_units: *//p' | awk '{s += $1} END {print s + 0}')
-    cov=$(cat "$work"/run.log "$work"/fuzz-*.log 2>/dev/null |
+    # With workers, each job has its own log (which run.log repeats).
+    logs=$(ls "$work"/fuzz-*.log 2>/dev/null || echo "$work/run.log")
+    # shellcheck disable=SC2086
+    execs=$(cat $logs | sed -n 's/^stat::number_of_executed_units: *//p' |
+        awk '{s += $1} END {print s + 0}')
+    # shellcheck disable=SC2086
+    cov=$(cat $logs |
         sed -n 's/.* cov: \([0-9]*\) ft: \([0-9]*\).*/\1 \2/p' | sort -n | tail -1)
     findings=$(ls "$work/findings" | wc -l)
     if grep -q -E '^==[0-9]+==ERROR|ERROR: libFuzzer|runtime error:' "$work"/run.log \
