@@ -705,6 +705,15 @@ TEST_F(ConfigStoreTest, OnlyRegularFilesAreReadAndOthersAreKept) {
         EXPECT_EQ(std::filesystem::symlink_status(MainFile()).type(), type) << "kept";
     }
     std::filesystem::remove_all(MainFile());
+
+    // A file of exactly the limit is still read.
+    int mouse = 5;
+    M_UnbindAllVariables();
+    M_BindInt("mouse_sensitivity", &mouse);
+    const std::string line = "mouse_sensitivity 9\n";
+    LoadMain(line + std::string(1024 * 1024 - line.size(), ' '));
+    EXPECT_EQ(mouse, 9);
+    EXPECT_TRUE(M_SaveConfig());
 }
 
 // A link whose file is missing is written through, so the settings land where
