@@ -61,8 +61,7 @@ tui_widget_t *Selected() {
     if (tui_scrollpane_t *pane = ListPane()) {
         return TUI_GetSelectedWidget(static_cast<tui_table_t *>(pane->child));
     }
-    tui_window_t *window = TUI_GetTopWindow();
-    return window != nullptr ? TUI_GetSelectedWidget(window) : nullptr;
+    return setup_ui_test::SelectedWidget();
 }
 
 // Every row of the top window's key list as the screen shows it, read by

@@ -32,16 +32,10 @@ using setup_test::TempDir;
 using setup_ui_test::ClickText;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
+using setup_ui_test::SelectedButtonLabel;
 using setup_ui_test::Settle;
 using setup_ui_test::TopWindowLines;
 using setup_ui_test::TopWindowTitle;
-
-const char *SelectedLabel() {
-    tui_window_t *window = TUI_GetTopWindow();
-    tui_widget_t *selected = window ? TUI_GetSelectedWidget(window) : nullptr;
-    // Every selectable widget of the main menu is a button.
-    return selected ? static_cast<tui_button_t *>(selected)->label.c_str() : "(none)";
-}
 
 class MainMenu : public TuiHarnessTest {
   protected:
@@ -143,7 +137,7 @@ TEST_F(MainMenu, QuitAsksFirstAndAbortReturns) {
     ASSERT_GE(yes_x, 0);
     EXPECT_LE(std::abs((yes_x - box->window_x) - (box->window_x + box->window_w - (yes_x + 7))), 1);
     EXPECT_TRUE(TH_ColorsAt(yes_x, yes_y, 7, -1, TUI_COLOR_GREY));
-    EXPECT_STREQ(SelectedLabel(), "  Yes  ");
+    EXPECT_STREQ(SelectedButtonLabel(), "  Yes  ");
     // F1 has nothing to open here.
     EXPECT_FALSE(TH_TextAt(71, 0, " F1=Help "));
 
@@ -242,7 +236,7 @@ TEST_F(MainMenu, KeySequenceStoresItsValuesWhileTheKeysStillMoveTheSelection) {
     };
     for (size_t i = 0; i + 1 < std::size(kSequence); ++i) {
         Press(kSequence[i]);
-        EXPECT_STREQ(SelectedLabel(), selection[i]) << "after key " << i;
+        EXPECT_STREQ(SelectedButtonLabel(), selection[i]) << "after key " << i;
         EXPECT_EQ(TUI_WindowCount(), 1) << "after key " << i;
     }
     EXPECT_NE(key_up, 'w'); // nothing is stored before the last key

@@ -27,6 +27,7 @@ using setup_test::TempDir;
 using setup_test::UseLaunchGames;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
+using setup_ui_test::SelectedButtonLabel;
 using setup_ui_test::Settle;
 using setup_ui_test::TopWindowLines;
 using setup_ui_test::TopWindowTitle;
@@ -99,11 +100,6 @@ std::vector<std::string> WindowLines() {
 bool HasLine(const std::string &line) {
     const std::vector<std::string> lines = WindowLines();
     return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
-const char *SelectedLabel() {
-    tui_widget_t *selected = TUI_GetSelectedWidget(TUI_GetTopWindow());
-    return selected ? static_cast<tui_button_t *>(selected)->label.c_str() : "(none)";
 }
 
 TEST_F(Multiplayer, StartWindowHasTheServerRowsAndWarpLeavesThemOut) {
@@ -303,7 +299,7 @@ TEST_F(Multiplayer, ChoosingALevelSetsTheWarpAndTheCurrentOneIsSelected) {
     UseLaunchGames({"heretic.wad"});
     Open(MISSION_HERETIC, LevelWarpWindow);
     ClickText("E1M1");
-    EXPECT_STREQ(SelectedLabel(), " E1M1 ");
+    EXPECT_STREQ(SelectedButtonLabel(), " E1M1 ");
     ClickText("E6M3");
     EXPECT_EQ(TopWindowTitle(), "Level Warp");
     EXPECT_EQ(launch_settings.warp_episode, 6);
@@ -313,7 +309,7 @@ TEST_F(Multiplayer, ChoosingALevelSetsTheWarpAndTheCurrentOneIsSelected) {
     // The warp button, still selected from the click, opens the grid again.
     Press(SDL_SCANCODE_RETURN);
     ASSERT_EQ(TopWindowTitle(), "Select level");
-    EXPECT_STREQ(SelectedLabel(), " E6M3 ");
+    EXPECT_STREQ(SelectedButtonLabel(), " E6M3 ");
 }
 
 TEST_F(Multiplayer, SwitchingBetweenEpisodeAndMapGamesStartsAtTheFirstLevel) {

@@ -92,6 +92,13 @@ inline tui_widget_t *SelectedWidget() {
     return window != nullptr ? TUI_GetSelectedWidget(window) : nullptr;
 }
 
+// The label of the top window's selected widget, which the caller knows to
+// be a button, or "(none)".
+inline const char *SelectedButtonLabel() {
+    const tui_widget_t *selected = SelectedWidget();
+    return selected ? static_cast<const tui_button_t *>(selected)->label.c_str() : "(none)";
+}
+
 // Moves the selection with Tab, as the user would, to the widget right after
 // the label on its row (a binding widget after its label). `selected` finds
 // the selection where the window's own does not reach (inside a scroll pane).
