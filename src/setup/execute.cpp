@@ -71,6 +71,10 @@ void SetCannotCreateError(const char *what, const std::string &dir) {
         GetGameExecutablePath() + ": cannot create " + what + " in " + dir + ": " + reason;
 }
 
+bool HasResponseSpace(const std::string &arg) {
+    return std::any_of(arg.begin(), arg.end(), M_IsResponseSpace);
+}
+
 } // namespace
 
 std::unique_ptr<response_file_t> OpenResponseFile() {
@@ -96,11 +100,7 @@ const char *ResponseFileArgumentProblem(const std::string &arg) {
     if (arg.find('\n') != std::string::npos) {
         return "it holds a line break";
     }
-    bool has_space = false;
-    for (char c : arg) {
-        has_space = has_space || M_IsResponseSpace(c);
-    }
-    if (has_space && arg.find('"') != std::string::npos) {
+    if (HasResponseSpace(arg) && arg.find('"') != std::string::npos) {
         return "it holds a double quote and white space";
     }
     if (!arg.empty() && arg[0] == '"') {
@@ -115,7 +115,7 @@ std::optional<std::string> ResponseFileArgument(const std::string &arg) {
     }
     // An empty line reads back as no argument at all, so an empty argument
     // is kept as an empty quoted one.
-    if (arg.empty() || std::any_of(arg.begin(), arg.end(), M_IsResponseSpace)) {
+    if (arg.empty() || HasResponseSpace(arg)) {
         return "\"" + arg + "\"";
     }
     return arg;
