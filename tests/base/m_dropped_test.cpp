@@ -159,15 +159,20 @@ TEST(DroppedFilesTest, DemoHeaderLimits) {
 #if !defined(_WIN32)
 [[noreturn]] void ConvertAFifoDemo() {
     alarm(20); // reading the FIFO's header would wait here for ever
-    TempDir dir;
-    const std::string fifo = dir.File("demo.lmp");
-    if (mkfifo(fifo.c_str(), 0600) != 0) {
-        std::exit(2);
+    int status = 0;
+    {
+        // Its own block: std::exit does not unwind, and the folder must go.
+        TempDir dir;
+        const std::string fifo = dir.File("demo.lmp");
+        if (mkfifo(fifo.c_str(), 0600) != 0) {
+            status = 2;
+        } else {
+            myargv = {"prog", fifo};
+            M_ConvertLooseFiles(IsTestIwad);
+            std::fprintf(stderr, "%s\n", Joined(myargv).c_str());
+        }
     }
-    myargv = {"prog", fifo};
-    M_ConvertLooseFiles(IsTestIwad);
-    std::fprintf(stderr, "%s\n", Joined(myargv).c_str());
-    std::exit(0);
+    std::exit(status);
 }
 
 #endif

@@ -124,14 +124,12 @@ TEST(Files, OnlyRegularFilesOpenForReading) {
     }
 }
 #else
-// Run in a child with an alarm: a FIFO opened the usual way waits for ever.
-[[noreturn]] void CheckRegularFileOpening() {
-    alarm(20);
-    TempDir dir;
+// The child's exit status for the checks in dir: 0 when all hold.
+int RegularFileOpeningStatus(const TempDir &dir) {
     const std::string fifo = dir.File("doom2.wad");
     const std::string file = dir.Write("plain.wad", "IWAD");
     if (mkfifo(fifo.c_str(), 0600) != 0) {
-        std::exit(2);
+        return 2;
     }
     struct Case {
         std::string path;
@@ -153,23 +151,35 @@ TEST(Files, OnlyRegularFilesOpenForReading) {
         if ((stream != nullptr) != c.opens || (!c.opens && error != c.error) ||
             M_PathExists(c.path.c_str()) != c.exists) {
             std::fprintf(stderr, "wrong for %s: errno %d\n", c.path.c_str(), error);
-            std::exit(1);
+            return 1;
         }
         if (stream != nullptr) {
             char bytes[5] = {};
             const bool read = std::fread(bytes, 1, 4, stream) == 4;
             std::fclose(stream);
             if (!read || std::string(bytes) != "IWAD") {
-                std::exit(3);
+                return 3;
             }
         }
     }
     // The case-blind lookup goes through the same check.
     if (M_FindFileAnyCase(dir.File("DOOM2.WAD").c_str()) != fifo) {
-        std::exit(4);
+        return 4;
     }
     std::fprintf(stderr, "done\n");
-    std::exit(0);
+    return 0;
+}
+
+// Run in a child with an alarm: a FIFO opened the usual way waits for ever.
+[[noreturn]] void CheckRegularFileOpening() {
+    alarm(20);
+    int status;
+    {
+        // Its own block: std::exit does not unwind, and the folder must go.
+        TempDir dir;
+        status = RegularFileOpeningStatus(dir);
+    }
+    std::exit(status);
 }
 
 TEST(Files, OnlyRegularFilesOpenForReadingAndNothingBlocks) {
