@@ -12,8 +12,9 @@ import unittest
 from test_install import BUILD, EXPECTED, LINKS, PLAIN_ENV, VERSION
 
 
-def run(args, **kwargs):
-    return subprocess.run(args, capture_output=True, timeout=240, env=PLAIN_ENV, **kwargs)
+def run(args, extra_env=None, **kwargs):
+    env = dict(PLAIN_ENV, **(extra_env or {}))
+    return subprocess.run(args, capture_output=True, timeout=240, env=env, **kwargs)
 
 
 class PackageTest(unittest.TestCase):
@@ -61,7 +62,11 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(self.field("Version"), VERSION)
 
     def test_lintian_finds_no_error(self):
-        result = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.deb])
+        # lintian leaves scratch files in its TMPDIR: keep them in our folder.
+        scratch = os.path.join(self.out, "lintian-tmp")
+        os.mkdir(scratch)
+        result = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", self.deb],
+                     extra_env={"TMPDIR": scratch, "HOME": scratch})
         report = result.stdout.decode() + result.stderr.decode()
         self.assertEqual(result.returncode, 0, report)
         self.assertNotRegex(report, r"(?m)^E: ", report)
