@@ -273,8 +273,10 @@ class Session:
         self.data_dirs = os.path.join(self.root, "share")
         self.work = os.path.join(self.root, "work")
         self.tmp = os.path.join(self.root, "tmp")
+        self.runtime = os.path.join(self.root, "run")
         for d in (self.home, self.data_home, self.data_dirs, self.work, self.tmp):
             os.makedirs(d, exist_ok=True)
+        os.makedirs(self.runtime, mode=0o700, exist_ok=True)
         wad_dir = os.path.join(self.data_dirs, "games", "doom")
         os.makedirs(wad_dir, exist_ok=True)
         for name in iwads:
@@ -298,6 +300,11 @@ class Session:
             "XDG_DATA_HOME": self.data_home,
             "XDG_DATA_DIRS": self.data_dirs,
             "XDG_CONFIG_HOME": os.path.join(self.home, ".config"),
+            # Without these, libraries (Mesa's shader cache) write to the
+            # real home they take from the passwd entry.
+            "XDG_CACHE_HOME": os.path.join(self.home, ".cache"),
+            "XDG_STATE_HOME": os.path.join(self.home, ".local", "state"),
+            "XDG_RUNTIME_DIR": self.runtime,
             "TMPDIR": self.tmp,
             "DISPLAY": self.xvfb.display,
             "SDL_VIDEODRIVER": "x11",
