@@ -24,7 +24,9 @@ constexpr auto kChildDeadline = std::chrono::seconds(30);
 
 } // namespace
 
-std::string NamespaceTestsUnavailable() {
+namespace {
+
+std::string ProbeNamespaces() {
     if (geteuid() != 0) {
         return "broadcast tests create network namespaces and need root";
     }
@@ -32,7 +34,19 @@ std::string NamespaceTestsUnavailable() {
     if (RunProgram({"ip", "-V"}, &output) != 0) {
         return "broadcast tests need `ip` from iproute2";
     }
+    // Root is not enough in a container without CAP_SYS_ADMIN: try it once.
+    const Namespace probe("probe");
+    if (!probe.Error().empty()) {
+        return "broadcast tests cannot create a network namespace here: " + probe.Error();
+    }
     return "";
+}
+
+} // namespace
+
+std::string NamespaceTestsUnavailable() {
+    static const std::string reason = ProbeNamespaces();
+    return reason;
 }
 
 void NamespaceTest::SetUp() {

@@ -19,7 +19,8 @@
 
 namespace qvtest {
 
-// Why namespace tests cannot run here (not root, no `ip`), or "".
+// Why namespace tests cannot run here (not root, no `ip`, no namespace could
+// be made), or "".
 std::string NamespaceTestsUnavailable();
 
 // A test that makes network namespaces: skipped where it cannot, after
