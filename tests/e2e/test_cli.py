@@ -14,7 +14,7 @@ class VersionTest(unittest.TestCase):
             env = {"PATH": os.environ["PATH"], "HOME": home, "XDG_DATA_HOME": home,
                    "SDL_VIDEODRIVER": "offscreen"}
             return subprocess.run([qv_e2e.BINARY, *args], cwd=home, env=env,
-                                  capture_output=True, text=True, timeout=30)
+                                  capture_output=True, text=True, timeout=qv_e2e.DEADLINE)
 
     def test_version_flags_print_the_version_and_exit_zero(self):
         for args in (["-VERSION"], ["x", "--version"]):
