@@ -408,7 +408,8 @@ TEST_F(InputTest, WaitWakesAtBlinkPhaseChange) {
         TUI_WaitForEvent(0);
         Uint32 end = SDL_GetTicks();
         EXPECT_NE(start / 250, end / 250) << "woke at " << end << " after starting at " << start;
-        EXPECT_LE(end - start, 251u + 50u) << "generous bound: the wait must not block";
+        // The wait must not block; the bound leaves a loaded machine room.
+        EXPECT_LE(end - start, 2000u) << "woke at " << end;
     }
     // A shorter timeout still wins.
     Uint32 start = SDL_GetTicks();

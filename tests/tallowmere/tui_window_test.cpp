@@ -283,10 +283,11 @@ TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
         bin.Write("xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
         std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
     };
-    // The top window's title once the loop has had up to five seconds.
+    // The top window's title once the loop has had up to thirty seconds
+    // (the opener runs beside it, and a loaded machine starts it late).
     auto top_title_after_waiting = [](const char *expected) {
         std::string title;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 3000; ++i) {
             TT_Settle();
             tui_window_t *top = TUI_GetTopWindow();
             title = top != nullptr && top->title ? *top->title : "";
