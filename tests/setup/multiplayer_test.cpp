@@ -56,18 +56,11 @@ class Multiplayer : public TuiHarnessTest {
 // desktop title and lower windows name games too.
 std::pair<int, int> FindInTop(const std::string &text) {
     const tui_window_t *window = TUI_GetTopWindow();
-    if (window != nullptr) {
-        for (int y = window->window_y; y < window->window_y + window->window_h; ++y) {
-            const std::string row = TH_Rect(window->window_x, y, window->window_w, 1);
-            const size_t at = row.find(text);
-            if (at != std::string::npos) {
-                return {window->window_x +
-                            static_cast<int>(TUI_UTF8_Strlen(row.substr(0, at).c_str())),
-                        y};
-            }
-        }
+    if (window == nullptr) {
+        return {-1, -1};
     }
-    return {-1, -1};
+    return setup_ui_test::FindTextIn(text, window->window_x, window->window_y, window->window_w,
+                                     window->window_h);
 }
 
 void ClickText(const std::string &text) {

@@ -24,21 +24,27 @@ inline void Press(SDL_Scancode key) {
     Settle();
 }
 
-// The cell where text first starts on screen, or (-1, -1).
-inline std::pair<int, int> FindText(const std::string &text) {
-    for (int y = 0; y < TUI_SCREEN_H; ++y) {
-        const std::string row = TH_Row(y);
+// The cell where text first starts inside the w x h area at (x, y), or
+// (-1, -1).
+inline std::pair<int, int> FindTextIn(const std::string &text, int x, int y, int w, int h) {
+    for (int row_y = y; row_y < y + h; ++row_y) {
+        const std::string row = TH_Rect(x, row_y, w, 1);
         size_t at = row.find(text);
         if (at != std::string::npos) {
             // Columns count characters; the rows are UTF-8.
-            int column = 0;
+            int column = x;
             for (size_t i = 0; i < at; ++i) {
                 column += (static_cast<unsigned char>(row[i]) & 0xc0) != 0x80;
             }
-            return {column, y};
+            return {column, row_y};
         }
     }
     return {-1, -1};
+}
+
+// The cell where text first starts on screen, or (-1, -1).
+inline std::pair<int, int> FindText(const std::string &text) {
+    return FindTextIn(text, 0, 0, TUI_SCREEN_W, TUI_SCREEN_H);
 }
 
 // The top window's title, "(none)" for a window without one or no window.
