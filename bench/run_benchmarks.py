@@ -90,8 +90,10 @@ def run_gbench(build, program, pairs):
         return
     with tempfile.TemporaryDirectory(prefix="qv-bench-") as tmp:
         out = os.path.join(tmp, "out.json")
-        subprocess.run([path, "--benchmark_out=" + out, "--benchmark_out_format=json"],
-                       check=False)
+        # Repetitions of the pairs interleaved: a busy moment of the machine
+        # (shared with other work) then weighs on a figure and its floor alike.
+        subprocess.run([path, "--benchmark_out=" + out, "--benchmark_out_format=json",
+                        "--benchmark_enable_random_interleaving=true"], check=False)
         try:
             with open(out, encoding="utf-8") as f:
                 runs = json.load(f)["benchmarks"]
@@ -101,7 +103,9 @@ def run_gbench(build, program, pairs):
     medians = {}
     for run in runs:
         if run.get("aggregate_name") == "median":
-            name = run["run_name"].split("/repeats:")[0].replace("/manual_time", "")
+            # "BM_Load/doom/min_time:0.200/repeats:9/manual_time" is BM_Load/doom.
+            name = "/".join(part for part in run["run_name"].split("/")
+                            if ":" not in part and part != "manual_time")
             medians[name] = run["real_time"]
             if "floor" in run:  # a floor timed in the same iterations, in seconds
                 medians[name + ":floor"] = run["floor"] * 1e6

@@ -321,6 +321,11 @@ void TUI_PopClipArea() {
     }
 }
 
+bool TUI_RowsInClipArea(int top, int bottom) {
+    const clip_rect_t &clip = CurrentClip();
+    return top < clip.bottom && bottom > clip.top && clip.left < clip.right;
+}
+
 void TUI_DrawWindowFrame(const char *title, int x, int y, int w, int h) {
     tui_saved_colors_t saved;
     TUI_SaveColors(&saved);

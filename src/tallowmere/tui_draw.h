@@ -80,6 +80,8 @@ void TUI_DrawCodePageString(const char *bytes);
 void TUI_InitClipArea();
 void TUI_PushClipArea(int left, int right, int top, int bottom);
 void TUI_PopClipArea();
+// Whether any of rows [top, bottom) lies in the current clip area.
+bool TUI_RowsInClipArea(int top, int bottom);
 
 // Shapes.
 void TUI_DrawWindowFrame(const char *title, int x, int y, int w, int h);

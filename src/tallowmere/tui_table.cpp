@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "tallowmere/tui_draw.h"
 #include "tallowmere/tui_input.h"
 #include "tallowmere/tui_widgets.h"
 
@@ -293,8 +294,10 @@ void TUI_TableLayout(tui_widget_t *widget) {
 void TUI_TableDraw(tui_widget_t *widget) {
     auto *table = static_cast<tui_table_t *>(widget);
     TUI_RepairSelection(table);
+    // Rows outside the clip area (those scrolled out of a pane) would draw
+    // nothing; a long list draws only what shows.
     for (tui_widget_t *child : table->widgets) {
-        if (TUI_IsWidgetCell(child)) {
+        if (TUI_IsWidgetCell(child) && TUI_RowsInClipArea(child->y, child->y + child->h)) {
             TUI_DrawWidget(child);
         }
     }
