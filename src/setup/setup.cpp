@@ -32,7 +32,18 @@ void RunSetup() {
 
     const bool driver_from_settings = ApplyVideoDriverSetting();
 
-    if (!TUI_Init()) {
+    // The icon takes a few milliseconds to draw; it is drawn while SDL opens
+    // the window, so the first frame does not wait for it.
+    SDL_Thread *icon_drawing = SDL_CreateThread(
+        [](void *) {
+            SetupIconPixels();
+            return 0;
+        },
+        "setup icon", nullptr);
+    const int started = TUI_Init();
+    SDL_WaitThread(icon_drawing, nullptr); // no thread (null): the icon is drawn when set
+
+    if (!started) {
         std::fprintf(stderr, "Failed to initialize GUI\n");
         // SDL's reason: a bad video_driver setting, for one, shows up here.
         const char *reason = SDL_GetError();
