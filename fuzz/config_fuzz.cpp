@@ -69,6 +69,9 @@ fixture_t &Fixture() {
 // code), different in each round, so a variable the reload fails to set shows
 // up as a difference.
 void Scramble(fixture_t &f, int round) {
+    // Made once: building the text per variable and input was a tenth of the run.
+    static const std::string texts[] = {"scrambled 0", "scrambled 1"};
+    const std::string &text = texts[round];
     for (size_t i = 0; i < f.values.size(); ++i) {
         value_t &value = f.values[i];
         value.number = f.variables[i]->type == DEFAULT_KEY ? 'a' + round : 0x5eed + round;
@@ -78,18 +81,17 @@ void Scramble(fixture_t &f, int round) {
             f.variables[i]->translated = 0;
         }
         value.real = -77.25f + static_cast<float>(round);
-        value.text = "scrambled " + std::to_string(round);
+        value.text = text;
     }
 }
 
-std::vector<value_t> Snapshot(const fixture_t &f) {
+// Into storage kept across inputs: a fresh copy of every value per input
+// cost an allocation each under the address sanitizer.
+void Snapshot(const fixture_t &f, std::vector<value_t> &out) {
+    out.assign(f.values.begin(), f.values.end());
     // autoload_path is bound by the loader itself to its own storage.
-    std::vector<value_t> out = f.values;
-    out.push_back({0, 0.0f,
-                   config_string_t(M_LookupString("autoload_path") != nullptr
-                                       ? M_LookupString("autoload_path")
-                                       : "")});
-    return out;
+    const char *autoload = M_LookupString("autoload_path");
+    out.push_back({0, 0.0f, config_string_t(autoload != nullptr ? autoload : "")});
 }
 
 void Load(const std::string &main_path, const std::string &extra_path) {
@@ -129,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fclose(file);
     }
     Load(main_input, extra_input);
-    const std::vector<value_t> loaded = Snapshot(f);
+    static std::vector<value_t> loaded, reloaded;
+    Snapshot(f, loaded);
 
     const std::string main1 = f.dir + "/main1.cfg", extra1 = f.dir + "/extra1.cfg";
     if (!M_SaveConfigAs(main1.c_str(), extra1.c_str())) {
@@ -137,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     Scramble(f, 1);
     Load(main1, extra1);
-    const std::vector<value_t> reloaded = Snapshot(f);
+    Snapshot(f, reloaded);
 
     const std::string main2 = f.dir + "/main2.cfg", extra2 = f.dir + "/extra2.cfg";
     if (!M_SaveConfigAs(main2.c_str(), extra2.c_str())) {
