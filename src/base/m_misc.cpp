@@ -100,6 +100,15 @@ FILE *M_OpenRegularFile(const char *path) {
     return PLAT_OpenRegularFile(native_path.c_str());
 }
 
+FILE *M_OpenRegularFile(const char *path, plat_file_status_t &status) {
+    status = plat_file_status_t{};
+    plat_path_t native_path;
+    if (!ToNativePath(path, native_path)) {
+        return nullptr;
+    }
+    return PLAT_OpenRegularFile(native_path.c_str(), status);
+}
+
 int M_RemoveFile(const char *path) {
     plat_path_t native;
     if (!ToNativePath(path, native)) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/i_system.h"
+#include "platform/platform_files.h"
 
 // UTF-8 <-> UTF-16; no value on a conversion failure (errno is EINVAL).
 std::optional<std::u16string> ConvertMultiByteToWide(const char *text);
@@ -20,6 +21,9 @@ FILE *M_OpenFile(const char *path, const char *mode);
 // Binary reading of a regular file only; never blocks on a FIFO or device
 // (null with errno EINVAL, EISDIR for a folder).
 FILE *M_OpenRegularFile(const char *path);
+// The same, also telling what the open learned (see plat_file_status_t);
+// the stream is unbuffered, for readers with a buffer of their own.
+FILE *M_OpenRegularFile(const char *path, plat_file_status_t &status);
 int M_RemoveFile(const char *path);
 void M_CreateDirectory(const char *path);
 // Creates the folder with every missing folder above it; true when it

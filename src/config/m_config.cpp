@@ -559,7 +559,27 @@ class byte_reader_t {
 // line, then the value to the end of the line; a name without a value is
 // skipped. Over-long names and values are cut at the reader's
 // limits and the rest of their line is dropped, so the next line is still read.
-void LoadCollection(config_collection_t &collection, const std::string &path) {
+// A configuration file opened for loading, with what its open learned.
+struct opened_config_t {
+    FILE *file = nullptr;
+    int error = 0; // errno of a failed open
+    plat_file_status_t status;
+};
+
+opened_config_t OpenConfigFile(const std::string &path) {
+    opened_config_t opened;
+    errno = 0;
+    // Only a regular file: a FIFO would block start-up, a device such as
+    // /dev/zero would never end.
+    opened.file = M_OpenRegularFile(path.c_str(), opened.status);
+    if (opened.file == nullptr) {
+        opened.error = errno;
+    }
+    return opened;
+}
+
+void LoadCollection(config_collection_t &collection, const std::string &path,
+                    const opened_config_t &opened) {
     collection.unreadable = false;
     collection.unreadable_reason.clear();
     auto report_unreadable = [&](std::string reason) {
@@ -568,22 +588,18 @@ void LoadCollection(config_collection_t &collection, const std::string &path) {
         std::fprintf(stderr, "M_LoadConfig: unable to read %s: %s\n", path.c_str(),
                      collection.unreadable_reason.c_str());
     };
-    errno = 0;
-    // Only a regular file: a FIFO would block start-up, a device such as
-    // /dev/zero would never end.
-    FILE *file = M_OpenRegularFile(path.c_str());
+    FILE *file = opened.file;
     if (file == nullptr) {
         // A missing file is the first run; any other failure means settings
         // that exist but were not read.
-        if (errno == EINVAL) {
+        if (opened.error == EINVAL) {
             report_unreadable("it is not a regular file");
-        } else if (errno != 0 && errno != ENOENT) {
-            report_unreadable(std::strerror(errno));
+        } else if (opened.error != 0 && opened.error != ENOENT) {
+            report_unreadable(std::strerror(opened.error));
         }
         return;
     }
-    const long file_size = M_FileSize(file);
-    if (file_size > static_cast<long>(kMaxConfigFileBytes)) {
+    if (opened.status.size > static_cast<long long>(kMaxConfigFileBytes)) {
         std::fclose(file);
         report_unreadable("it is larger than " + std::to_string(kMaxConfigFileBytes / 1024) +
                           " KiB, far more than settings take");
@@ -868,16 +884,28 @@ void M_LoadConfig() {
         extra_path = config_dir + extra_filename;
     }
 
+    opened_config_t main_file = OpenConfigFile(main_path);
+    opened_config_t extra_file = OpenConfigFile(extra_path);
     // Each save would write one collection over the other, and the main
-    // settings would be lost without a word.
-    if (M_SameFile(main_path.c_str(), extra_path.c_str())) {
+    // settings would be lost without a word. Two names that both opened are
+    // one file when device and inode agree; otherwise the names tell.
+    const bool same = main_file.status.has_identity && extra_file.status.has_identity
+                          ? main_file.status.device == extra_file.status.device &&
+                                main_file.status.inode == extra_file.status.inode
+                          : M_SameFile(main_path.c_str(), extra_path.c_str());
+    if (same) {
+        for (FILE *file : {main_file.file, extra_file.file}) {
+            if (file != nullptr) {
+                std::fclose(file);
+            }
+        }
         I_Error("The main configuration file %s and the extra configuration file %s are the "
                 "same file.\nName two different files with -config and -extraconfig.",
                 main_path.c_str(), extra_path.c_str());
     }
 
-    LoadCollection(main_variables, main_path);
-    LoadCollection(extra_variables, extra_path);
+    LoadCollection(main_variables, main_path, main_file);
+    LoadCollection(extra_variables, extra_path, extra_file);
 }
 
 bool M_SaveConfig() {

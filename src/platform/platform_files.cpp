@@ -233,7 +233,10 @@ FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode) {
 #endif
 }
 
-FILE *PLAT_OpenRegularFile(const plat_char_t *path) {
+namespace {
+
+FILE *OpenRegularFile(const plat_char_t *path, plat_file_status_t &status, bool unbuffered) {
+    status = plat_file_status_t{};
 #if defined(_WIN32)
     struct _stat64 st;
     if (_wstat64(path, &st) != 0) {
@@ -243,23 +246,38 @@ FILE *PLAT_OpenRegularFile(const plat_char_t *path) {
         errno = (st.st_mode & _S_IFMT) == _S_IFDIR ? EISDIR : EINVAL;
         return nullptr;
     }
-    return _wfopen(path, L"rb");
+    FILE *stream = _wfopen(path, L"rb");
+    if (stream != nullptr) {
+        status.size = st.st_size;
+        if (unbuffered) {
+            std::setvbuf(stream, nullptr, _IONBF, 0);
+        }
+    }
+    return stream;
 #else
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
+    // The one status query: kind, size and identity all come from it.
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int saved = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    if (fstat(fd, &st) != 0) {
         close(fd);
-        errno = saved;
+        errno = EINVAL;
+        return nullptr;
+    }
+    status.has_identity = true;
+    status.device = static_cast<unsigned long long>(st.st_dev);
+    status.inode = static_cast<unsigned long long>(st.st_ino);
+    if (!S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
         return nullptr;
     }
     // Reads of a regular file never block; the flag only mattered for open.
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    // The file was opened with no other status flag, so none is lost.
+    if (fcntl(fd, F_SETFL, 0) != 0) {
         const int saved = errno;
         close(fd);
         errno = saved;
@@ -270,9 +288,26 @@ FILE *PLAT_OpenRegularFile(const plat_char_t *path) {
         const int saved = errno;
         close(fd);
         errno = saved;
+        return nullptr;
     }
+    if (unbuffered) {
+        // Stdio would ask for the status again to size its buffer.
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+    }
+    status.size = static_cast<long long>(st.st_size);
     return stream;
 #endif
+}
+
+} // namespace
+
+FILE *PLAT_OpenRegularFile(const plat_char_t *path, plat_file_status_t &status) {
+    return OpenRegularFile(path, status, true);
+}
+
+FILE *PLAT_OpenRegularFile(const plat_char_t *path) {
+    plat_file_status_t status;
+    return OpenRegularFile(path, status, false);
 }
 
 int PLAT_RemoveFile(const plat_char_t *path) {

@@ -27,6 +27,20 @@ FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode);
 // so: a FIFO, device, socket or folder gives null with errno EINVAL (EISDIR
 // for a folder), as does anything that is not a file once opened.
 FILE *PLAT_OpenRegularFile(const plat_char_t *path);
+// What the open of a regular file learned about it, so that callers need not
+// ask the file system again.
+struct plat_file_status_t {
+    long long size = -1; // bytes when opened; -1 when unknown
+    // Device and inode: equal for two names of one file (links followed).
+    // Left unset where the platform gives none (Windows).
+    bool has_identity = false;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+// PLAT_OpenRegularFile that also fills `status`: the identity even when the
+// path opened but is no regular file, the size when it is one. The stream
+// reads unbuffered, for callers with a buffer of their own.
+FILE *PLAT_OpenRegularFile(const plat_char_t *path, plat_file_status_t &status);
 // remove(): 0 on success, -1 with errno set otherwise.
 int PLAT_RemoveFile(const plat_char_t *path);
 // One directory level; 0 on success, -1 with errno set otherwise.
