@@ -4,6 +4,8 @@
 #include "tallowmere/tui_table.h"
 
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
 
 #include "tallowmere/tui_draw.h"
 #include "tallowmere/tui_input.h"
@@ -140,6 +142,11 @@ tui_table_dims_t TUI_CalcTableDims(tui_table_t *table) {
     return dims;
 }
 
+// The sizes found by the size calculations of the current layout pass, by
+// table; null outside a pass.
+using tui_pass_dims_t = std::unordered_map<const tui_table_t *, tui_table_dims_t>;
+tui_pass_dims_t *tui_pass_dims = nullptr;
+
 bool TUI_IsSelectableCell(tui_table_t *table, int c, int r) {
     tui_widget_t *widget = TUI_CellAt(table, c, r);
     return TUI_IsWidgetCell(widget) && widget->visible && TUI_SelectableWidget(widget);
@@ -255,11 +262,21 @@ void TUI_TableCalcSize(tui_widget_t *widget) {
     tui_table_dims_t dims = TUI_CalcTableDims(table);
     table->w = TUI_SumRange(dims.column_widths, 0, table->columns);
     table->h = TUI_SumRange(dims.row_heights, 0, static_cast<int>(dims.row_heights.size()));
+    if (tui_pass_dims != nullptr) {
+        (*tui_pass_dims)[table] = std::move(dims);
+    }
 }
 
 void TUI_TableLayout(tui_widget_t *widget) {
     auto *table = static_cast<tui_table_t *>(widget);
-    tui_table_dims_t dims = TUI_CalcTableDims(table);
+    tui_table_dims_t dims;
+    auto found =
+        tui_pass_dims != nullptr ? tui_pass_dims->find(table) : tui_pass_dims_t::iterator();
+    if (tui_pass_dims != nullptr && found != tui_pass_dims->end()) {
+        dims = found->second;
+    } else {
+        dims = TUI_CalcTableDims(table);
+    }
     if (table->columns == 1) {
         dims.column_widths[0] = table->w;
     }
@@ -410,6 +427,15 @@ bool TUI_IsTableKind(const tui_widget_t *widget) {
 
 bool TUI_IsTable(const tui_widget_t *widget) {
     return TUI_IsTableKind(widget);
+}
+
+TUI_TableLayoutPass::TUI_TableLayoutPass() : outer_(tui_pass_dims) {
+    tui_pass_dims = new tui_pass_dims_t;
+}
+
+TUI_TableLayoutPass::~TUI_TableLayoutPass() {
+    delete tui_pass_dims;
+    tui_pass_dims = static_cast<tui_pass_dims_t *>(outer_);
 }
 
 // ---------------------------------------------------------------- public

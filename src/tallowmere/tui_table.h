@@ -108,3 +108,19 @@ void TUI_TableLayout(tui_widget_t *widget);
 void TUI_TableFocusChange(tui_widget_t *widget, int focused);
 // Destroys every cell's widget; the record itself is freed by the caller.
 void TUI_TableDestroyCells(tui_table_t *table);
+
+// While one lives, a table's layout reuses the column widths and row heights
+// its last size calculation found, instead of measuring its whole subtree
+// again at every nesting level. Only for a size calculation followed by a
+// layout with no change to the widgets in between (a window laying itself
+// out); passes nest.
+class TUI_TableLayoutPass {
+  public:
+    TUI_TableLayoutPass();
+    ~TUI_TableLayoutPass();
+    TUI_TableLayoutPass(const TUI_TableLayoutPass &) = delete;
+    TUI_TableLayoutPass &operator=(const TUI_TableLayoutPass &) = delete;
+
+  private:
+    void *outer_;
+};

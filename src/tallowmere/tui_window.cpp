@@ -186,6 +186,8 @@ int TUI_FrameStart(int align, int anchor, int size) {
 
 void TUI_WindowLayout(tui_widget_t *widget) {
     auto *window = static_cast<tui_window_t *>(widget);
+    // Nothing changes the widgets between the sizes and the layout below.
+    TUI_TableLayoutPass pass;
     TUI_TableCalcSize(window);
     int table_w = window->w;
     int table_h = window->h;
