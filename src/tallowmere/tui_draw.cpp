@@ -97,6 +97,24 @@ void SetCell(int x, int y, int c, int attr) {
     cell[1] = static_cast<unsigned char>(attr);
 }
 
+// Cells x0 to x1 - 1 of row y, as SetCell would write them one by one
+// inside the clip rectangle; the window frames fill most of the screen
+// this way every frame.
+void FillRow(int y, int x0, int x1, int c, int attr) {
+    unsigned char *screen = TUI_GetScreenData();
+    const clip_rect_t &clip = CurrentClip();
+    if (screen == nullptr || y < std::max(clip.top, 0) ||
+        y >= std::min(clip.bottom, TUI_SCREEN_H)) {
+        return;
+    }
+    x0 = std::max({x0, clip.left, 0});
+    x1 = std::min({x1, clip.right, TUI_SCREEN_W});
+    for (unsigned char *cell = screen + (y * TUI_SCREEN_W + x0) * 2; x0 < x1; ++x0, cell += 2) {
+        cell[0] = static_cast<unsigned char>(c);
+        cell[1] = static_cast<unsigned char>(attr);
+    }
+}
+
 int GetCellChar(int x, int y) {
     unsigned char *screen = TUI_GetScreenData();
     if (screen == nullptr || x < 0 || x >= TUI_SCREEN_W || y < 0 || y >= TUI_SCREEN_H) {
@@ -341,20 +359,20 @@ void TUI_DrawWindowFrame(const char *title, int x, int y, int w, int h) {
         } else if (r == y + h - 1) {
             kind = kLineBottom;
         }
-        for (int c = x; c < x + w; ++c) {
-            if (InsideClip(c, r)) {
-                SetCell(c, r, kBoxGlyphs[kind][BoxPosition(c, x, w)], CurrentAttr());
-            }
+        const unsigned char *glyphs = kBoxGlyphs[kind];
+        if (w >= 1) {
+            FillRow(r, x, x + 1, glyphs[kPosLeft], CurrentAttr());
+        }
+        if (w >= 2) {
+            FillRow(r, x + 1, x + w - 1, glyphs[kPosInterior], CurrentAttr());
+            FillRow(r, x + w - 1, x + w, glyphs[kPosRight], CurrentAttr());
         }
     }
 
     if (has_title) {
         TUI_BGColor(TUI_COLOR_GREY, 0);
         TUI_FGColor(TUI_COLOR_BLUE);
-        TUI_GotoXY(x + 1, y + 1);
-        for (int i = 0; i < w - 2; ++i) {
-            TUI_DrawString(" ");
-        }
+        FillRow(y + 1, x + 1, x + w - 1, ' ', CurrentAttr());
         TUI_GotoXY(x + (w - static_cast<int>(TUI_UTF8_Strlen(title))) / 2, y + 1);
         TUI_DrawString(title);
     }
