@@ -85,16 +85,19 @@ bool InsideClip(int x, int y) {
     return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
 }
 
-// Writes one cell; cells off the screen are dropped so a stray cursor can
-// never write outside the buffer.
-void SetCell(int x, int y, int c, int attr) {
-    unsigned char *screen = TUI_GetScreenData();
+// Writes one cell of the given buffer; cells off the screen are dropped so
+// a stray cursor can never write outside the buffer.
+inline void PutCell(unsigned char *screen, int x, int y, int c, int attr) {
     if (screen == nullptr || x < 0 || x >= TUI_SCREEN_W || y < 0 || y >= TUI_SCREEN_H) {
         return;
     }
     unsigned char *cell = screen + (y * TUI_SCREEN_W + x) * 2;
     cell[0] = static_cast<unsigned char>(c);
     cell[1] = static_cast<unsigned char>(attr);
+}
+
+void SetCell(int x, int y, int c, int attr) {
+    PutCell(TUI_GetScreenData(), x, y, c, attr);
 }
 
 // Cells x0 to x1 - 1 of row y, as SetCell would write them one by one
@@ -271,6 +274,9 @@ void TUI_DrawString(const char *text) {
     int y = cursor_y;
     unsigned int count = 0;
     const clip_rect_t clip = CurrentClip();
+    // Fixed for the whole string: the colours never change inside it.
+    unsigned char *screen = TUI_GetScreenData();
+    const int attr = CurrentAttr();
     if (y >= clip.top && y < clip.bottom) {
         const char *p = text;
         while (*p != '\0') {
@@ -288,7 +294,7 @@ void TUI_DrawString(const char *text) {
                 // Written in place: the cursor is placed per character anyway,
                 // and wrapping after the last cell would scroll the screen.
                 int glyph = TUI_UnicodeToCP437(c);
-                SetCell(column, y, glyph < 0 ? TUI_GLYPH_INVERTED_QMARK : glyph, CurrentAttr());
+                PutCell(screen, column, y, glyph < 0 ? TUI_GLYPH_INVERTED_QMARK : glyph, attr);
             }
         }
     } else {
