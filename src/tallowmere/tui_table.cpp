@@ -269,14 +269,13 @@ void TUI_TableCalcSize(tui_widget_t *widget) {
 
 void TUI_TableLayout(tui_widget_t *widget) {
     auto *table = static_cast<tui_table_t *>(widget);
-    tui_table_dims_t dims;
-    auto found =
-        tui_pass_dims != nullptr ? tui_pass_dims->find(table) : tui_pass_dims_t::iterator();
-    if (tui_pass_dims != nullptr && found != tui_pass_dims->end()) {
-        dims = found->second;
-    } else {
-        dims = TUI_CalcTableDims(table);
+    // A copy: a centred child's size calculation below may add to the pass.
+    const tui_table_dims_t *known = nullptr;
+    if (tui_pass_dims != nullptr) {
+        auto found = tui_pass_dims->find(table);
+        known = found != tui_pass_dims->end() ? &found->second : nullptr;
     }
+    tui_table_dims_t dims = known != nullptr ? *known : TUI_CalcTableDims(table);
     if (table->columns == 1) {
         dims.column_widths[0] = table->w;
     }
