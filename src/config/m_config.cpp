@@ -3,6 +3,7 @@
 #include "config/m_config.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -325,8 +326,17 @@ std::string extra_filename = "quillvane-doom.cfg";
 // autoload_path is not shown by the setup; it only passes through the file.
 config_string_t autoload_path_value;
 
+// A table, as the loader tests every byte of a file against it.
+constexpr auto kSpaceTable = [] {
+    std::array<bool, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
+        table[c] = true;
+    }
+    return table;
+}();
+
 bool IsSpace(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    return c >= 0 && c < 256 && kSpaceTable[static_cast<unsigned char>(c)];
 }
 
 bool IsPrintable(unsigned char c) {
@@ -341,7 +351,7 @@ struct name_index_t {
     std::unordered_map<std::string_view, int> positions;
 };
 
-config_variable_t *FindInCollection(config_collection_t &collection, const char *name) {
+name_index_t &IndexOf(const config_collection_t &collection) {
     static std::unordered_map<const config_collection_t *, name_index_t> indexes;
     name_index_t &index = indexes[&collection];
     if (index.variables != collection.variables || index.numvariables != collection.numvariables) {
@@ -353,8 +363,17 @@ config_variable_t *FindInCollection(config_collection_t &collection, const char 
             index.positions.emplace(collection.variables[i].name, i);
         }
     }
+    return index;
+}
+
+config_variable_t *FindInIndex(config_collection_t &collection, const name_index_t &index,
+                               std::string_view name) {
     const auto found = index.positions.find(name);
     return found == index.positions.end() ? nullptr : &collection.variables[found->second];
+}
+
+config_variable_t *FindInCollection(config_collection_t &collection, std::string_view name) {
+    return FindInIndex(collection, IndexOf(collection), name);
 }
 
 constexpr const char *kUtf8ByteOrderMark = "\xEF\xBB\xBF";
@@ -367,6 +386,21 @@ bool IsHexDigit(char c) {
 // when the text holds no number. Hexadecimal values up to 0xffffffff wrap to
 // a 32-bit int, so that what "0x%x" wrote reads back; others are clamped.
 std::optional<int> ParseInteger(const char *text) {
+    // Most values are short plain decimals: read those directly. Nine digits
+    // cannot overflow; a leading zero (octal), a sign, white space or any
+    // other byte takes the general path below.
+    if (text[0] >= '1' && text[0] <= '9') {
+        int value = text[0] - '0';
+        const char *p = text + 1;
+        while (p < text + 9 && *p >= '0' && *p <= '9') {
+            value = value * 10 + (*p++ - '0');
+        }
+        if (*p == '\0') {
+            return value;
+        }
+    } else if (text[0] == '0' && text[1] == '\0') {
+        return 0;
+    }
     const char *start = text;
     int base = 0;
     if (std::strncmp(text, "0x", 2) == 0) {
@@ -612,6 +646,8 @@ void LoadCollection(config_collection_t &collection, const std::string &path,
     std::string value;
     bool first = true;
     int c = EOF;
+    // Loading sets no names, so the index is looked up once.
+    const name_index_t &index = IndexOf(collection);
     for (;;) {
         reader.Take(IsSpace);
         if (reader.Peek() == EOF) {
@@ -649,7 +685,7 @@ void LoadCollection(config_collection_t &collection, const std::string &path,
         // closing quote just like an over-long one.
         const bool ends_early = value.size() < before_zero || c == EOF;
 
-        config_variable_t *variable = FindInCollection(collection, name.c_str());
+        config_variable_t *variable = FindInIndex(collection, index, name);
         if (variable == nullptr || !variable->bound) {
             continue;
         }
