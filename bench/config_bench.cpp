@@ -26,6 +26,7 @@
 #include "config/m_config.h"
 #include "config/m_controls.h"
 #include "setup/mode.h"
+#include "setup/startup.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "setup/keyboard.h"
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
+#include "setup/startup.h"
 #include "tallowmere/tallowmere.h"
 
 #include <SDL.h>

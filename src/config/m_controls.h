@@ -10,6 +10,13 @@
 // under the names key_lookUp, key_lookDown, key_invLeft and key_invRight.
 #pragma once
 
+// What a mouse or joystick button binding holds for no button.
+constexpr int kNoButton = -1;
+// joyb_speed from this value on means "always run", not a button; ticking
+// "Always run" stores kAlwaysRunValue.
+constexpr int kAlwaysRunThreshold = 20;
+constexpr int kAlwaysRunValue = 29;
+
 // Core (every game).
 extern int key_right, key_left, key_up, key_down;
 extern int key_strafeleft, key_straferight;

@@ -7,7 +7,7 @@
 
 #include "gamedata/iwad.h"
 #include "net/net_search.h"
-#include "setup/multiplayer.h"
+#include "setup/launch.h"
 
 namespace {
 

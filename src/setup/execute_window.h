@@ -1,10 +1,13 @@
 // The windows' side of launching the game: the "Test" window action of the
-// control windows, and telling the user when a game could not be started.
+// control windows, the launch that saves the settings and hands over to the
+// game, and telling the user when the settings could not be saved or the
+// game could not be started.
 #pragma once
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "setup/execute.h"
 #include "tallowmere/tallowmere.h"
@@ -12,6 +15,9 @@
 // A line for a message box: text too long for the 80-column screen is cut
 // at the front (where the folders of a path are) and starts with "...".
 std::string FitMessageLine(const std::string &text, size_t width = 70);
+
+// Room for a path in a message box, beside a short heading.
+constexpr size_t kBoxPathWidth = 58;
 
 // A message box as TUI_MessageBox makes, for a text of any length (that one
 // keeps only 255 bytes, too few for two paths and their reasons).
@@ -31,3 +37,19 @@ void TestControls(tui_widget_t *widget, void *user_data);
 // error naming the executable and the reason (GetLaunchError), and in a
 // message box unless -nogui; the exit status is then 1.
 [[noreturn]] void RunGameAndExit(std::unique_ptr<response_file_t> file);
+
+// Saves the settings, shuts the toolkit down and runs the game with these
+// lines ahead of the setup's own arguments in the response file (the main
+// menu's launch gives none). Exits with 0, or 1 when the game could not be
+// run; returns only when the settings could not be saved.
+void LaunchGameWithParameters(const std::vector<std::string> &parameters);
+
+// Tells the user the settings could not be saved, naming each file and why,
+// with what follows from it on a last line. When one of the two files was
+// saved the box says which, and ends with `partial_consequence` instead
+// (null: the same text).
+void ReportSaveFailure(const char *consequence, const char *partial_consequence = nullptr);
+
+// The way out before the program ends or hands over to the game: closes
+// every window, then shuts the toolkit down.
+void CloseWindowsAndShutdown();

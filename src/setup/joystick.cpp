@@ -1,8 +1,7 @@
-// The gamepad and joystick window, its settings, presets and the controller
-// selection.
+// The gamepad and joystick window, its presets and the controller selection.
 //
-// Index: settings; presets and known controllers; ApplyPreset and the
-// controller table lookup; the windows; controller selection.
+// Index: presets and known controllers; ApplyPreset and the controller table
+// lookup; the windows; controller selection.
 #include "setup/joystick.h"
 
 #include <SDL.h>
@@ -18,55 +17,6 @@
 #include "setup/execute_window.h"
 #include "setup/joystick_widgets.h"
 #include "setup/mode.h"
-
-int use_joystick = 0;
-int use_gamepad = 0;
-int gamepad_type = 0;
-config_string_t joystick_guid = std::string();
-int joystick_index = -1;
-int joystick_x_axis = 0, joystick_y_axis = 1, joystick_strafe_axis = -1;
-int joystick_x_invert = 0, joystick_y_invert = 0, joystick_strafe_invert = 0;
-int joystick_look_axis = -1, joystick_look_invert = 0;
-int joystick_x_dead_zone = 33, joystick_y_dead_zone = 33;
-int joystick_strafe_dead_zone = 33, joystick_look_dead_zone = 33;
-int use_analog = 0;
-int joystick_turn_sensitivity = 10, joystick_move_sensitivity = 10;
-int joystick_look_sensitivity = 10;
-int joystick_physical_buttons[kNumVirtualButtons] = {0, 1,  2,  3,  4,  5,  6,  7, 8,
-                                                     9, 10, 11, 12, 13, 14, 15, 16};
-
-void BindGamepadSettings() {
-    M_BindInt("use_joystick", &use_joystick);
-    M_BindInt("use_gamepad", &use_gamepad);
-    M_BindInt("gamepad_type", &gamepad_type);
-    M_BindString("joystick_guid", &joystick_guid);
-    M_BindInt("joystick_index", &joystick_index);
-
-    M_BindInt("joystick_x_axis", &joystick_x_axis);
-    M_BindInt("joystick_y_axis", &joystick_y_axis);
-    M_BindInt("joystick_strafe_axis", &joystick_strafe_axis);
-    M_BindInt("joystick_x_invert", &joystick_x_invert);
-    M_BindInt("joystick_y_invert", &joystick_y_invert);
-    M_BindInt("joystick_strafe_invert", &joystick_strafe_invert);
-    M_BindInt("joystick_look_axis", &joystick_look_axis);
-    M_BindInt("joystick_look_invert", &joystick_look_invert);
-
-    M_BindInt("joystick_x_dead_zone", &joystick_x_dead_zone);
-    M_BindInt("joystick_y_dead_zone", &joystick_y_dead_zone);
-    M_BindInt("joystick_strafe_dead_zone", &joystick_strafe_dead_zone);
-    M_BindInt("joystick_look_dead_zone", &joystick_look_dead_zone);
-
-    M_BindInt("use_analog", &use_analog);
-    M_BindInt("joystick_turn_sensitivity", &joystick_turn_sensitivity);
-    M_BindInt("joystick_move_sensitivity", &joystick_move_sensitivity);
-    M_BindInt("joystick_look_sensitivity", &joystick_look_sensitivity);
-
-    for (int i = 0; i < kNumVirtualButtons; ++i) {
-        char name[32];
-        M_FormatString(name, sizeof(name), "joystick_physical_button%i", i);
-        M_BindInt(name, &joystick_physical_buttons[i]);
-    }
-}
 
 // ---------------------------------------------------------------- presets
 
@@ -381,7 +331,7 @@ bool NameMatches(const char *pattern, const char *name) {
 void ApplyPreset(const config_preset_t *preset) {
     int next_virtual = 0;
     for (const config_preset_t *entry = preset; entry->name != nullptr; ++entry) {
-        if (std::strcmp(entry->name, "joyb_speed") == 0 && joyb_speed >= kAlwaysRunButton) {
+        if (std::strcmp(entry->name, "joyb_speed") == 0 && joyb_speed >= kAlwaysRunThreshold) {
             continue; // always run stays on
         }
         char value[16];
@@ -445,11 +395,6 @@ int selection_button = -1;
 tui_button_t *controller_button = nullptr;
 axis_binding_widget_t *forward_axis_widget = nullptr;
 axis_binding_widget_t *turn_axis_widget = nullptr;
-
-// The games that show the look axis, the jump button and the extra buttons.
-constexpr int kLookGames = kRavenMissionMask | kStrifeMissionMask;
-constexpr int kJumpGames = kHexenMissionMask | kStrifeMissionMask;
-constexpr int kInventoryGames = kRavenMissionMask;
 
 void StartJoystickSubsystem() {
     if (joystick_subsystem_started == 0 && SDL_InitSubSystem(SDL_INIT_JOYSTICK) == 0) {
@@ -615,7 +560,7 @@ void OpenAnalogSettingsWindow(tui_widget_t *, void *) {
         TUI_CreateLabel("Turn"),
         TUI_CreateSpinControl(&joystick_turn_sensitivity, kSensitivityMin, kSensitivityMax),
         nullptr);
-    if (CurrentGameIn(kLookGames)) {
+    if (CurrentGameIn(kNotDoomGames)) {
         TUI_AppendWidgets(
             window, TUI_CreateLabel("Look"),
             TUI_CreateSpinControl(&joystick_look_sensitivity, kSensitivityMin, kSensitivityMax),
@@ -655,7 +600,7 @@ void OpenGamepadWindow(tui_widget_t *, void *) {
     AddAxisRow(window, "Forward/backward", forward_axis_widget);
     AddAxisRow(window, "Turn left/right", turn_axis_widget);
     AddAxisRow(window, "Strafe left/right", strafe);
-    if (CurrentGameIn(kLookGames)) {
+    if (CurrentGameIn(kNotDoomGames)) {
         AddAxisRow(window, "Look up/down",
                    CreateAxisBindingWidget(&joystick_look_axis, &joystick_look_invert,
                                            &joystick_look_dead_zone, AXIS_VERTICAL));
@@ -678,7 +623,7 @@ void OpenGamepadWindow(tui_widget_t *, void *) {
     AddButton(window, "Strafe", &joyb_strafe);
     AddButton(window, "Next weapon", &joyb_nextweapon);
     // Always run (joyb_speed 20 and above) has no button to show.
-    if (joyb_speed < kAlwaysRunButton) {
+    if (joyb_speed < kAlwaysRunThreshold) {
         AddButton(window, "Run", &joyb_speed);
     }
     if (CurrentGameIn(kJumpGames)) {
@@ -686,7 +631,7 @@ void OpenGamepadWindow(tui_widget_t *, void *) {
     }
     AddButton(window, "Activate menu", &joyb_menu_activate);
     AddButton(window, "Toggle Automap", &joyb_toggle_automap);
-    if (CurrentGameIn(kInventoryGames)) {
+    if (CurrentGameIn(kRavenGames)) {
         TUI_AppendWidgets(
             window,
             TUI_CreateButtonWithAction("More controls...", OpenExtraPadButtonsWindow, nullptr),

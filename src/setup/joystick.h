@@ -1,9 +1,7 @@
-// The "Gamepad/Joystick configuration" window and its settings: the
-// controller in use, its axes, dead zones, sensitivities and the
-// virtual-to-physical button map (the joyb_ bindings themselves are in
-// config/m_controls.h); choosing a controller by a button press, with the
-// presets of known models and of SDL game controllers; the analog settings
-// and extra buttons windows.
+// The "Gamepad/Joystick configuration" window: choosing a controller by a
+// button press, with the presets of known models and of SDL game
+// controllers; the analog settings and extra buttons windows. The settings
+// they edit are in joystick_settings.h.
 //
 // The window works in gamepad mode (use_gamepad 1: an SDL game controller,
 // axes and buttons as SDL's game-controller ones) or joystick mode (raw axes,
@@ -11,35 +9,11 @@
 // only while a selection, calibration or capture runs.
 #pragma once
 
-#include "config/m_config.h"
+#include "setup/joystick_settings.h"
 #include "tallowmere/tallowmere.h"
 
 // No SDL.h here: on Windows it renames main in every file that includes it.
 union SDL_Event;
-
-constexpr int kNumVirtualButtons = 17;
-// joyb_speed from here on means "always run", not a button.
-constexpr int kAlwaysRunButton = 20;
-
-extern int use_joystick;
-extern int use_gamepad;
-extern int gamepad_type;
-extern config_string_t joystick_guid;
-extern int joystick_index;
-extern int joystick_x_axis, joystick_y_axis, joystick_strafe_axis;
-extern int joystick_x_invert, joystick_y_invert, joystick_strafe_invert;
-extern int joystick_look_axis, joystick_look_invert;
-extern int joystick_x_dead_zone, joystick_y_dead_zone;
-extern int joystick_strafe_dead_zone, joystick_look_dead_zone;
-extern int use_analog;
-extern int joystick_turn_sensitivity, joystick_move_sensitivity;
-extern int joystick_look_sensitivity;
-// Element n is joystick_physical_button<n>: the physical button of virtual
-// button n.
-extern int joystick_physical_buttons[kNumVirtualButtons];
-
-// Binds the gamepad and joystick settings (every game).
-void BindGamepadSettings();
 
 // One setting of a preset; a preset ends with a null name.
 struct config_preset_t {

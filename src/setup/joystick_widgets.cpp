@@ -10,7 +10,7 @@
 #include "base/i_system.h"
 #include "config/m_controls.h"
 #include "setup/binding_widget.h"
-#include "setup/joystick.h"
+#include "setup/joystick_settings.h"
 
 int *const virtual_button_vars[kNumVirtualButtons] = {
     &joyb_fire,           &joyb_use,         &joyb_strafe,     &joyb_speed,    &joyb_strafeleft,
@@ -21,9 +21,9 @@ int *const virtual_button_vars[kNumVirtualButtons] = {
 
 namespace {
 
-// What Backspace and Delete leave in an axis or a button binding.
+// What Backspace and Delete leave in an axis binding (kNoButton in a button
+// binding).
 constexpr int kNoAxis = -1;
-constexpr int kNoButton = -1;
 
 constexpr int kAxisWidgetWidth = 20;
 constexpr int kAxisTextBytes = 21;
@@ -574,7 +574,7 @@ void CanonicaliseVirtualButtons() {
     for (int i = 0; i < kNumVirtualButtons; ++i) {
         int *variable = virtual_button_vars[i];
         const int value = *variable;
-        if (value < 0 || (variable == &joyb_speed && value >= kAlwaysRunButton)) {
+        if (value < 0 || (variable == &joyb_speed && value >= kAlwaysRunThreshold)) {
             physical[i] = i;
             continue;
         }

@@ -231,14 +231,6 @@ void ClearDuplicateKeys(tui_widget_t *, void *user_data) {
 
 namespace {
 
-// Which games show a row or a section (short names for the lists below).
-constexpr int kRaven = kRavenMissionMask;
-constexpr int kNotDoom = kRaven | kStrifeMissionMask;
-constexpr int kAllGames = kEveryGameMask;
-constexpr int kHeretic = kHereticMissionMask;
-constexpr int kHexen = kHexenMissionMask;
-constexpr int kStrife = kStrifeMissionMask;
-
 // A window's list: a section heading (variable null) or a labelled key row,
 // each shown for the games it names.
 struct key_list_entry_t {
@@ -252,51 +244,51 @@ constexpr key_list_entry_t Section(int games, const char *name) {
 }
 
 const key_list_entry_t extra_keys_list[] = {
-    Section(kNotDoom, "View"),
-    {kNotDoom, "Look up", &key_lookup},
-    {kNotDoom, "Look down", &key_lookdown},
-    {kNotDoom, "Center view", &key_lookcenter},
+    Section(kNotDoomGames, "View"),
+    {kNotDoomGames, "Look up", &key_lookup},
+    {kNotDoomGames, "Look down", &key_lookdown},
+    {kNotDoomGames, "Center view", &key_lookcenter},
 
-    Section(kRaven, "Flying"),
-    {kRaven, "Fly up", &key_flyup},
-    {kRaven, "Fly down", &key_flydown},
-    {kRaven, "Fly center", &key_flycenter},
+    Section(kRavenGames, "Flying"),
+    {kRavenGames, "Fly up", &key_flyup},
+    {kRavenGames, "Fly down", &key_flydown},
+    {kRavenGames, "Fly center", &key_flycenter},
 
-    Section(kNotDoom, "Inventory"),
-    {kNotDoom, "Inventory left", &key_invleft},
-    {kNotDoom, "Inventory right", &key_invright},
-    {kStrife, "Home", &key_invHome},
-    {kStrife, "End", &key_invEnd},
-    {kStrife, "Query", &key_invquery},
-    {kStrife, "Drop", &key_invDrop},
-    {kStrife, "Show weapons", &key_invPop},
-    {kStrife, "Show mission", &key_mission},
-    {kStrife, "Show keys", &key_invKey},
-    {kStrife, "Use", &key_invUse},
-    {kStrife, "Use health", &key_useHealth},
-    {kRaven, "Use artifact", &key_useartifact},
+    Section(kNotDoomGames, "Inventory"),
+    {kNotDoomGames, "Inventory left", &key_invleft},
+    {kNotDoomGames, "Inventory right", &key_invright},
+    {kStrifeGames, "Home", &key_invHome},
+    {kStrifeGames, "End", &key_invEnd},
+    {kStrifeGames, "Query", &key_invquery},
+    {kStrifeGames, "Drop", &key_invDrop},
+    {kStrifeGames, "Show weapons", &key_invPop},
+    {kStrifeGames, "Show mission", &key_mission},
+    {kStrifeGames, "Show keys", &key_invKey},
+    {kStrifeGames, "Use", &key_invUse},
+    {kStrifeGames, "Use health", &key_useHealth},
+    {kRavenGames, "Use artifact", &key_useartifact},
 
-    Section(kHeretic, "Artifacts"),
-    {kHeretic, "Quartz Flask", &key_arti_quartz},
-    {kHeretic, "Mystic Urn", &key_arti_urn},
-    {kHeretic, "Timebomb", &key_arti_bomb},
-    {kHeretic, "Tome of Power", &key_arti_tome},
-    {kHeretic, "Ring of Invincibility ", &key_arti_ring},
-    {kHeretic, "Chaos Device", &key_arti_chaosdevice},
-    {kHeretic, "Shadowsphere", &key_arti_shadowsphere},
-    {kHeretic, "Wings of Wrath", &key_arti_wings},
-    {kHeretic, "Torch", &key_arti_torch},
-    {kHeretic, "Morph Ovum", &key_arti_morph},
+    Section(kHereticGames, "Artifacts"),
+    {kHereticGames, "Quartz Flask", &key_arti_quartz},
+    {kHereticGames, "Mystic Urn", &key_arti_urn},
+    {kHereticGames, "Timebomb", &key_arti_bomb},
+    {kHereticGames, "Tome of Power", &key_arti_tome},
+    {kHereticGames, "Ring of Invincibility ", &key_arti_ring},
+    {kHereticGames, "Chaos Device", &key_arti_chaosdevice},
+    {kHereticGames, "Shadowsphere", &key_arti_shadowsphere},
+    {kHereticGames, "Wings of Wrath", &key_arti_wings},
+    {kHereticGames, "Torch", &key_arti_torch},
+    {kHereticGames, "Morph Ovum", &key_arti_morph},
 
-    Section(kHexen, "Artifacts"),
-    {kHexen, "One of each", &key_arti_all},
-    {kHexen, "Quartz Flask", &key_arti_health},
-    {kHexen, "Flechette", &key_arti_poisonbag},
-    {kHexen, "Disc of Repulsion", &key_arti_blastradius},
-    {kHexen, "Chaos Device", &key_arti_teleport},
-    {kHexen, "Banishment Device", &key_arti_teleportother},
-    {kHexen, "Porkalator", &key_arti_egg},
-    {kHexen, "Icon of the Defender", &key_arti_invulnerability},
+    Section(kHexenGames, "Artifacts"),
+    {kHexenGames, "One of each", &key_arti_all},
+    {kHexenGames, "Quartz Flask", &key_arti_health},
+    {kHexenGames, "Flechette", &key_arti_poisonbag},
+    {kHexenGames, "Disc of Repulsion", &key_arti_blastradius},
+    {kHexenGames, "Chaos Device", &key_arti_teleport},
+    {kHexenGames, "Banishment Device", &key_arti_teleportother},
+    {kHexenGames, "Porkalator", &key_arti_egg},
+    {kHexenGames, "Icon of the Defender", &key_arti_invulnerability},
 
     Section(kAllGames, "Weapons"),
     {kAllGames, "Weapon 1", &key_weapon1},
@@ -313,7 +305,7 @@ const key_list_entry_t extra_keys_list[] = {
 
 // Strife saves no message keys, so it shows no "Multiplayer" section: an
 // editor for values that are never written would mislead.
-constexpr int kChatGames = kDoomMissionMask | kRaven;
+constexpr int kChatGames = kDoomGames | kRavenGames;
 
 const key_list_entry_t other_keys_list[] = {
     Section(kAllGames, "Menu navigation"),
@@ -367,10 +359,10 @@ const key_list_entry_t other_keys_list[] = {
     {kChatGames, "- to player 2", &multi_msg_player_keys[1]},
     {kChatGames, "- to player 3", &multi_msg_player_keys[2]},
     {kChatGames, "- to player 4", &multi_msg_player_keys[3]},
-    {kHexen, "- to player 5", &multi_msg_player_keys[4]},
-    {kHexen, "- to player 6", &multi_msg_player_keys[5]},
-    {kHexen, "- to player 7", &multi_msg_player_keys[6]},
-    {kHexen, "- to player 8", &multi_msg_player_keys[7]},
+    {kHexenGames, "- to player 5", &multi_msg_player_keys[4]},
+    {kHexenGames, "- to player 6", &multi_msg_player_keys[5]},
+    {kHexenGames, "- to player 7", &multi_msg_player_keys[6]},
+    {kHexenGames, "- to player 8", &multi_msg_player_keys[7]},
 };
 
 // A key widget whose captures clear the duplicates of its group.
@@ -424,8 +416,6 @@ constexpr int kKeyListRows = 13;
 
 // ---------------------------------------------------------------- always run
 
-constexpr int kAlwaysRunThreshold = 20; // joyb_speed from here on: always run
-constexpr int kAlwaysRunValue = 29;
 constexpr int kDefaultRunButton = 2;
 
 int always_run;
@@ -456,7 +446,7 @@ void OpenKeyboardWindow(tui_widget_t *, void *) {
     AddKeyPair(window, "Move Backward", &key_down, "Strafe Right", &key_straferight);
     AddKeyPair(window, "Turn Left", &key_left, "Run", &key_speed);
     AddKeyPair(window, "Turn Right", &key_right, "Strafe On", &key_strafe);
-    if (CurrentGameIn(kHexen | kStrife)) {
+    if (CurrentGameIn(kHexenGames | kStrifeGames)) {
         AddKeyRow(window, "Jump", &key_jump);
     }
 
@@ -487,7 +477,7 @@ void OpenExtraKeysWindow(tui_widget_t *, void *) {
     TUI_SetColumnWidths(table, 21, 9);
     AddKeyList(table, extra_keys_list);
     // Doom's list (the weapons) fits on the screen as it is.
-    if (!CurrentGameIn(kDoomMissionMask)) {
+    if (!CurrentGameIn(kDoomGames)) {
         TUI_AppendWidget(window, TUI_CreateScrollPane(0, kKeyListRows, table));
     } else {
         TUI_AppendWidget(window, table);

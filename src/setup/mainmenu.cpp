@@ -113,50 +113,6 @@ const char *LaunchButtonLabel(int mission) {
 
 // ---------------------------------------------------------------- quitting
 
-// Room for a path after "Not saved: " in a message box.
-constexpr size_t kBoxPathWidth = 58;
-
-} // namespace
-
-// Saving failed: a file not saved keeps its old content, so the user stays
-// to choose again rather than losing the changes without a word. When one
-// file was written, the box says which, so "No" is not taken to leave both
-// files as they were.
-void ReportSaveFailure(const char *consequence, const char *partial_consequence) {
-    if (partial_consequence == nullptr) {
-        partial_consequence = consequence;
-    }
-    const config_save_report_t &report = M_GetSaveReport();
-    std::string text;
-    if (report.main.saved != report.extra.saved) {
-        const config_file_save_t &saved = report.main.saved ? report.main : report.extra;
-        const config_file_save_t &failed = report.main.saved ? report.extra : report.main;
-        text = "Only part of the settings could be saved.\n\nSaved:     " +
-               FitMessageLine(saved.path, kBoxPathWidth) +
-               "\nNot saved: " + FitMessageLine(failed.path, kBoxPathWidth) + "\n           " +
-               FitMessageLine(failed.reason, kBoxPathWidth) + "\n\n" + partial_consequence;
-        OpenMessageWindow("Settings partly saved", text);
-        return;
-    }
-    text = "The settings could not be saved.\n";
-    for (const config_file_save_t *file : {&report.main, &report.extra}) {
-        text += "\n" + FitMessageLine(file->path, kBoxPathWidth) + "\n  " +
-                FitMessageLine(file->reason, kBoxPathWidth);
-    }
-    text += "\n\n";
-    text += consequence;
-    OpenMessageWindow("Settings not saved", text);
-}
-
-// The way out: the windows go first (this runs inside one of their buttons,
-// and never returns to it), then the toolkit.
-void CloseWindowsAndShutdown() {
-    TUI_CloseAllWindows();
-    TUI_Shutdown();
-}
-
-namespace {
-
 // A settings file that is there but could not be read: the window would
 // otherwise show the defaults as if they were the user's settings.
 void ReportUnreadableSettings() {
@@ -232,7 +188,7 @@ void ApplyKeySequenceSettings() {
     mouseb_prevweapon = 4;
     mouseb_nextweapon = 3;
     snd_musicdevice = 3; // OPL
-    joyb_speed = 29;
+    joyb_speed = kAlwaysRunValue;
     vanilla_savegame_limit = 0;
     vanilla_keyboard_mapping = 0;
     vanilla_demo_limit = 0;
@@ -308,23 +264,6 @@ void OpenQuitConfirmation(tui_widget_t *, void *) {
 
 void LaunchGame(tui_widget_t *, void *) {
     LaunchGameWithParameters({});
-}
-
-void LaunchGameWithParameters(const std::vector<std::string> &parameters) {
-    // The game reads the files we write; starting it on the old ones would
-    // lose the user's changes without a word.
-    if (!M_SaveConfig()) {
-        ReportSaveFailure("The game was not started.");
-        return;
-    }
-    CloseWindowsAndShutdown();
-
-    std::unique_ptr<response_file_t> file = OpenResponseFile();
-    for (const std::string &parameter : parameters) {
-        WriteResponseLine(file.get(), "%s", parameter.c_str());
-    }
-    WriteSetupArguments(file.get());
-    RunGameAndExit(std::move(file));
 }
 
 int MainMenuKeyListener(tui_window_t *, int key, void *) {

@@ -29,20 +29,6 @@ void OpenQuitConfirmation(tui_widget_t *widget, void *user_data);
 // setup's own arguments; exits with 0, or 1 when the game could not be run.
 void LaunchGame(tui_widget_t *widget, void *user_data);
 
-// The same with these lines ahead of the setup's own arguments in the
-// response file; returns only when the settings could not be saved.
-void LaunchGameWithParameters(const std::vector<std::string> &parameters);
-
-// Tells the user the settings could not be saved, naming each file and why,
-// with what follows from it on a last line. When one of the two files was
-// saved the box says which, and ends with `partial_consequence` instead
-// (null: the same text).
-void ReportSaveFailure(const char *consequence, const char *partial_consequence = nullptr);
-
-// The way out before the program ends or hands over to the game: closes
-// every window, then shuts the toolkit down.
-void CloseWindowsAndShutdown();
-
 // The main menu's key listener: follows the hidden key sequence and never
 // consumes a key except the last one of the sequence.
 int MainMenuKeyListener(tui_window_t *window, int key, void *user_data);

@@ -1,4 +1,4 @@
-// The game being configured and the start-up that prepares its settings.
+// The game being configured: the table, the choice, and what the windows read.
 #include "setup/mode.h"
 
 #include <cstring>
@@ -7,15 +7,7 @@
 #include "base/m_argv.h"
 #include "base/m_misc.h"
 #include "config/m_config.h"
-#include "config/m_controls.h"
 #include "platform/platform.h"
-#include "setup/compatibility.h"
-#include "setup/display.h"
-#include "setup/joystick.h"
-#include "setup/keyboard.h"
-#include "setup/mouse.h"
-#include "setup/multiplayer.h"
-#include "setup/sound.h"
 
 #if defined(_WIN32)
 #define QV_EXE_SUFFIX ".exe"
@@ -40,57 +32,15 @@ bool CurrentGameIn(int missions) {
     return (MissionBit(current_mission) & missions) != 0;
 }
 
-int detaillevel = 0;
-int show_messages = 1;
-int screen_size = 9;
-config_string_t savedir;
-config_string_t back_flat = std::string("F_PAVE01");
-config_string_t nickname;
-int comport = 0;
-
 namespace {
 
 constexpr const char *kSetupTitleTemplate = "Quillvane Doom Setup ver 3.1.0";
-constexpr int kStrifeScreenSize = 10;
 
 const char *game_title = "Doom";
 std::string game_executable = std::string("quillvane-doom") + QV_EXE_SUFFIX;
 std::vector<const iwad_entry_t *> game_iwads;
 
 game_chooser_t game_chooser = nullptr;
-void (*main_menu_opener)() = nullptr;
-
-// The extra variables each game keeps besides the window settings.
-void BindGameVariables() {
-    switch (current_mission) {
-    case MISSION_DOOM:
-        M_BindInt("detaillevel", &detaillevel);
-        M_BindInt("show_messages", &show_messages);
-        break;
-    case MISSION_HEXEN:
-        M_BindString("savedir", &savedir);
-        M_BindInt("messageson", &show_messages);
-        savedir = M_SaveGameDirFor("hexen.wad");
-        if (savedir->empty()) {
-            savedir = std::string("hexndata") + DIR_SEPARATOR_S;
-        }
-        break;
-    case MISSION_STRIFE:
-        screen_size = kStrifeScreenSize;
-        M_BindString("back_flat", &back_flat);
-        M_BindString("nickname", &nickname);
-        M_BindInt("screensize", &screen_size);
-        M_BindInt("comport", &comport);
-        break;
-    default:
-        break;
-    }
-
-    if (current_mission == MISSION_DOOM || current_mission == MISSION_HERETIC ||
-        current_mission == MISSION_HEXEN) {
-        M_BindInt("screenblocks", &screen_size);
-    }
-}
 
 // SetGame with the game's installed IWADs already searched for.
 void UseGame(const game_entry_t *game, std::vector<const iwad_entry_t *> iwads) {
@@ -109,10 +59,6 @@ void SetGame(const game_entry_t *game) {
 
 void SetGameChooser(game_chooser_t chooser) {
     game_chooser = chooser;
-}
-
-void SetMainMenuOpener(void (*opener)()) {
-    main_menu_opener = opener;
 }
 
 const game_entry_t *GameFromCommandLine() {
@@ -167,48 +113,6 @@ void SelectGame(void (*continuation)()) {
     // The search just made stands: the first installed game's IWADs, or none.
     UseGame(installed.empty() ? &game_table[0] : installed[0], std::move(first_iwads));
     continuation();
-}
-
-void BindAllVariables() {
-    CTL_RegisterCore();
-    CTL_RegisterWeapons();
-    CTL_RegisterAutomap();
-    CTL_RegisterMenu();
-
-    if (current_mission == MISSION_HERETIC || current_mission == MISSION_HEXEN) {
-        CTL_RegisterHereticHexen();
-    }
-    if (current_mission == MISSION_HEXEN) {
-        CTL_RegisterHexen();
-    }
-    if (current_mission == MISSION_STRIFE) {
-        CTL_RegisterStrife();
-    }
-
-    BindCompatibilitySettings();
-    BindDisplaySettings();
-    BindGamepadSettings();
-    BindKeyboardSettings();
-    BindMouseSettings();
-    BindSoundSettings();
-
-    BindGameVariables();
-
-    BindMultiplayerVariables();
-}
-
-void StartSetupForGame() {
-    // The desktop title (GetSetupTitle) is set by the main menu's opener,
-    // which needs the toolkit.
-    M_ChooseConfigDir();
-    BindAllVariables();
-    SetDefaultChatMacros();
-    SetDefaultPlayerName();
-    M_LoadConfig();
-    M_SetMusicPackDir();
-    if (main_menu_opener != nullptr) {
-        main_menu_opener();
-    }
 }
 
 const char *GetGameTitle() {

@@ -1,12 +1,12 @@
 // The game being configured: the table of the four games, choosing one (from
-// -game, from the program's own name, or by asking), and the start-up that
-// binds every variable of that game and loads its two configuration files.
+// -game, from the program's own name, or by asking), and what the windows
+// read about it. It sits below every window; the start-up that binds their
+// settings is startup.h, above them.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "config/m_config.h"
 #include "gamedata/iwad.h"
 
 struct game_entry_t {
@@ -28,8 +28,16 @@ extern int current_mission;
 // True when the current game is among `missions`, a set of MissionBit values
 // (gamedata/game_mode.h): what decides which rows a window shows.
 bool CurrentGameIn(int missions);
-constexpr int kRavenMissionMask = kHereticMissionMask | kHexenMissionMask;
-constexpr int kEveryGameMask = kDoomMissionMask | kRavenMissionMask | kStrifeMissionMask;
+
+// The sets the windows' tables name, for the rows each game shows.
+constexpr int kDoomGames = kDoomMissionMask; // Doom and the games built on its IWADs
+constexpr int kHereticGames = kHereticMissionMask;
+constexpr int kHexenGames = kHexenMissionMask;
+constexpr int kStrifeGames = kStrifeMissionMask;
+constexpr int kRavenGames = kHereticGames | kHexenGames;  // flying, artifacts
+constexpr int kNotDoomGames = kRavenGames | kStrifeGames; // looking up and down, inventory
+constexpr int kJumpGames = kHexenGames | kStrifeGames;
+constexpr int kAllGames = kDoomGames | kNotDoomGames;
 
 // Makes the entry the current game: its IWAD list, mission, executable and
 // title, and hands its two file names to the configuration store.
@@ -50,27 +58,6 @@ void SelectGame(void (*continuation)());
 // The entry the -game parameter or the program's name picks, or null when
 // neither does; an unknown -game value is the fatal error as above.
 const game_entry_t *GameFromCommandLine();
-
-// Binds every variable of the current game, gives the chat macros and player
-// name their defaults, loads both files and prepares the music-pack folder;
-// then opens the main menu through the hook below.
-void StartSetupForGame();
-
-// Called at the end of StartSetupForGame; the main menu installs itself here.
-void SetMainMenuOpener(void (*opener)());
-
-// Every configuration routine of the current game, in the order its files
-// expect: control groups, window settings, the game's extras, multiplayer.
-void BindAllVariables();
-
-// The game's extra variables bound by the start-up itself.
-extern int detaillevel;
-extern int show_messages; // also Hexen's messageson
-extern int screen_size;   // screenblocks, or Strife's screensize
-extern config_string_t savedir;
-extern config_string_t back_flat;
-extern config_string_t nickname;
-extern int comport;
 
 // "Doom" until a game is set.
 const char *GetGameTitle();

@@ -40,7 +40,6 @@ constexpr const char *kMouseHelpPage = "setup-mouse";
 // Bound values: 0 left, 1 right, 2 middle, 3 and 4 the wheel, then further
 // buttons; the toolkit's mouse codes are these plus TUI_MOUSE_BASE.
 constexpr int kFirstNumberedButton = 5;
-constexpr int kNoButton = -1;
 
 void MouseWidgetSize(tui_widget_t *widget) {
     widget->w = kMouseWidgetWidth;
@@ -131,10 +130,6 @@ mouse_binding_widget_t *MouseWidget(int *variable) {
     return widget;
 }
 
-constexpr int kAllGames = kEveryGameMask;
-constexpr int kRaven = kRavenMissionMask;
-constexpr int kJumpGames = kHexenMissionMask | kStrifeMissionMask;
-
 struct mouse_button_row_t {
     const char *label;
     int *variable;
@@ -150,9 +145,9 @@ const mouse_button_row_t extra_mouse_buttons[] = {
     {"Strafe on", &mouseb_strafe, kAllGames},
     {"Next weapon", &mouseb_nextweapon, kAllGames},
     {"Run", &mouseb_speed, kAllGames},
-    {"Inventory left", &mouseb_invleft, kRaven},
-    {"Inventory right", &mouseb_invright, kRaven},
-    {"Use artifact", &mouseb_useartifact, kRaven},
+    {"Inventory left", &mouseb_invleft, kRavenGames},
+    {"Inventory right", &mouseb_invright, kRavenGames},
+    {"Use artifact", &mouseb_useartifact, kRavenGames},
     {"Jump", &mouseb_jump, kJumpGames},
 };
 

@@ -12,6 +12,7 @@
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
 #include "setup/setup_icon.h"
+#include "setup/startup.h"
 #include "tallowmere/tallowmere.h"
 
 namespace {

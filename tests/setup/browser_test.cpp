@@ -19,6 +19,7 @@
 #include "net/net_search.h"
 #include "net/net_test_support.h"
 #include "setup/browser.h"
+#include "setup/launch.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
 #include "setup_test_support.h"

@@ -16,6 +16,7 @@
 #include "setup/joystick_widgets.h"
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
+#include "setup/startup.h"
 #include "setup_test_support.h"
 #include "ui_test_support.h"
 

@@ -19,6 +19,7 @@
 #include "setup/mode.h"
 #include "setup/mouse.h"
 #include "setup/sound.h"
+#include "setup/startup.h"
 #include "setup_test_support.h"
 #include "ui_test_support.h"
 

@@ -11,9 +11,11 @@
 #include "gamedata/game_mode.h"
 #include "gamedata/iwad.h"
 #include "harness/tui_harness.h"
+#include "setup/launch.h"
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
+#include "setup/startup.h"
 #include "setup_test_support.h"
 #include "ui_test_support.h"
 

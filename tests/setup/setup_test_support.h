@@ -19,6 +19,7 @@
 #include "base/m_argv.h"
 #include "gamedata/iwad.h"
 #include "setup/execute.h"
+#include "setup/launch.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
 #include "support/test_scope.h"

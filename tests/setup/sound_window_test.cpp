@@ -14,6 +14,7 @@
 #include "platform/platform_midi.h"
 #include "setup/mode.h"
 #include "setup/sound.h"
+#include "setup/startup.h"
 #include "setup_test_support.h"
 #include "ui_test_support.h"
 

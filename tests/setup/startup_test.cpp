@@ -9,6 +9,7 @@
 #include "gamedata/iwad.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
+#include "setup/startup.h"
 #include "setup_test_support.h"
 
 namespace {
