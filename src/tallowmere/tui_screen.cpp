@@ -35,6 +35,10 @@ constexpr int kLargeFontDPI = 144;
 // The smallest display that takes more than the small font.
 constexpr int kMinNormalDisplayW = 640;
 constexpr int kMinNormalDisplayH = 480;
+// With no density known at all, a display this large takes the large font:
+// the normal one would fill a sixth of its width or less.
+constexpr int kLargeDisplayW = 2560;
+constexpr int kLargeDisplayH = 1600;
 // The smallest high-DPI output that takes the large font.
 constexpr int kLargeOutputW = 1280;
 constexpr int kLargeOutputH = 800;
@@ -243,7 +247,10 @@ const tui_font_t *TUI_ChooseFont(const char *override_name, int display_w, int d
     if (display_w < kMinNormalDisplayW || display_h < kMinNormalDisplayH) {
         return &kFonts[kFontSmall];
     }
-    if (dpi != nullptr && *dpi >= kLargeFontDPI) {
+    if (dpi != nullptr) {
+        return &kFonts[*dpi >= kLargeFontDPI ? kFontLarge : kFontNormalHighDPI];
+    }
+    if (display_w >= kLargeDisplayW && display_h >= kLargeDisplayH) {
         return &kFonts[kFontLarge];
     }
     return &kFonts[kFontNormalHighDPI];

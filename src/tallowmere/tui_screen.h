@@ -65,7 +65,8 @@ const tui_font_t *TUI_GetFontTable(int *count);
 
 // The font start-up picks: override_name when it names a font exactly, else
 // "small" for a display under 640 x 480, else "large" at 144 dpi or more, else
-// "normal-highdpi" (also when dpi is null: the density is unknown).
+// "normal-highdpi". With dpi null (the density is unknown), a display of at
+// least 2560 x 1600 gets "large" and a smaller one "normal-highdpi".
 const tui_font_t *TUI_ChooseFont(const char *override_name, int display_w, int display_h,
                                  const int *dpi);
 

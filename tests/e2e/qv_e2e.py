@@ -211,11 +211,11 @@ def wait_file(path, timeout=DEADLINE):
 class Xvfb:
     """A private X server on a display number it picks itself."""
 
-    def __init__(self):
+    def __init__(self, screen="1280x1024x24", dpi=None):
         read_fd, write_fd = os.pipe()
         self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24",
-             "-nolisten", "tcp", "-noreset"],
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
+             *(["-dpi", str(dpi)] if dpi else []), "-nolisten", "tcp", "-noreset"],
             pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_fd)
         data = b""
@@ -266,7 +266,12 @@ class SessionTestCase(unittest.TestCase):
 class Session:
     """One run of the setup program with a private home and X server."""
 
-    def __init__(self, args=(), iwads=(), binary=None, program_name=None):
+    def __init__(self, args=(), iwads=(), binary=None, program_name=None,
+                 screen="1280x1024x24", dpi=None, resources=None, font="normal"):
+        """`screen` and `dpi` are the X server's; `resources` is X resource
+        text loaded with xrdb before the program starts, as a desktop
+        session does; `font` is TALLOWMERE_FONT (None leaves the choice to
+        the program)."""
         self.root = tempfile.mkdtemp(prefix="qv-e2e-")
         self.home = os.path.join(self.root, "home")
         self.data_home = os.path.join(self.home, ".local", "share")
@@ -285,6 +290,10 @@ class Session:
         self.binary = binary or BINARY
         self.args = list(args)
         self.program_name = program_name
+        self.screen = screen
+        self.dpi = dpi
+        self.resources = resources
+        self.font = font
         self.xvfb = None
         self.proc = None
         self.window = None
@@ -309,8 +318,9 @@ class Session:
             "DISPLAY": self.xvfb.display,
             "SDL_VIDEODRIVER": "x11",
             "SDL_AUDIODRIVER": "dummy",
-            "TALLOWMERE_FONT": "normal",
         }
+        if self.font is not None:
+            env["TALLOWMERE_FONT"] = self.font
         # The caller's locale and a sanitizer build's options reach the
         # binary under test, so the suite can run it under either locale.
         for name in ("LANG", "LANGUAGE", "LC_ALL", "LC_CTYPE", "LC_MESSAGES",
@@ -324,7 +334,11 @@ class Session:
         return env
 
     def start(self):
-        self.xvfb = Xvfb()
+        self.xvfb = Xvfb(self.screen, self.dpi)
+        if self.resources is not None:
+            # No C preprocessor: the text is loaded as it is.
+            subprocess.run(["xrdb", "-nocpp", "-load", "-"], input=self.resources.encode(),
+                           check=True, env=x_env(self.xvfb.display))
         argv0 = self.program_name or self.binary
         self.stdout = open(os.path.join(self.root, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.root, "stderr.txt"), "wb")

@@ -69,6 +69,13 @@ TEST(ScreenInitTest, AutomaticChoiceFromDisplay) {
         {nullptr, 640, 480, 143, "normal-highdpi"},
         {nullptr, 1920, 1080, 144, "large"},
         {nullptr, 1920, 1080, -1, "normal-highdpi"}, // density unknown
+        // Unknown density on a large display: the normal font would be tiny.
+        {nullptr, 2560, 1600, -1, "large"},
+        {nullptr, 3840, 2160, -1, "large"},
+        {nullptr, 2559, 1600, -1, "normal-highdpi"},
+        {nullptr, 2560, 1599, -1, "normal-highdpi"},
+        // A known density wins over the size: the desktop asked for no scaling.
+        {nullptr, 3840, 2160, 96, "normal-highdpi"},
         {"small", 3840, 2160, 300, "small"},
         {"SMALL", 3840, 2160, 300, "large"},
         {"", 320, 200, -1, "small"},
