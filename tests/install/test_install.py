@@ -19,6 +19,9 @@ BUILD = os.environ.get("QV_BINARY_DIR", "")
 VERSION = os.environ.get("QV_VERSION", "")
 PREFIX = "/usr/local"
 GAMES = {"doom": "Doom", "heretic": "Heretic", "hexen": "Hexen", "strife": "Strife"}
+# The words a menu search finds each entry by, beside the common ones.
+KEYWORDS = {"doom": ["doom", "freedoom", "chex", "hacx"], "heretic": ["heretic"],
+            "hexen": ["hexen"], "strife": ["strife"]}
 ICON = "share/icons/hicolor/128x128/apps/quillvane-setup.png"
 MAN_PAGE = "share/man/man6/quillvane-setup.6.gz"
 METAINFO = "share/metainfo/org.quillvane.Setup.metainfo.xml"
@@ -118,9 +121,9 @@ class InstallTest(qv_e2e.SessionTestCase):
                 desktop = self.path(DESKTOP[game])
                 result = run(["desktop-file-validate", desktop], env=PLAIN_ENV)
                 report = result.stdout.decode() + result.stderr.decode()
-                self.assertEqual(result.returncode, 0, report)
-                # Two main categories draw a hint, and only that.
-                self.assertNotRegex(report, r": (error|warning):")
+                # Not even a hint: with two main categories, menus list the
+                # entry twice.
+                self.assertEqual((result.returncode, report), (0, ""))
 
                 entry = configparser.ConfigParser(interpolation=None)
                 entry.optionxform = str
@@ -128,7 +131,10 @@ class InstallTest(qv_e2e.SessionTestCase):
                 fields = entry["Desktop Entry"]
                 self.assertEqual(fields["Exec"], "quillvane-setup -game " + game)
                 self.assertEqual(fields["Terminal"], "false")
-                self.assertEqual(fields["Categories"], "Game;Settings;")
+                self.assertEqual(fields["Categories"], "Game;")
+                self.assertEqual(fields["Keywords"].split(";"),
+                                 KEYWORDS[game] + ["setup", "configuration", "options",
+                                                   "controls", "multiplayer", ""])
                 self.assertIn(title, fields["Name"])
                 self.assertIn(title, fields["Comment"])
                 self.assertTrue(os.path.isfile(
