@@ -18,8 +18,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
-	./$(BUILD_DIR)/quillvane-setup $(ARGS)
+# The program alone (and its per-game links): the test suite is left for
+# `make test` to build.
+run: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillvane-setup
+	$(BUILD_DIR)/quillvane-setup $(ARGS)
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
