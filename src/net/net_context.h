@@ -59,15 +59,13 @@ void NET_RetainEndpoint(net_endpoint_t *endpoint);
 // Frees the record through its transport when the last reference goes.
 void NET_ReleaseEndpoint(net_endpoint_t *endpoint);
 
-// Warnings for everyday conditions that would otherwise repeat on every
-// datagram (no route to the broadcast address, ICMP errors): each kind is
-// printed on standard error at most once until the next reset, which every
-// new search performs.
+// Warnings of the transports for everyday conditions that would otherwise
+// repeat on every datagram (no route to the broadcast address, ICMP errors):
+// each kind is printed on standard error at most once until the next reset,
+// which every new search performs.
 enum net_warning_t {
     NET_WARNING_SEND,
     NET_WARNING_RECEIVE,
-    NET_WARNING_MASTER_HOST_NAME, // a master list names a host instead of an address
-    NET_WARNING_TARGETS_FULL,     // the search's target table is full
     NET_NUM_WARNINGS,
 };
 void NET_WarnOnce(net_warning_t kind, const char *format, ...) QV_PRINTF(2, 3);

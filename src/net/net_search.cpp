@@ -1,6 +1,7 @@
 // Server search over the target table: retries, time-outs and the master list.
 #include "net/net_search.h"
 
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,31 @@ namespace {
 constexpr std::uint32_t kQueryIntervalMs = 49;  // queries leave more than this apart
 constexpr std::uint32_t kQueryTimeoutMs = 2000; // a query is resent after this
 constexpr std::uint32_t kMaxAttempts = 3;
+// Every datagram waiting is read in a step, up to this many, so a flood of
+// foreign datagrams cannot starve the answers that matter; the bound keeps
+// one step short however fast they come.
+constexpr int kMaxDatagramsPerStep = 256;
+
+// The search's own warnings, each printed at most once per search.
+enum net_search_warning_t {
+    NET_WARNING_MASTER_HOST_NAME, // a master list names a host instead of an address
+    NET_WARNING_TARGETS_FULL,     // the target table is full
+    NET_NUM_SEARCH_WARNINGS,
+};
+bool search_warned[NET_NUM_SEARCH_WARNINGS];
+
+void NET_SearchWarnOnce(net_search_warning_t kind, const char *format, ...) QV_PRINTF(2, 3);
+void NET_SearchWarnOnce(net_search_warning_t kind, const char *format, ...) {
+    if (search_warned[kind]) {
+        return;
+    }
+    search_warned[kind] = true;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fflush(stderr);
+}
 
 net_context_t *query_context = nullptr;
 std::vector<net_search_target_t> targets;
@@ -100,10 +126,10 @@ void NET_ReadMasterList(net_buffer_t *buffer) {
         // answers, for every name in the list; the master hands out
         // addresses, so a name is skipped.
         if (!NET_SDL_IsNumericAddress(address)) {
-            NET_WarnOnce(NET_WARNING_MASTER_HOST_NAME,
-                         "Warning: NET_MasterQuery: skipping \"%s\" in the master server's "
-                         "list: not a numeric address.\n",
-                         NET_PrintableText(address).c_str());
+            NET_SearchWarnOnce(NET_WARNING_MASTER_HOST_NAME,
+                               "Warning: NET_MasterQuery: skipping \"%s\" in the master server's "
+                               "list: not a numeric address.\n",
+                               NET_PrintableText(address).c_str());
             continue;
         }
         net_endpoint_t *endpoint = NET_ContextResolve(query_context, address);
@@ -119,7 +145,10 @@ void NET_ReadMasterList(net_buffer_t *buffer) {
 net_search_target_t *NET_ReplyTarget(net_endpoint_t *sender) {
     net_search_target_t *target = NET_SearchTarget(sender, 0);
     if (target != nullptr) {
-        return target->state == TARGET_ANSWERED ? nullptr : target;
+        // A server not yet asked has no query to time its reply from, and
+        // the reply is not an answer to anything of ours.
+        const bool answers_us = target->state != TARGET_ANSWERED && target->state != TARGET_NEW;
+        return answers_us ? target : nullptr;
     }
     // An unknown sender counts only as an answer to a broadcast still waiting.
     const net_search_target_t *broadcast = NET_SearchTarget(nullptr, 0);
@@ -192,6 +221,9 @@ void NET_SearchReset() {
         NET_ReleaseEndpoint(target.endpoint);
     }
     NET_ResetWarnings();
+    for (bool &flag : search_warned) {
+        flag = false;
+    }
 }
 
 net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create) {
@@ -202,10 +234,11 @@ net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create) {
         return nullptr;
     }
     if (targets.size() >= NET_MAX_SEARCH_TARGETS) {
-        NET_WarnOnce(NET_WARNING_TARGETS_FULL,
-                     "Warning: NET_SearchTarget: more than %zu servers found; the rest are left "
-                     "out of this search.\n",
-                     NET_MAX_SEARCH_TARGETS);
+        NET_SearchWarnOnce(
+            NET_WARNING_TARGETS_FULL,
+            "Warning: NET_SearchTarget: more than %zu servers found; the rest are left "
+            "out of this search.\n",
+            NET_MAX_SEARCH_TARGETS);
         return nullptr;
     }
     net_search_target_t target{};
@@ -257,9 +290,12 @@ int NET_QueryStep(net_query_callback_t callback, void *user_data) {
     NET_GiveUpSilentTargets();
     NET_SendOneQuery();
 
-    net_endpoint_t *sender = nullptr;
-    net_buffer_t *buffer = nullptr;
-    if (NET_ContextReceive(query_context, &sender, &buffer)) {
+    for (int i = 0; i < kMaxDatagramsPerStep; ++i) {
+        net_endpoint_t *sender = nullptr;
+        net_buffer_t *buffer = nullptr;
+        if (!NET_ContextReceive(query_context, &sender, &buffer)) {
+            break;
+        }
         NET_HandleDatagram(sender, buffer, callback, user_data);
         NET_ReleaseEndpoint(sender);
         NET_BufferFree(buffer);

@@ -56,8 +56,10 @@ net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create);
 int NET_BeginLANSearch();
 // 0 when the master server's address does not resolve (a warning says so).
 int NET_BeginInternetSearch();
-// One send and one receive at most; 1 while the search goes on, 0 when every
-// target has answered or been given up.
+// One query sent at most, and every datagram waiting read (up to a bound);
+// 1 while the search goes on, 0 when every target has answered or been given
+// up. A reply counts only from a target that was queried (or that answered a
+// broadcast), timed from that target's own query.
 int NET_QueryStep(net_query_callback_t callback, void *user_data);
 
 // The master server's address text: the variable's host (and port, when it

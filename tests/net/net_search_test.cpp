@@ -509,3 +509,89 @@ TEST_F(NetSearch, HostNamesInAMasterListAreSkippedWithoutALookup) {
     NET_SearchReset();
     qvtest::UseTestEnvironment();
 }
+
+TEST_F(NetSearch, AReplyCountsOnlyFromAServerThatWasAsked) {
+    // The first target keeps the sender busy; the second has not been asked
+    // when its reply comes, so the reply answers nothing of ours.
+    TestServer busy(qvtest::Silent);
+    TestServer eager(qvtest::AnswerQueries({ServerInfoDatagram(ServerInfoFields{})}));
+    ManualClock clock;
+    clock.Advance(100); // past any earlier query
+    NET_SearchReset();
+    AddServer(busy);
+    net_search_target_t *target = AddServer(eager);
+    ASSERT_EQ(target->state, TARGET_NEW);
+
+    // The server learns the client's address from a datagram of ours, then
+    // speaks before it is asked.
+    net_endpoint_t *eager_endpoint = net_udp_transport.resolve_address(eager.Address().c_str());
+    qvtest::BufferPtr hello(NET_BufferNew(0));
+    NET_BufferWriteU16(hello.get(), 0x7777);
+    NET_ContextSend(eager_endpoint, hello.get());
+    ASSERT_TRUE(eager.WaitForRequests(1, std::chrono::seconds(5)));
+    eager.SendToLastClient(ServerInfoDatagram(ServerInfoFields{}));
+    std::vector<Result> results;
+    NET_QueryStep(qvtest::CollectResult, &results); // queries busy
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (std::chrono::steady_clock::now() < until) {
+        NET_QueryStep(qvtest::CollectResult, &results);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(results.empty()) << "an unasked reply was reported, ping " << results[0].ping;
+    EXPECT_EQ(TargetOf(eager)->state, TARGET_NEW);
+
+    // Once asked, its answer is timed from its own query.
+    clock.Advance(60);
+    const std::uint32_t asked_at = clock.Now();
+    NET_QueryStep(qvtest::CollectResult, &results);
+    ASSERT_EQ(TargetOf(eager)->state, TARGET_QUERIED);
+    ASSERT_EQ(TargetOf(eager)->query_time, asked_at);
+    clock.Advance(7);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (results.empty() && std::chrono::steady_clock::now() < deadline) {
+        NET_QueryStep(qvtest::CollectResult, &results);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].address, eager.Address());
+    EXPECT_EQ(results[0].ping, 7);
+    NET_SearchReset();
+}
+
+TEST_F(NetSearch, OneStepReadsEveryWaitingDatagramUpToABound) {
+    // A backlog of foreign datagrams ahead of the answer: one step reaches
+    // the answer all the same.
+    setenv(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40003", 1);
+    ManualClock clock;
+    clock.Advance(100);
+    FakeDatagrams datagrams;
+    ASSERT_EQ(NET_BeginInternetSearch(), 1);
+    NET_QueryStep(nullptr, nullptr); // the list request leaves
+    net_endpoint_t *master = net_udp_transport.resolve_address("127.0.0.1:40003");
+    net_endpoint_t *stranger = net_udp_transport.resolve_address("127.0.0.9:5000");
+    NET_RetainEndpoint(stranger);
+    for (int i = 0; i < 200; ++i) {
+        datagrams.Queue(stranger, ServerInfoDatagram(ServerInfoFields{}));
+    }
+    datagrams.Queue(master, qvtest::MasterListDatagram({"127.0.0.10:5000"}));
+    NET_QueryStep(nullptr, nullptr);
+    EXPECT_TRUE(FakeDatagrams::pending.empty());
+    EXPECT_EQ(NET_SearchTarget(master, 0)->state, TARGET_ANSWERED);
+    EXPECT_EQ(NET_SearchTarget(stranger, 0), nullptr) << "no broadcast waits for it";
+
+    // A flood larger than the bound is worked through over several steps,
+    // each bounded.
+    for (int i = 0; i < 1000; ++i) {
+        datagrams.Queue(stranger, qvtest::TypeOnly(0x7777));
+    }
+    NET_QueryStep(nullptr, nullptr);
+    const std::size_t left = FakeDatagrams::pending.size();
+    EXPECT_GT(left, 0u);
+    EXPECT_LT(left, 1000u);
+    for (int step = 0; step < 1000 && !FakeDatagrams::pending.empty(); ++step) {
+        NET_QueryStep(nullptr, nullptr);
+    }
+    EXPECT_TRUE(FakeDatagrams::pending.empty());
+    NET_SearchReset();
+    NET_ReleaseEndpoint(stranger);
+}
