@@ -5,8 +5,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -14,6 +17,7 @@
 #include "base/m_argv.h"
 #include "base/m_misc.h"
 #include "base/z_zone.h"
+#include "platform/platform_net.h"
 
 net_transport_t net_udp_transport = {
     NET_SDL_InitClient,    NET_SDL_InitServer,  NET_SDL_SendPacket,     NET_SDL_RecvPacket,
@@ -169,6 +173,40 @@ bool NET_SDL_Open(Uint16 socket_port) {
     return true;
 }
 
+// The system's resolver behind the resolver seam's signature; the reason of
+// a failure, when wanted, goes to *reason.
+int NET_SDL_SystemLookup(IPaddress *ip, const char *host, Uint16 host_port, std::string *reason) {
+    std::uint32_t address = 0;
+    if (!PLAT_LookupHostIPv4(host, &address, reason)) {
+        return -1;
+    }
+    ip->host = address;
+    SDLNet_Write16(host_port, &ip->port);
+    return 0;
+}
+
+int NET_SDL_SystemResolver(IPaddress *ip, const char *host, Uint16 host_port) {
+    return NET_SDL_SystemLookup(ip, host, host_port, nullptr);
+}
+
+// Splits "host" or "host:port"; false when the port is not a valid number or
+// the host is empty.
+bool NET_SDL_SplitAddress(const char *address, std::string *host, int *address_port) {
+    *host = address;
+    *address_port = port;
+    const std::size_t colon = host->find(':');
+    if (colon != std::string::npos) {
+        // A port that is not a plain number would otherwise send to port 0 or
+        // to a wrapped-around number.
+        *address_port = NET_SDL_ParsePort(host->c_str() + colon + 1);
+        if (*address_port == 0) {
+            return false;
+        }
+        host->resize(colon);
+    }
+    return !host->empty();
+}
+
 // SDL_net leaves its error text empty when the system call itself failed;
 // the system's reason is then the useful one.
 const char *NET_SDL_ErrorText(int system_error) {
@@ -296,19 +334,9 @@ void NET_SDL_FreeAddress(net_endpoint_t *endpoint) {
 }
 
 net_endpoint_t *NET_SDL_ResolveAddress(const char *address) {
-    std::string host = address;
-    int address_port = port;
-    const std::size_t colon = host.find(':');
-    if (colon != std::string::npos) {
-        // A port that is not a plain number would otherwise send to port 0 or
-        // to a wrapped-around number.
-        address_port = NET_SDL_ParsePort(host.c_str() + colon + 1);
-        if (address_port == 0) {
-            return nullptr;
-        }
-        host.resize(colon);
-    }
-    if (host.empty()) {
+    std::string host;
+    int address_port = 0;
+    if (!NET_SDL_SplitAddress(address, &host, &address_port)) {
         return nullptr;
     }
     IPaddress ip{};
@@ -316,7 +344,7 @@ net_endpoint_t *NET_SDL_ResolveAddress(const char *address) {
         SDLNet_Write16(static_cast<Uint16>(address_port), &ip.port);
         return NET_SDL_FindAddress(ip);
     }
-    const net_sdl_resolver_t resolve = resolver != nullptr ? resolver : SDLNet_ResolveHost;
+    const net_sdl_resolver_t resolve = resolver != nullptr ? resolver : NET_SDL_SystemResolver;
     if (resolve(&ip, host.c_str(), static_cast<Uint16>(address_port)) != 0) {
         return nullptr;
     }
@@ -332,4 +360,82 @@ bool NET_SDL_IsNumericAddress(const char *address) {
 
 void NET_SDL_SetResolver(net_sdl_resolver_t new_resolver) {
     resolver = new_resolver;
+}
+
+// What a worker found, shared between it and the lookup's owner, so that
+// either may go first.
+struct net_lookup_answer_t {
+    std::mutex mutex;
+    bool done = false;
+    bool found = false;
+    IPaddress ip{};
+    std::string reason;
+};
+
+struct net_lookup_t {
+    std::shared_ptr<net_lookup_answer_t> answer;
+    bool threaded = false;
+};
+
+net_lookup_t *NET_SDL_StartLookup(const char *address) {
+    auto *lookup = new net_lookup_t{std::make_shared<net_lookup_answer_t>()};
+    net_lookup_answer_t &answer = *lookup->answer;
+    std::string host;
+    int address_port = 0;
+    if (!NET_SDL_SplitAddress(address, &host, &address_port)) {
+        answer.done = true;
+        answer.reason = "not an address (host, or host:port with a port from 1 to 65535)";
+        return lookup;
+    }
+    if (NET_SDL_ParseDottedQuad(host.c_str(), &answer.ip.host)) {
+        SDLNet_Write16(static_cast<Uint16>(address_port), &answer.ip.port);
+        answer.done = answer.found = true;
+        return lookup;
+    }
+    // Read here, on the caller's thread: the worker never touches the
+    // transport's state.
+    const net_sdl_resolver_t installed = resolver;
+    lookup->threaded = true;
+    std::thread([shared = lookup->answer, host, installed, address_port] {
+        IPaddress ip{};
+        std::string reason;
+        const Uint16 host_port = static_cast<Uint16>(address_port);
+        const bool found = installed != nullptr
+                               ? installed(&ip, host.c_str(), host_port) == 0
+                               : NET_SDL_SystemLookup(&ip, host.c_str(), host_port, &reason) == 0;
+        if (!found && reason.empty()) {
+            reason = "the name could not be looked up";
+        }
+        const std::lock_guard<std::mutex> hold(shared->mutex);
+        shared->ip = ip;
+        shared->found = found;
+        shared->reason = reason;
+        shared->done = true;
+    }).detach();
+    return lookup;
+}
+
+int NET_SDL_LookupResult(net_lookup_t *lookup, net_endpoint_t **endpoint, std::string *reason) {
+    net_lookup_answer_t &answer = *lookup->answer;
+    const std::lock_guard<std::mutex> hold(answer.mutex);
+    if (!answer.done) {
+        return 0;
+    }
+    if (!answer.found) {
+        if (reason != nullptr) {
+            *reason = answer.reason;
+        }
+        return -1;
+    }
+    *endpoint = NET_SDL_FindAddress(answer.ip);
+    NET_RetainEndpoint(*endpoint);
+    return 1;
+}
+
+bool NET_SDL_LookupThreaded(const net_lookup_t *lookup) {
+    return lookup->threaded;
+}
+
+void NET_SDL_FreeLookup(net_lookup_t *lookup) {
+    delete lookup;
 }

@@ -4,6 +4,8 @@
 
 #include <SDL_net.h>
 
+#include <string>
+
 #include "net/net_context.h"
 
 // The query protocol's port when none is given ("-port" changes it).
@@ -27,6 +29,24 @@ bool NET_SDL_IsNumericAddress(const char *address);
 
 // Host name resolution, with the signature of SDLNet_ResolveHost (port in
 // host order; 0 on success). Tests install one that never asks name servers.
+// It may be called on a worker thread (see the lookups below).
 using net_sdl_resolver_t = int (*)(IPaddress *address, const char *host, Uint16 port);
-// Null restores SDLNet_ResolveHost.
+// Null restores the system's resolver (getaddrinfo, which is safe on a
+// worker thread and says why it failed).
 void NET_SDL_SetResolver(net_sdl_resolver_t resolver);
+
+// A host name looked up on a worker thread, so that a name server that is
+// slow or absent (an offline machine waits about 10 s) never holds the
+// caller. A dotted quad, or a text that is no address at all, is settled at
+// once without a thread.
+struct net_lookup_t;
+// Starts looking "host" or "host:port" up.
+net_lookup_t *NET_SDL_StartLookup(const char *address);
+// 0 while the answer is awaited; 1 with the endpoint (one reference for the
+// caller, on each call that returns 1); -1 with the reason it failed.
+int NET_SDL_LookupResult(net_lookup_t *lookup, net_endpoint_t **endpoint, std::string *reason);
+// Whether a worker looks it up (a host name), rather than settled at once.
+bool NET_SDL_LookupThreaded(const net_lookup_t *lookup);
+// Forgets the lookup (null is ignored). A worker still waiting for its name
+// server ends on its own; its answer is dropped.
+void NET_SDL_FreeLookup(net_lookup_t *lookup);

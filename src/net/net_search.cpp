@@ -48,6 +48,24 @@ std::vector<net_search_target_t> targets;
 // sender stays cheap however long a master's lists have made the table.
 std::unordered_map<const net_endpoint_t *, std::size_t> target_index;
 std::uint32_t last_send_time = 0;
+// Servers in the table (the master and the broadcast target are not), and
+// how many of them have been asked or have answered, for the progress a
+// long search reports.
+std::size_t server_count = 0;
+std::size_t queried_count = 0;
+std::size_t answered_count = 0;
+// Host names being looked up for this search, off the UI's thread.
+struct net_pending_lookup_t {
+    net_lookup_t *lookup;
+    std::string address; // as the caller gave it
+    bool master;
+};
+std::vector<net_pending_lookup_t> lookups;
+// The names servers were added under (NET_AddSearchServer), by endpoint.
+std::unordered_map<const net_endpoint_t *, std::string> server_names;
+std::string master_address; // empty for a LAN search
+std::string master_problem; // why the master gave nothing, or empty
+std::vector<std::pair<std::string, std::string>> unresolved; // name, reason
 // Changes whenever the table is discarded, so a step notices a callback
 // that started a new search.
 unsigned search_generation = 0;
@@ -75,6 +93,9 @@ void NET_QueryTarget(net_search_target_t &target, std::uint32_t now) {
         NET_SendRequest(query_context, target.endpoint, NET_PACKET_TYPE_QUERY);
         break;
     }
+    if (target.attempts == 0 && target.kind == TARGET_SERVER) {
+        ++queried_count;
+    }
     ++target.attempts;
     target.state = TARGET_QUERIED;
     target.query_time = now;
@@ -89,6 +110,7 @@ void NET_GiveUpSilentTargets() {
             target.state = TARGET_SILENT;
             if (target.kind == TARGET_MASTER) {
                 std::fprintf(stderr, "NET_MasterQuery: no response from master server.\n");
+                master_problem = "The master server did not answer.";
             }
         }
     }
@@ -189,6 +211,9 @@ void NET_HandleDatagram(net_endpoint_t *sender, net_buffer_t *buffer, net_query_
     if (target == nullptr) {
         return;
     }
+    if (target->kind == TARGET_SERVER) {
+        ++answered_count;
+    }
     target->state = TARGET_ANSWERED;
     target->info = info;
     target->ping = static_cast<std::int32_t>(I_ClockMS() - target->query_time);
@@ -201,6 +226,61 @@ void NET_HandleDatagram(net_endpoint_t *sender, net_buffer_t *buffer, net_query_
     if (generation == search_generation && index < targets.size()) {
         targets[index].info.version = nullptr;
         targets[index].info.description = nullptr;
+    }
+}
+
+// A target that is not a server (the master, the broadcast) and does not
+// count against the table's limit.
+net_search_target_t *NET_AddSpecialTarget(net_endpoint_t *endpoint, int kind) {
+    net_search_target_t *target = NET_SearchTarget(endpoint, 1);
+    if (target != nullptr && target->kind == TARGET_SERVER) {
+        --server_count;
+        target->kind = kind;
+    }
+    return target;
+}
+
+void NET_AddResolvedServer(net_endpoint_t *endpoint, const std::string &address) {
+    if (NET_SearchTarget(endpoint, 1) != nullptr) {
+        server_names.emplace(endpoint, address);
+    }
+}
+
+// Takes in the host names whose lookups have ended.
+void NET_CollectLookups() {
+    for (std::size_t i = 0; i < lookups.size();) {
+        net_pending_lookup_t &pending = lookups[i];
+        net_endpoint_t *endpoint = nullptr;
+        std::string reason;
+        const int result = NET_SDL_LookupResult(pending.lookup, &endpoint, &reason);
+        if (result == 0) {
+            ++i;
+            continue;
+        }
+        if (result > 0 && pending.master) {
+            NET_AddSpecialTarget(endpoint, TARGET_MASTER);
+        } else if (result > 0) {
+            NET_AddResolvedServer(endpoint, pending.address);
+        } else if (pending.master) {
+            std::fprintf(stderr, "Warning: Failed to resolve address for master server: %s\n",
+                         pending.address.c_str());
+            master_problem = reason;
+        } else {
+            unresolved.emplace_back(pending.address, reason);
+        }
+        NET_ReleaseEndpoint(endpoint);
+        NET_SDL_FreeLookup(pending.lookup);
+        lookups.erase(lookups.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void NET_StartLookup(const std::string &address, bool master) {
+    net_lookup_t *lookup = NET_SDL_StartLookup(address.c_str());
+    lookups.push_back({lookup, address, master});
+    // A dotted quad is settled at once: its target exists before the first
+    // step. A name waits for the next step, however fast its answer.
+    if (!NET_SDL_LookupThreaded(lookup)) {
+        NET_CollectLookups();
     }
 }
 
@@ -220,6 +300,16 @@ void NET_SearchReset() {
     for (auto &target : old) {
         NET_ReleaseEndpoint(target.endpoint);
     }
+    // Lookups still waiting end on their own; their answers are dropped.
+    for (net_pending_lookup_t &pending : lookups) {
+        NET_SDL_FreeLookup(pending.lookup);
+    }
+    lookups.clear();
+    server_names.clear();
+    unresolved.clear();
+    master_address.clear();
+    master_problem.clear();
+    server_count = queried_count = answered_count = 0;
     NET_ResetWarnings();
     for (bool &flag : search_warned) {
         flag = false;
@@ -233,7 +323,7 @@ net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create) {
     if (!create) {
         return nullptr;
     }
-    if (targets.size() >= NET_MAX_SEARCH_TARGETS) {
+    if (server_count >= NET_MAX_SEARCH_TARGETS) {
         NET_SearchWarnOnce(
             NET_WARNING_TARGETS_FULL,
             "Warning: NET_SearchTarget: more than %zu servers found; the rest are left "
@@ -248,12 +338,13 @@ net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create) {
     NET_RetainEndpoint(endpoint);
     target_index.emplace(endpoint, targets.size());
     targets.push_back(target);
+    ++server_count;
     return &targets.back();
 }
 
 int NET_BeginLANSearch() {
     NET_SearchReset();
-    NET_SearchTarget(nullptr, 1)->kind = TARGET_BROADCAST;
+    NET_AddSpecialTarget(nullptr, TARGET_BROADCAST);
     return 1;
 }
 
@@ -271,22 +362,43 @@ std::string NET_MasterServerAddress() {
 
 int NET_BeginInternetSearch() {
     NET_SearchReset();
-    const std::string address = NET_MasterServerAddress();
-    net_endpoint_t *master = NET_ContextResolve(query_context, address.c_str());
-    if (master == nullptr) {
-        std::fprintf(stderr, "Warning: Failed to resolve address for master server: %s\n",
-                     address.c_str());
-        return 0;
+    master_address = NET_MasterServerAddress();
+    NET_StartLookup(master_address, true);
+    return master_problem.empty() ? 1 : 0;
+}
+
+void NET_AddSearchServer(const char *address) {
+    if (query_context == nullptr || address == nullptr || *address == '\0') {
+        return;
     }
-    NET_SearchTarget(master, 1)->kind = TARGET_MASTER;
-    NET_ReleaseEndpoint(master);
-    return 1;
+    NET_StartLookup(address, false);
+}
+
+const std::string *NET_SearchServerName(const net_endpoint_t *endpoint) {
+    const auto known = server_names.find(endpoint);
+    return known != server_names.end() ? &known->second : nullptr;
+}
+
+net_search_progress_t NET_SearchProgress() {
+    net_search_progress_t progress;
+    progress.master_address = master_address;
+    for (const net_pending_lookup_t &pending : lookups) {
+        progress.master_lookup = progress.master_lookup || pending.master;
+        progress.lookups += 1;
+    }
+    progress.master_problem = master_problem;
+    progress.unresolved = unresolved;
+    progress.servers = server_count;
+    progress.queried = queried_count;
+    progress.answered = answered_count;
+    return progress;
 }
 
 int NET_QueryStep(net_query_callback_t callback, void *user_data) {
     if (query_context == nullptr) {
         return 0;
     }
+    NET_CollectLookups();
     NET_GiveUpSilentTargets();
     NET_SendOneQuery();
 
@@ -301,6 +413,9 @@ int NET_QueryStep(net_query_callback_t callback, void *user_data) {
         NET_BufferFree(buffer);
     }
 
+    if (!lookups.empty()) {
+        return 1;
+    }
     for (const auto &target : targets) {
         if (target.state == TARGET_NEW || target.state == TARGET_QUERIED) {
             return 1;

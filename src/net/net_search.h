@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "net/net_context.h"
 #include "net/net_wire.h"
@@ -42,8 +44,9 @@ using net_query_callback_t = void (*)(net_endpoint_t *endpoint, net_server_info_
 constexpr const char *NET_DEFAULT_MASTER_SERVER = "master.quillvane.org";
 constexpr const char *NET_MASTER_SERVER_VARIABLE = "QUILLVANE_MASTER_SERVER";
 
-// A search holds at most this many targets, so a hostile or broken master
-// cannot grow the table (and every step's walk over it) without end.
+// A search holds at most this many servers (the master and the broadcast
+// target come on top), so a hostile or broken master cannot grow the table
+// (and every step's walk over it) without end.
 constexpr std::size_t NET_MAX_SEARCH_TARGETS = 4096;
 
 // Starts the network on first use, then forgets the previous search.
@@ -54,8 +57,32 @@ void NET_SearchReset();
 // The pointer is valid until the next target is added.
 net_search_target_t *NET_SearchTarget(net_endpoint_t *endpoint, int create);
 int NET_BeginLANSearch();
-// 0 when the master server's address does not resolve (a warning says so).
+// The master server's name is looked up on a worker thread, so a missing
+// name server never holds the caller; the steps go on meanwhile and
+// NET_SearchProgress tells how far it is. 0 only when the address is no
+// address at all (a warning says so, as it does for a name that does not
+// resolve).
 int NET_BeginInternetSearch();
+// Adds a server the player keeps (a favourite, a recent one) to the current
+// search, queried directly whether or not the master lists it. A host name
+// is looked up without blocking; its target appears once it is known.
+void NET_AddSearchServer(const char *address);
+// The address text a server was added under with NET_AddSearchServer, or
+// null for a server the search found itself.
+const std::string *NET_SearchServerName(const net_endpoint_t *endpoint);
+
+// How far the current search is, for a status line.
+struct net_search_progress_t {
+    std::string master_address; // "host:port"; empty for a LAN search
+    bool master_lookup = false; // the master's name is still being looked up
+    std::size_t lookups = 0;    // names still being looked up, the master's included
+    std::string master_problem; // why the master gave no list (lookup failed, no answer), or empty
+    std::vector<std::pair<std::string, std::string>> unresolved; // added names that failed, why
+    std::size_t servers = 0;                                     // servers in the table
+    std::size_t queried = 0;                                     // of them asked at least once
+    std::size_t answered = 0;                                    // of them answered
+};
+net_search_progress_t NET_SearchProgress();
 // One query sent at most, and every datagram waiting read (up to a bound);
 // 1 while the search goes on, 0 when every target has answered or been given
 // up. A reply counts only from a target that was queried (or that answered a

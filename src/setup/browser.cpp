@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gamedata/iwad.h"
+#include "net/net_sdl.h"
 #include "net/net_search.h"
 #include "setup/launch.h"
 
@@ -30,6 +31,9 @@ struct browser_row_t {
 struct browser_t {
     tui_window_t *window = nullptr;
     tui_table_t *results = nullptr;
+    tui_label_t *status = nullptr; // what the search is doing
+    std::string status_text;
+    bool finished = false;                            // the search has ended
     std::vector<std::unique_ptr<browser_row_t>> rows; // one per result row
 };
 browser_t browser;
@@ -96,17 +100,29 @@ void AddResult(net_endpoint_t *endpoint, net_server_info_t *info, int ping, void
     browser.rows.push_back(std::move(row));
 }
 
+void ShowStatus() {
+    const std::string text = BrowserStatusText(NET_SearchProgress(), browser.finished);
+    if (browser.status != nullptr && text != browser.status_text) {
+        browser.status_text = text;
+        TUI_SetLabelText(browser.status, text.c_str());
+    }
+}
+
 void PollSearch(void *) {
     const size_t listed = browser.rows.size();
+    const std::string status = browser.status_text;
     if (NET_QueryStep(AddResult, browser.results) != 0) {
+        ShowStatus();
         // Polled every millisecond, a row at most every 50: most steps
         // have nothing to show and need no drawing.
-        if (browser.rows.size() == listed) {
+        if (browser.rows.size() == listed && browser.status_text == status) {
             TUI_PeriodicUnchanged();
         }
         return;
     }
     TUI_SetPeriodicCallback(nullptr, nullptr, 0);
+    browser.finished = true;
+    ShowStatus();
     if (browser.rows.empty() && browser.results != nullptr) {
         TUI_AppendWidgets(browser.results, TUI_TABLE_EMPTY,
                           TUI_CreateLabel("No compatible servers found."), nullptr);
@@ -117,9 +133,13 @@ void OpenBrowser(const char *title) {
     browser = browser_t{};
     browser.window = TUI_CreateWindow(title);
     browser.results = TUI_CreateTable(3);
+    browser.status = TUI_CreateLabel("");
+    TUI_AppendWidget(browser.window, browser.status);
+    ShowStatus();
     TUI_AppendWidget(browser.window,
                      TUI_CreateScrollPane(kPaneWidth, kPaneHeight, browser.results));
     TUI_SetColumnWidths(browser.results, 7, 22, 40);
+
     TUI_SetPeriodicCallback(PollSearch, browser.results, kPollPeriodMs);
     TUI_Connect(browser.window, "closed", StopSearch, nullptr);
 }
@@ -139,7 +159,40 @@ void AppendPrintable(std::string &out, const char *&p) {
     }
 }
 
+// The master as a player names it: the host alone on the protocol's port.
+std::string MasterName(const std::string &address) {
+    const std::string default_port = ":" + std::to_string(NET_DEFAULT_PORT);
+    if (address.size() > default_port.size() &&
+        address.compare(address.size() - default_port.size(), default_port.size(), default_port) ==
+            0) {
+        return address.substr(0, address.size() - default_port.size());
+    }
+    return address;
+}
+
 } // namespace
+
+std::string BrowserStatusText(const net_search_progress_t &progress, bool finished) {
+    const std::string master = MasterName(progress.master_address);
+    if (progress.master_lookup) {
+        return "Looking up " + master + "...";
+    }
+    if (!progress.master_problem.empty() && progress.servers == 0) {
+        return "Master server " + master + ": " + progress.master_problem;
+    }
+    char text[96];
+    if (progress.master_address.empty() && !finished) {
+        return "Searching the local network...";
+    }
+    if (!finished) {
+        TUI_snprintf(text, sizeof(text), "Querying %zu of %zu servers", progress.queried,
+                     progress.servers);
+    } else {
+        TUI_snprintf(text, sizeof(text), "%zu server%s, %zu answered", progress.servers,
+                     progress.servers == 1 ? "" : "s", progress.answered);
+    }
+    return text;
+}
 
 std::string BrowserDescriptionText(unsigned player_count, unsigned player_limit,
                                    const char *description) {

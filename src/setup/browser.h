@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "net/net_search.h"
 #include "tallowmere/tallowmere.h"
 
 // "Find LAN server": a broadcast search of the local network.
@@ -20,3 +21,8 @@ void OpenInternetBrowser(tui_widget_t *widget, void *user_data);
 // come out as "?".
 std::string BrowserDescriptionText(unsigned player_count, unsigned player_limit,
                                    const char *description);
+
+// The status line: what the search is doing ("Looking up <master>...",
+// "Querying 37 of 200 servers", "200 servers, 183 answered"), or why the
+// master gave nothing.
+std::string BrowserStatusText(const net_search_progress_t &progress, bool finished);

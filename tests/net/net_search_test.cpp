@@ -1,5 +1,6 @@
 #include "net/net_search.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -360,14 +361,31 @@ TEST_F(NetSearch, MasterTrouble) {
         EXPECT_EQ(master.RequestCount(), 6u) << "three list requests, each with its follow-up";
         EXPECT_EQ(NET_QueryStep(qvtest::CollectResult, &results), 0);
     }
-    // A master that does not resolve: the search is empty and ends at once.
+    // A master that does not resolve: the search ends once the lookup has
+    // failed, saying why; an address that is none at all fails at once.
     {
         setenv(NET_MASTER_SERVER_VARIABLE, "no-such-host.invalid", 1);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(NET_BeginInternetSearch(), 0);
+        EXPECT_EQ(NET_BeginInternetSearch(), 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (NET_QueryStep(qvtest::CollectResult, nullptr) != 0 &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         EXPECT_EQ(
             testing::internal::GetCapturedStderr(),
             "Warning: Failed to resolve address for master server: no-such-host.invalid:2342\n");
+        EXPECT_EQ(NET_QueryStep(qvtest::CollectResult, nullptr), 0);
+        const net_search_progress_t progress = NET_SearchProgress();
+        EXPECT_FALSE(progress.master_lookup);
+        EXPECT_EQ(progress.master_address, "no-such-host.invalid:2342");
+        EXPECT_EQ(progress.master_problem, "the name could not be looked up");
+
+        setenv(NET_MASTER_SERVER_VARIABLE, "master.example:99999", 1);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(NET_BeginInternetSearch(), 0);
+        testing::internal::GetCapturedStderr();
+        EXPECT_THAT(NET_SearchProgress().master_problem, testing::HasSubstr("not an address"));
         EXPECT_EQ(NET_QueryStep(qvtest::CollectResult, nullptr), 0);
     }
     // Anything but a list from the master, and foreign datagrams, are ignored.
@@ -463,8 +481,8 @@ TEST_F(NetSearch, AHostileMasterCannotGrowTheSearchWithoutBound) {
     EXPECT_EQ(errors, "Warning: NET_SearchTarget: more than 4096 servers found; the rest are "
                       "left out of this search.\n");
     EXPECT_EQ(NET_SearchTarget(master, 0)->state, TARGET_ANSWERED);
-    // The master holds the first entry; the servers fill the rest in list order.
-    const int kept = static_cast<int>(NET_MAX_SEARCH_TARGETS) - 1;
+    // The servers fill the table in list order; the master comes on top.
+    const int kept = static_cast<int>(NET_MAX_SEARCH_TARGETS);
     for (int n : {0, kept - 1, kept, kListed - 1}) {
         net_endpoint_t *endpoint = net_udp_transport.resolve_address(LoopbackAddress(n).c_str());
         EXPECT_EQ(NET_SearchTarget(endpoint, 0) != nullptr, n < kept) << LoopbackAddress(n);
@@ -594,4 +612,86 @@ TEST_F(NetSearch, OneStepReadsEveryWaitingDatagramUpToABound) {
     EXPECT_TRUE(FakeDatagrams::pending.empty());
     NET_SearchReset();
     NET_ReleaseEndpoint(stranger);
+}
+
+namespace {
+
+// A name server that answers only when the test lets it: the master's name
+// then stands for a loopback master.
+struct SlowNameServer {
+    static inline std::atomic<bool> answer{false};
+    static inline std::atomic<int> asked{0};
+    static inline std::atomic<std::uint16_t> port{0};
+    static int Resolve(IPaddress *ip, const char *host, Uint16) {
+        ++asked;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!answer && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (std::string(host) != "slow-master.example") {
+            return -1;
+        }
+        ip->host = SDL_SwapBE32(0x7f000001);
+        SDLNet_Write16(port, &ip->port);
+        return 0;
+    }
+};
+
+} // namespace
+
+TEST_F(NetSearch, TheMastersNameIsLookedUpWithoutHoldingTheSteps) {
+    TestServer server(qvtest::AnswerQueries({ServerInfoDatagram(ServerInfoFields{})}));
+    const Bytes list = qvtest::MasterListDatagram({server.Address()});
+    TestServer master([&](const Bytes &request) {
+        return request == qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)
+                   ? std::vector<Bytes>{list}
+                   : std::vector<Bytes>{};
+    });
+    SlowNameServer::answer = false;
+    SlowNameServer::asked = 0;
+    SlowNameServer::port = master.Port();
+    NET_SDL_SetResolver(SlowNameServer::Resolve);
+    setenv(NET_MASTER_SERVER_VARIABLE, "slow-master.example", 1);
+
+    ASSERT_EQ(NET_BeginInternetSearch(), 1);
+    // The name server holds its answer: every step returns at once, and the
+    // progress says what the search waits for.
+    std::vector<Result> results;
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(NET_QueryStep(qvtest::CollectResult, &results), 1);
+    }
+    net_search_progress_t progress = NET_SearchProgress();
+    EXPECT_TRUE(progress.master_lookup);
+    EXPECT_EQ(progress.master_address, "slow-master.example:2342");
+    EXPECT_EQ(progress.servers, 0u);
+    EXPECT_EQ(master.RequestCount(), 0u);
+
+    SlowNameServer::answer = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (NET_QueryStep(qvtest::CollectResult, &results) != 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0].address, server.Address());
+    progress = NET_SearchProgress();
+    EXPECT_FALSE(progress.master_lookup);
+    EXPECT_EQ(progress.master_problem, "");
+    EXPECT_EQ(progress.servers, 1u);
+    EXPECT_EQ(progress.queried, 1u);
+    EXPECT_EQ(progress.answered, 1u);
+    EXPECT_EQ(SlowNameServer::asked, 1);
+
+    // A search abandoned while its lookup waits leaves nothing behind: the
+    // late answer is dropped.
+    SlowNameServer::answer = false;
+    ASSERT_EQ(NET_BeginInternetSearch(), 1);
+    NET_BeginLANSearch();
+    SlowNameServer::answer = true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    NET_QueryStep(nullptr, nullptr);
+    EXPECT_EQ(NET_SearchTarget(net_udp_transport.resolve_address(master.Address().c_str()), 0),
+              nullptr);
+    NET_SearchReset();
+    qvtest::UseTestEnvironment();
 }

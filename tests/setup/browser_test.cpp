@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "gamedata/iwad.h"
 #include "harness/tui_harness.h"
 #include "net/net_namespace_support.h"
+#include "net/net_sdl.h"
 #include "net/net_search.h"
 #include "net/net_test_support.h"
 #include "setup/browser.h"
@@ -346,18 +348,20 @@ TEST_F(Browser, ASearchWithoutAnswersSaysSo) {
         const char *name;
         std::function<void(Browser &)> world;
         const char *warning; // on standard error, or null
+        const char *status;  // in the window
     };
     const Case cases[] = {
         {"master server not resolvable", [](Browser &) {},
-         "Warning: Failed to resolve address for master server: no-such-master.invalid:2342"},
-        {"an empty list", [](Browser &b) { b.StartMaster({}); }, nullptr},
+         "Warning: Failed to resolve address for master server: no-such-master.invalid:2342",
+         "Master server no-such-master.invalid: the name could not be looked up"},
+        {"an empty list", [](Browser &b) { b.StartMaster({}); }, nullptr, "0 servers, 0 answered"},
         {"only an unknown protocol",
          [](Browser &b) {
              ServerInfoFields unknown = Server("Some other game");
              unknown.protocols = std::vector<std::string>{"SOMETHING_ELSE_7"};
              b.StartServers({unknown});
          },
-         nullptr},
+         nullptr, "1 server, 1 answered"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -381,9 +385,65 @@ TEST_F(Browser, ASearchWithoutAnswersSaysSo) {
         if (c.warning != nullptr) {
             EXPECT_THAT(err, testing::HasSubstr(c.warning));
         }
+        EXPECT_GE(FindText(c.status).first, 0) << TH_ScreenDump();
         Press(SDL_SCANCODE_ESCAPE);
         ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
     }
+}
+
+// A name server that answers only when the test lets it, and then not.
+struct HeldNameServer {
+    static inline std::atomic<bool> release{false};
+    static inline std::atomic<int> asked{0};
+    static int Resolve(IPaddress *, const char *, Uint16) {
+        ++asked;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!release && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return -1;
+    }
+};
+
+TEST_F(Browser, TheMastersLookupNeverHoldsTheWindow) {
+    HeldNameServer::release = false;
+    HeldNameServer::asked = 0;
+    NET_SDL_SetResolver(HeldNameServer::Resolve);
+    master_env_.reset();
+    ScopedEnv slow(NET_MASTER_SERVER_VARIABLE, "slow-master.example");
+    testing::internal::CaptureStderr();
+
+    // The window opens, draws and says what it waits for while the name
+    // server holds its answer.
+    ClickText("Find server on Internet...");
+    ASSERT_EQ(TopWindowTitle(), "Find Internet server");
+    for (int i = 0; i < 20; ++i) {
+        Settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_GE(FindText("Looking up slow-master.example...").first, 0) << TH_ScreenDump();
+    EXPECT_EQ(HeldNameServer::asked, 1);
+    // Escape closes it at once, with the lookup still waiting.
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TopWindowTitle(), "Join multiplayer game");
+    EXPECT_FALSE(HeldNameServer::release);
+
+    // Opened again, the failure shows in the window once the answer comes.
+    ClickText("Find server on Internet...");
+    HeldNameServer::release = true;
+    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+    while (FindText("No compatible servers found.").first < 0 &&
+           std::chrono::steady_clock::now() < deadline) {
+        Settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    testing::internal::GetCapturedStderr();
+    EXPECT_GE(FindText("Master server slow-master.example: the name could not be looked up").first,
+              0)
+        << TH_ScreenDump();
+    Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(TopWindowTitle(), "Join multiplayer game");
+    qvtest::UseTestEnvironment();
 }
 
 // ---------------------------------------------------------------- LAN
