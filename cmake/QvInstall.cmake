@@ -9,7 +9,6 @@ if(NOT (UNIX AND NOT APPLE) OR NOT TARGET quillvane-setup OR NOT TARGET SDL2::SD
 endif()
 
 include(GNUInstallDirs)
-find_package(SDL2_image REQUIRED CONFIG)
 find_program(QV_GZIP gzip REQUIRED)
 
 set(QV_GAMES doom heretic hexen strife)

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The Windows side of the test run: cross-builds the libraries that need no
-# SDL (platform, base, config, gamedata) and their tests with MinGW-w64, and
-# runs them under Wine in a private, temporary Wine prefix.
+# The Windows side of the test run: cross-builds the whole program and every
+# test suite with MinGW-w64 (SDL2, SDL2_net and SDL2_image built static from
+# Debian's sources first, see windows_sdl.py), and runs them under Wine in a
+# private, temporary Wine prefix.
 # Usage: scripts/test-windows.sh [build folder]   (make test-windows)
 set -eu
 cd "$(dirname "$0")/.."
@@ -10,8 +11,11 @@ jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 ./scripts/install-deps.sh windows
 
+sdl=$(python3 scripts/windows_sdl.py "$build")
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DQV_WITHOUT_SDL=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON \
+    -DSDL2_DIR="$sdl/lib/cmake/SDL2" -DSDL2_net_DIR="$sdl/lib/cmake/SDL2_net" \
+    -DSDL2_image_DIR="$sdl/lib/cmake/SDL2_image"
 cmake --build "$build" -j "$jobs"
 
 # The prefix and the folder of Wine's server socket (made under TMPDIR and

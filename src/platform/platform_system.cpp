@@ -1,5 +1,5 @@
-// Ticks, the error box and media shutdown: SDL on Linux, Win32 on Windows
-// (the Windows build of the core libraries has no SDL at all).
+// Ticks, the error box and media shutdown: SDL on Linux, Win32 where
+// Windows does it better (a wide-character box, the system's tick count).
 #include "platform/platform_system.h"
 
 #if defined(_WIN32)
@@ -9,9 +9,7 @@
 #include <string>
 #endif
 
-#if !defined(_WIN32) || defined(QV_PLATFORM_SDL)
 #include <SDL.h>
-#endif
 
 #if defined(_WIN32)
 namespace {
@@ -54,7 +52,5 @@ int PLAT_ShowErrorBox(const char *title, const char *message) {
 }
 
 void PLAT_ShutdownMedia() {
-#if !defined(_WIN32) || defined(QV_PLATFORM_SDL)
     SDL_Quit();
-#endif
 }

@@ -1,0 +1,1 @@
+# The Windows archive (make package-windows); filled in below.
