@@ -19,8 +19,11 @@ std::optional<std::string> ReadRegistryString(registry_root_t root, const char *
         break;
     }
 
+    // The installers of these games write where a 32-bit program looks: on
+    // 64-bit Windows that is the 32-bit view of the registry (WOW6432Node
+    // under Software), which a 64-bit build must ask for by name.
     HKEY key;
-    if (RegOpenKeyExA(root_key, key_path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(root_key, key_path, 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS) {
         return std::nullopt;
     }
 

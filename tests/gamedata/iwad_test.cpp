@@ -448,10 +448,12 @@ TEST(IwadSystemTest, FindsInstalledFreedoom) {
 
 #if defined(_WIN32)
 // Installed games recorded in the registry reach the search, read through
-// the system's real registry.
+// the system's real registry. The games' installers are 32-bit programs, so
+// what they record is in the 32-bit view.
 bool KeyExists(const char *path) {
     HKEY key;
-    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ | KEY_WOW64_32KEY, &key) !=
+        ERROR_SUCCESS) {
         return false;
     }
     RegCloseKey(key);
@@ -460,8 +462,8 @@ bool KeyExists(const char *path) {
 
 bool SetString(const char *path, const char *name, const std::string &value) {
     HKEY key;
-    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return false;
     }
     bool ok = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
@@ -486,9 +488,14 @@ class IwadRegistryTest : public ::testing::Test {
     }
     void TearDown() override {
         if (owns_keys_) {
-            RegDeleteTreeA(HKEY_LOCAL_MACHINE, kValveKey);
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, kValveKey);
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, kUninstallKey);
+            HKEY valve;
+            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kValveKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
+                              &valve) == ERROR_SUCCESS) {
+                RegDeleteTreeA(valve, nullptr);
+                RegCloseKey(valve);
+            }
+            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kValveKey, KEY_WOW64_32KEY, 0);
+            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
         }
         SetIwadSearchSources(DefaultIwadSearchSources());
     }

@@ -22,19 +22,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A registry key of the test's own under HKEY_LOCAL_MACHINE, deleted with
-// everything in it at the end.
+// A registry key of the test's own under HKEY_LOCAL_MACHINE, in one view of
+// the registry (32-bit unless told otherwise), deleted with everything in it
+// at the end.
 class ScopedRegistryKey {
   public:
-    explicit ScopedRegistryKey(std::string path) : path_(std::move(path)) {
-        created_ = RegCreateKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
-                                   nullptr, &key_, nullptr) == ERROR_SUCCESS;
+    explicit ScopedRegistryKey(std::string path, REGSAM view = KEY_WOW64_32KEY)
+        : path_(std::move(path)), view_(view) {
+        created_ =
+            RegCreateKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), 0, nullptr, 0,
+                            KEY_ALL_ACCESS | view_, nullptr, &key_, nullptr) == ERROR_SUCCESS;
     }
     ~ScopedRegistryKey() {
         if (created_) {
+            RegDeleteTreeA(key_, nullptr);
             RegCloseKey(key_);
-            RegDeleteTreeA(HKEY_LOCAL_MACHINE, path_.c_str());
-            RegDeleteKeyA(HKEY_LOCAL_MACHINE, path_.c_str());
+            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path_.c_str(), view_, 0);
         }
     }
     ScopedRegistryKey(const ScopedRegistryKey &) = delete;
@@ -47,16 +50,24 @@ class ScopedRegistryKey {
         return RegSetValueExA(key_, name, 0, type, static_cast<const BYTE *>(data), size) ==
                ERROR_SUCCESS;
     }
+    bool Set(const char *name, const std::string &text) {
+        return Set(name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
+    }
 
   private:
     std::string path_;
+    REGSAM view_;
     HKEY key_ = nullptr;
     bool created_ = false;
 };
 
+std::string TestKeyPath(const char *name) {
+    return "Software\\Quillvane Tests\\" + std::to_string(GetCurrentProcessId()) + "\\" + name;
+}
+
 TEST(WindowsRegistry, ReadsPlainStringValuesOnly) {
     QV_REQUIRE_WINE();
-    ScopedRegistryKey key("Software\\Quillvane Tests\\" + std::to_string(GetCurrentProcessId()));
+    ScopedRegistryKey key(TestKeyPath("types"));
     ASSERT_TRUE(key.created());
     const char plain[] = "C:\\Program Files\\Steam";
     const char unterminated[] = "D:\\Games"; // stored without its NUL
@@ -90,6 +101,31 @@ TEST(WindowsRegistry, ReadsPlainStringValuesOnly) {
     EXPECT_EQ(
         ReadRegistryString(REGISTRY_LOCAL_MACHINE, (key.path() + "\\missing").c_str(), "plain"),
         std::nullopt);
+}
+
+// The games' installers are 32-bit programs: what they recorded is in the
+// 32-bit view, which a 64-bit build sees only when it asks for that view.
+TEST(WindowsRegistry, ReadsTheViewOfA32BitProgram) {
+    QV_REQUIRE_WINE();
+    ScopedRegistryKey only32(TestKeyPath("only in the 32-bit view"), KEY_WOW64_32KEY);
+    ScopedRegistryKey only64(TestKeyPath("only in the 64-bit view"), KEY_WOW64_64KEY);
+    ASSERT_TRUE(only32.created());
+    ASSERT_TRUE(only64.created());
+    ASSERT_TRUE(only32.Set("InstallPath", "C:\\Program Files (x86)\\Steam"));
+    ASSERT_TRUE(only64.Set("InstallPath", "C:\\Program Files\\Steam"));
+
+    EXPECT_EQ(ReadRegistryString(REGISTRY_LOCAL_MACHINE, only32.path().c_str(), "InstallPath"),
+              "C:\\Program Files (x86)\\Steam");
+#if defined(_WIN64)
+    // The two views are apart only for a 64-bit program (and the prefix).
+    HKEY probe = nullptr;
+    ASSERT_NE(RegOpenKeyExA(HKEY_LOCAL_MACHINE, only32.path().c_str(), 0,
+                            KEY_READ | KEY_WOW64_64KEY, &probe),
+              ERROR_SUCCESS)
+        << "the 32-bit key shows in the 64-bit view too";
+    EXPECT_EQ(ReadRegistryString(REGISTRY_LOCAL_MACHINE, only64.path().c_str(), "InstallPath"),
+              std::nullopt);
+#endif
 }
 
 class WindowsProcess : public ::testing::Test {
