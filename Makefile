@@ -27,7 +27,7 @@ run: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-# The core libraries cross-built for Windows, their tests run under Wine.
+# The whole program and its suites cross-built for Windows, run under Wine.
 test-windows:
 	JOBS=$(JOBS) ./scripts/test-windows.sh
 

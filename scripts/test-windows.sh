@@ -48,5 +48,13 @@ wineserver -w
 wineserver -p
 wine cmd /c exit 0 </dev/null >/dev/null 2>&1
 
+# Tests tests/windows-pending.txt leaves out for now, as one pattern.
+pending=$(sed -n 's/^test  *//p' tests/windows-pending.txt | paste -sd '|' -)
+
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 300
+if [ -n "$pending" ]; then
+    echo "test-windows: left out for now (tests/windows-pending.txt): $pending"
+    ctest --output-on-failure -j "$jobs" --timeout 300 -E "$pending"
+else
+    ctest --output-on-failure -j "$jobs" --timeout 300
+fi

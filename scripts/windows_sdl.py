@@ -10,8 +10,9 @@ toolchain file stay the same; Debian's patches are never applied (the
 Linux packaging is all they change).
 
 Usage: windows_sdl.py BUILD_FOLDER    prints the prefix on standard output.
-QV_WINDOWS_SDL_CACHE=FOLDER keeps prefixes there instead, so that several
-trees share one build of the libraries.
+The prefix is BUILD_FOLDER/windows-sdl/KEY, KEY a digest of what it was
+built from. QV_WINDOWS_SDL_CACHE=FOLDER names another tree's windows-sdl
+folder to reuse a prefix from (only read, and only when its KEY matches).
 """
 
 import fcntl
@@ -307,6 +308,14 @@ def build(tarballs, work, prefix, jobs):
         f.write(fixed)
 
 
+def stamp_matches(prefix, stamp):
+    try:
+        with open(f"{prefix}/stamp.txt", encoding="utf-8") as f:
+            return f.read() == stamp
+    except OSError:
+        return False
+
+
 def main():
     if len(sys.argv) != 2:
         fail("usage: windows_sdl.py BUILD_FOLDER")
@@ -314,21 +323,23 @@ def main():
     jobs = int(os.environ.get("JOBS") or os.cpu_count() or 2)
     stamp = stamp_text()
     key = hashlib.sha256(stamp.encode()).hexdigest()[:16]
+    # A prefix another tree built is only read, and only when it was built
+    # from the same sources with the same compiler and toolchain file.
     shared = os.environ.get("QV_WINDOWS_SDL_CACHE")
-    cache = os.path.abspath(shared or f"{build_dir}/windows-sdl")
+    if shared and stamp_matches(f"{os.path.abspath(shared)}/{key}", stamp):
+        say(f"reusing {os.path.abspath(shared)}/{key}")
+        print(f"{os.path.abspath(shared)}/{key}")
+        return
+    cache = f"{build_dir}/windows-sdl"
     prefix = f"{cache}/{key}"
     os.makedirs(cache, exist_ok=True)
-    # One builder per prefix: a second tree sharing the cache waits, then reuses.
+    # One builder per prefix: a second run on the same folder waits, then reuses.
     with open(f"{cache}/{key}.lock", "w") as lock:
         fcntl.flock(lock, fcntl.LOCK_EX)
-        try:
-            with open(f"{prefix}/stamp.txt", encoding="utf-8") as f:
-                if f.read() == stamp:
-                    say(f"reusing {prefix}")
-                    print(prefix)
-                    return
-        except OSError:
-            pass
+        if stamp_matches(prefix, stamp):
+            say(f"reusing {prefix}")
+            print(prefix)
+            return
         started = time.monotonic()
         # The stamp is written last, so a prefix with a stamp is always whole.
         shutil.rmtree(prefix, ignore_errors=True)
@@ -341,17 +352,15 @@ def main():
                 f.write(stamp)
         finally:
             shutil.rmtree(work, ignore_errors=True)
-    # Prefixes of older versions or compilers in the build folder go; a shared
-    # cache is left to whoever set it up.
-    if not shared:
-        for old in glob.glob(f"{cache}/*"):
-            name = os.path.basename(old)
-            if not name.startswith(key) and "." not in name and os.path.isdir(old):
-                shutil.rmtree(old, ignore_errors=True)
-                try:
-                    os.remove(f"{old}.lock")
-                except OSError:
-                    pass
+    # Prefixes of older versions, compilers or toolchain files go.
+    for old in glob.glob(f"{cache}/*"):
+        name = os.path.basename(old)
+        if not name.startswith(key) and "." not in name and os.path.isdir(old):
+            shutil.rmtree(old, ignore_errors=True)
+            try:
+                os.remove(f"{old}.lock")
+            except OSError:
+                pass
     say(f"SDL prefix ready in {time.monotonic() - started:.0f} s: {prefix}")
     print(prefix)
 
