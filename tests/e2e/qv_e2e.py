@@ -2,10 +2,16 @@
 
 Every session gets its own temporary HOME, XDG folders, TMPDIR and working
 folder, so nothing of the user's own settings or IWADs is seen or touched.
+
+The Windows build's quillvane-setup.exe runs the same way under the program
+QV_SETUP_RUNNER names (wine); each session then runs its own copy of the
+exe, in a folder of its own, because that is where the exe keeps its
+configuration.
 """
 
 import os
 import re
+import shlex
 import shutil
 import struct
 import subprocess
@@ -15,6 +21,31 @@ import unittest
 import zlib
 
 BINARY = os.environ.get("QV_SETUP_BINARY", "")
+# What the binary runs under, as a command prefix (the Windows build: wine).
+RUNNER = shlex.split(os.environ.get("QV_SETUP_RUNNER", ""))
+# The Windows build: configuration beside the exe, lines ending in CRLF.
+WINDOWS = BINARY.lower().endswith(".exe")
+LINE_END = "\r\n" if WINDOWS else "\n"
+# SDL's video driver for the X server of a session (Wine draws on X itself).
+VIDEO_DRIVER = "windows" if WINDOWS else "x11"
+# Wine's own settings pass through to the program (the prefix of the run).
+WINE_VARIABLES = ("WINEPREFIX", "WINESERVER", "WINELOADER", "WINEDEBUG", "WINEDLLOVERRIDES",
+                  "WINEARCH")
+
+
+def linux_only(reason):
+    """Skips a test on the Windows build, saying why it means nothing there."""
+    return unittest.skipIf(WINDOWS, "Linux only: " + reason)
+
+
+def windows_only(reason):
+    return unittest.skipUnless(WINDOWS, "Windows only: " + reason)
+
+
+def text_lines(text):
+    """A saved file's text with the Windows build's CRLF read as "\\n"; any
+    other carriage return stays, so a stray one still shows."""
+    return text.replace("\r\n", "\n") if WINDOWS else text
 
 # How long a wait for the program may take before the test calls it a hang.
 # Generous: on a loaded machine a start or a save can take many seconds, and
@@ -173,6 +204,27 @@ def window_viewable(display, window):
     return b"Map State: IsViewable" in out.stdout
 
 
+def session_processes(marker):
+    """The ids of the running processes whose environment holds `marker`:
+    everything a session started, also what Wine starts on its own (a
+    Windows child is not a Unix child of its parent there)."""
+    wanted = marker.encode() + b"\0"
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/environ" % entry, "rb") as f:
+                environ = f.read()
+            with open("/proc/%s/stat" % entry, "rb") as f:
+                stat = f.read()
+        except OSError:
+            continue
+        if wanted in environ and stat[stat.rindex(b")") + 2:].split()[0] != b"Z":
+            found.append(int(entry))
+    return found
+
+
 def running_children(pid):
     """The ids of the processes `pid` started that have not ended yet
     (an ended one not yet collected counts as ended)."""
@@ -190,6 +242,20 @@ def running_children(pid):
         if int(fields[1]) == pid and fields[0] != b"Z":
             children.append(int(entry))
     return children
+
+
+def program_path(pid):
+    """The program file process `pid` runs, as a Unix path ("" if unknown).
+    Wine shows a Windows program's path as its command line (Z:\\tmp\\x.exe
+    for /tmp/x.exe)."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            first = f.read().split(b"\0")[0].decode(errors="replace")
+    except OSError:
+        return ""
+    if re.match(r"^[A-Za-z]:\\", first):
+        first = first[2:].replace("\\", "/") if first[0] in "Zz" else ""
+    return first
 
 
 def wait_until(condition, timeout=DEADLINE):
@@ -282,7 +348,9 @@ class Session:
         for d in (self.home, self.data_home, self.data_dirs, self.work, self.tmp):
             os.makedirs(d, exist_ok=True)
         os.makedirs(self.runtime, mode=0o700, exist_ok=True)
-        wad_dir = os.path.join(self.data_dirs, "games", "doom")
+        # Where each build looks for installed IWADs: the system's data
+        # folders on Linux, the current folder on Windows.
+        wad_dir = self.work if WINDOWS else os.path.join(self.data_dirs, "games", "doom")
         os.makedirs(wad_dir, exist_ok=True)
         for name in iwads:
             with open(os.path.join(wad_dir, name), "wb") as f:
@@ -297,9 +365,27 @@ class Session:
         self.xvfb = None
         self.proc = None
         self.window = None
+        # Every process of the session carries this in its environment.
+        self.marker = "QV_E2E_SESSION=" + self.root
+        if WINDOWS:
+            self.program_dir = os.path.join(self.root, "program")
+            os.makedirs(self.program_dir)
+            self.binary = self.add_program(self.binary)
+
+    def add_program(self, path, name=None):
+        """Windows: puts a program into the session's program folder (as
+        `name`, else under its own name) and returns its path there."""
+        target = os.path.join(self.program_dir, name or os.path.basename(path))
+        try:
+            os.link(path, target)
+        except OSError:
+            shutil.copy2(path, target)
+        return target
 
     @property
     def config_dir(self):
+        if WINDOWS:
+            return self.program_dir
         return os.path.join(self.data_home, "quillvane-doom")
 
     def env(self):
@@ -316,7 +402,7 @@ class Session:
             "XDG_RUNTIME_DIR": self.runtime,
             "TMPDIR": self.tmp,
             "DISPLAY": self.xvfb.display,
-            "SDL_VIDEODRIVER": "x11",
+            "SDL_VIDEODRIVER": VIDEO_DRIVER,
             "SDL_AUDIODRIVER": "dummy",
         }
         if self.font is not None:
@@ -331,6 +417,11 @@ class Session:
         # only there, not in the X tools).
         if os.environ.get("QV_E2E_PRELOAD"):
             env["LD_PRELOAD"] = os.environ["QV_E2E_PRELOAD"]
+        for name in WINE_VARIABLES:
+            if name in os.environ:
+                env[name] = os.environ[name]
+        name, _, value = self.marker.partition("=")
+        env[name] = value
         return env
 
     def start(self):
@@ -339,13 +430,34 @@ class Session:
             # No C preprocessor: the text is loaded as it is.
             subprocess.run(["xrdb", "-nocpp", "-load", "-"], input=self.resources.encode(),
                            check=True, env=x_env(self.xvfb.display))
-        argv0 = self.program_name or self.binary
         self.stdout = open(os.path.join(self.root, "stdout.txt"), "wb")
         self.stderr = open(os.path.join(self.root, "stderr.txt"), "wb")
-        self.proc = subprocess.Popen([argv0] + self.args, executable=self.binary,
+        if WINDOWS:
+            # A name of the program's own is a program of its own there: the
+            # build's per-game starter, put beside the exe.
+            program = self.binary
+            if self.program_name:
+                starter = os.path.join(os.path.dirname(BINARY), self.program_name + ".exe")
+                program = self.add_program(starter)
+            command, executable = RUNNER + [program] + self.args, None
+        else:
+            command = [self.program_name or self.binary] + self.args
+            executable = self.binary
+        self.proc = subprocess.Popen(command, executable=executable,
                                      cwd=self.work, env=self.env(),
                                      stdout=self.stdout, stderr=self.stderr)
         return self
+
+    def own_windows(self):
+        """The session's visible windows, top first. On Linux those of the
+        program's process; under Wine every one on the session's own display
+        (a program that a starter ran has a process id of its own)."""
+        if not WINDOWS:
+            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
+                                 env=x_env(self.xvfb.display), capture_output=True, text=True)
+            return list(reversed(out.stdout.split()))
+        return [w for w in reversed(window_ids(self.xvfb.display))
+                if window_viewable(self.xvfb.display, w)]
 
     def wait_window(self, timeout=DEADLINE):
         """The program's visible window once it has its title, or None if
@@ -355,10 +467,7 @@ class Session:
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
                 return None
-            out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.proc.pid)],
-                                 env=x_env(self.xvfb.display),
-                                 capture_output=True, text=True)
-            for window in reversed(out.stdout.split()):
+            for window in self.own_windows():
                 if window_name(self.xvfb.display, window):
                     self.window = window
                     return window
@@ -435,9 +544,23 @@ class Session:
             time.sleep(POLL)
         return False
 
+    def programs_running(self):
+        """Windows: the processes of the session that run a program from its
+        program folder (not Wine's own helpers, which a program may start
+        with the session's environment and which serve other sessions too)."""
+        folder = os.path.realpath(self.program_dir) + "/"
+        return [p for p in session_processes(self.marker)
+                if os.path.realpath(program_path(p) or "/").startswith(folder)]
+
     def wait_children_ended(self, timeout=DEADLINE):
         """True once the program has no running child process (a game it
         started has ended), False at the deadline."""
+        if WINDOWS:
+            setup = os.path.realpath(self.binary)
+            # The starter running the setup, if any, is the session's own process.
+            return wait_until(lambda: all(p == self.proc.pid or
+                                          os.path.realpath(program_path(p)) == setup
+                                          for p in self.programs_running()), timeout)
         return wait_until(lambda: not running_children(self.proc.pid), timeout)
 
     def window_exists(self):
@@ -469,6 +592,13 @@ class Session:
         if self.proc and self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+        # What the program started (under Wine also the program a starter
+        # ran) ends with the session.
+        for pid in self.programs_running() if WINDOWS else session_processes(self.marker):
+            try:
+                os.kill(pid, 9)
+            except OSError:
+                pass
         if self.xvfb:
             self.xvfb.stop()
         for f in (getattr(self, "stdout", None), getattr(self, "stderr", None)):
