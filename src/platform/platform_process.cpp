@@ -3,8 +3,11 @@
 // its arguments go to the system as separate strings; no shell reads them.
 #include "platform/platform_process.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -13,6 +16,7 @@
 #else
 #include <climits>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +123,45 @@ std::optional<std::string> PLAT_GetExecutableDir() {
         return std::nullopt;
     }
     return slash == 0 ? std::string("/") : buffer.substr(0, slash);
+#endif
+}
+
+std::vector<std::string> PLAT_ProgramSearchPath() {
+    std::vector<std::string> folders;
+#if !defined(_WIN32)
+    const char *path = std::getenv("PATH");
+    if (path == nullptr) {
+        return folders;
+    }
+    std::string_view rest = path;
+    for (;;) {
+        const size_t colon = rest.find(':');
+        const std::string_view folder = rest.substr(0, colon);
+        // A folder named twice is looked in once.
+        if (!folder.empty() && folder[0] == '/' &&
+            std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+            folders.emplace_back(folder);
+        }
+        if (colon == std::string_view::npos) {
+            break;
+        }
+        rest.remove_prefix(colon + 1);
+    }
+#endif
+    return folders;
+}
+
+bool PLAT_IsRunnableFile(const std::string &path) {
+#if defined(_WIN32)
+    std::wstring wide;
+    if (!PLAT_ToWide(path, wide)) {
+        return false;
+    }
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+#else
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 #endif
 }
 

@@ -11,6 +11,16 @@
 // followed), without a trailing separator; no value when it cannot be known.
 std::optional<std::string> PLAT_GetExecutableDir();
 
+// The folders a program given by name alone is looked for in, in order: on
+// Linux the folders of $PATH, read afresh at each call, leaving out empty and
+// relative entries (they name whatever folder the setup was started from,
+// where anyone may have left a program of that name); none on Windows, where
+// the setup's programs live in its own folder.
+std::vector<std::string> PLAT_ProgramSearchPath();
+
+// True when the path is a regular file this process may run.
+bool PLAT_IsRunnableFile(const std::string &path);
+
 // How a child process ended.
 struct plat_process_result_t {
     // The child's exit status; 128 + the signal number when a signal ended

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -29,11 +30,6 @@ constexpr const char *kResponseSuffix = ".rsp";
 constexpr const char *kTestConfigPrefix = "tmp";
 constexpr const char *kTestExtraConfigPrefix = "extratmp";
 constexpr const char *kTestConfigSuffix = ".cfg";
-
-// True when the path can stand between the double quotes of an option line.
-bool QuotablePath(const std::string &path) {
-    return path.find('"') == std::string::npos && path.find('\n') == std::string::npos;
-}
 
 std::optional<std::string> executable_dir_override;
 std::string launch_error;
@@ -75,6 +71,13 @@ bool HasResponseSpace(const std::string &arg) {
     return std::any_of(arg.begin(), arg.end(), M_IsResponseSpace);
 }
 
+// An option and a temporary file's path between double quotes, on one line.
+launch_line_t TemporaryFileLine(const char *option, const std::string &path) {
+    const std::vector<std::string> arguments = {option, path};
+    return UserLaunchLine(std::string(option) + " \"" + path + "\"", &arguments,
+                          "The temporary file", path, "Set TMPDIR to another folder.");
+}
+
 } // namespace
 
 std::unique_ptr<response_file_t> OpenResponseFile() {
@@ -96,23 +99,47 @@ void WriteResponseLine(response_file_t *file, const char *format, ...) {
     std::fputc('\n', file->stream);
 }
 
-const char *ResponseFileArgumentProblem(const std::string &arg) {
-    if (arg.find('\n') != std::string::npos) {
+const char *ResponseLineProblem(std::string_view line, const std::vector<std::string> *arguments) {
+    if (line.find('\n') != std::string_view::npos) {
         return "it holds a line break";
     }
-    if (HasResponseSpace(arg) && arg.find('"') != std::string::npos) {
-        return "it holds a double quote and white space";
+    // Read back as the game will read it: there is no escape, so the quotes
+    // decide where arguments start and end.
+    std::vector<std::string> read;
+    if (M_SplitResponseText(line, read, SIZE_MAX) == RESPONSE_QUOTES_UNCLOSED) {
+        return "it opens a double quote that it never closes";
     }
-    if (!arg.empty() && arg[0] == '"') {
-        return "it starts with a double quote";
+    if (arguments != nullptr && read != *arguments) {
+        if (line.find('\0') != std::string_view::npos) {
+            return "it holds a NUL byte";
+        }
+        return "its double quotes would be misread";
     }
     return nullptr;
 }
 
-std::optional<std::string> ResponseFileArgument(const std::string &arg) {
-    if (ResponseFileArgumentProblem(arg) != nullptr) {
-        return std::nullopt;
-    }
+launch_line_t FixedLaunchLine(std::string text) {
+    launch_line_t line;
+    line.text = std::move(text);
+    return line;
+}
+
+launch_line_t UserLaunchLine(std::string text, const std::vector<std::string> *arguments,
+                             const char *what, std::string given, const char *remedy) {
+    launch_line_t line;
+    line.problem = ResponseLineProblem(text, arguments);
+    line.text = std::move(text);
+    line.what = what;
+    line.given = std::move(given);
+    line.remedy = remedy;
+    return line;
+}
+
+namespace {
+
+// The argument, quoted when the reader would otherwise split it or (empty)
+// drop it; whether that text carries it is for ResponseLineProblem to say.
+std::string QuotedWhereNeeded(const std::string &arg) {
     // An empty line reads back as no argument at all, so an empty argument
     // is kept as an empty quoted one.
     if (arg.empty() || HasResponseSpace(arg)) {
@@ -121,31 +148,59 @@ std::optional<std::string> ResponseFileArgument(const std::string &arg) {
     return arg;
 }
 
-bool WriteResponseArgument(response_file_t *file, const std::string &arg) {
-    std::optional<std::string> text = ResponseFileArgument(arg);
-    if (!text) {
-        // Writing it anyway would split it or glue it to its neighbours, so
-        // the game would see different parameters than the user gave.
-        std::fprintf(stderr,
-                     "Warning: the argument '%s' cannot be passed to the game (%s); left out.\n",
-                     arg.c_str(), ResponseFileArgumentProblem(arg));
+} // namespace
+
+std::optional<std::string> ResponseFileArgument(const std::string &arg) {
+    std::string text = QuotedWhereNeeded(arg);
+    const std::vector<std::string> arguments = {arg};
+    if (ResponseLineProblem(text, &arguments) != nullptr) {
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::vector<launch_line_t> SetupArgumentLines() {
+    std::vector<launch_line_t> lines;
+    for (size_t i = 1; i < myargv.size(); ++i) {
+        const std::vector<std::string> arguments = {myargv[i]};
+        lines.push_back(UserLaunchLine(QuotedWhereNeeded(myargv[i]), &arguments, "The argument",
+                                       myargv[i], "Start the setup again without it."));
+    }
+    return lines;
+}
+
+const launch_line_t *FirstRefusedLine(const std::vector<launch_line_t> &lines) {
+    for (const launch_line_t &line : lines) {
+        if (line.problem != nullptr) {
+            return &line;
+        }
+    }
+    return nullptr;
+}
+
+bool WriteLaunchLines(response_file_t *file, const std::vector<launch_line_t> &lines) {
+    if (FirstRefusedLine(lines) != nullptr) {
         return false;
     }
-    WriteResponseLine(file, "%s", text->c_str());
+    for (const launch_line_t &line : lines) {
+        WriteResponseLine(file, "%s", line.text.c_str());
+    }
     return true;
 }
 
-void WriteSetupArguments(response_file_t *file) {
-    for (size_t i = 1; i < myargv.size(); ++i) {
-        WriteResponseArgument(file, myargv[i]);
-    }
+bool WriteSetupArguments(response_file_t *file) {
+    return WriteLaunchLines(file, SetupArgumentLines());
 }
 
 void SetGameExecutableDir(std::optional<std::string> dir) {
     executable_dir_override = std::move(dir);
 }
 
-std::string GetGameExecutablePath() {
+namespace {
+
+// The folder beside the setup: its own executable's (or the override's),
+// without a trailing separator.
+std::string SetupFolder() {
     std::string dir;
     if (executable_dir_override) {
         dir = *executable_dir_override;
@@ -154,10 +209,71 @@ std::string GetGameExecutablePath() {
     } else {
         dir = exe_dir;
     }
-    while (!dir.empty() && (dir.back() == '/' || dir.back() == DIR_SEPARATOR)) {
+    while (dir.size() > 1 && (dir.back() == '/' || dir.back() == DIR_SEPARATOR)) {
         dir.pop_back();
     }
-    return dir + DIR_SEPARATOR_S + GetGameExecutable();
+    return dir;
+}
+
+std::string InFolder(const std::string &dir, const char *name) {
+    return dir + (dir.empty() || dir.back() == DIR_SEPARATOR ? "" : DIR_SEPARATOR_S) + name;
+}
+
+// Where the engine was looked for, and what was found.
+struct engine_search_t {
+    std::string path; // the engine to run: the first one found, else the one beside the setup
+    bool found = false;
+    std::string setup_folder;
+    std::vector<std::string> path_folders;
+};
+
+// Beside the setup first, which is where a build or an unpacked archive
+// keeps it, then (Linux) on PATH, where an installed package puts it: a
+// distribution's engines live in /usr/games, not beside /usr/bin's setup.
+engine_search_t FindGameExecutable() {
+    engine_search_t search;
+    search.setup_folder = SetupFolder();
+    search.path_folders = PLAT_ProgramSearchPath();
+    const std::string beside = InFolder(search.setup_folder, GetGameExecutable());
+    if (PLAT_IsRunnableFile(beside)) {
+        search.path = beside;
+        search.found = true;
+        return search;
+    }
+    for (const std::string &folder : search.path_folders) {
+        std::string candidate = InFolder(folder, GetGameExecutable());
+        if (PLAT_IsRunnableFile(candidate)) {
+            search.path = std::move(candidate);
+            search.found = true;
+            return search;
+        }
+    }
+    // One beside the setup that cannot be run is still the one meant: the
+    // attempt says why it did not start.
+    search.path = beside;
+    search.found = M_PathExists(beside.c_str());
+    return search;
+}
+
+// "quillvane-doom was not found beside the setup, in /usr/bin, nor in a
+// folder of PATH: ..." on two lines.
+std::string NotFoundText(const engine_search_t &search) {
+    std::string text = std::string(GetGameExecutable()) + " was not found beside the setup, in " +
+                       search.setup_folder;
+    if (!search.path_folders.empty()) {
+        std::string folders;
+        for (const std::string &folder : search.path_folders) {
+            folders += (folders.empty() ? "" : std::string(1, PATH_SEPARATOR)) + folder;
+        }
+        text += ",\nnor in a folder of PATH: " + folders;
+    }
+    return text;
+}
+
+} // namespace
+
+std::string GetGameExecutablePath() {
+    return FindGameExecutable().path;
 }
 
 int RunGameWithResponseFile(std::unique_ptr<response_file_t> file) {
@@ -167,9 +283,15 @@ int RunGameWithResponseFile(std::unique_ptr<response_file_t> file) {
     const bool closed = std::fclose(file->stream) == 0;
     file->stream = nullptr;
 
-    const std::string program = GetGameExecutablePath();
+    const engine_search_t engine = FindGameExecutable();
+    const std::string &program = engine.path;
     if (!written || !closed) {
         launch_error = program + ": the response file " + file->path + " could not be written";
+        M_RemoveFile(file->path.c_str());
+        return -1;
+    }
+    if (!engine.found) {
+        launch_error = NotFoundText(engine);
         M_RemoveFile(file->path.c_str());
         return -1;
     }
@@ -211,7 +333,12 @@ int RunControlTest() {
     }
     made.paths.push_back(extra_file.path);
 
-    if (!QuotablePath(main_file.path) || !QuotablePath(extra_file.path)) {
+    const std::vector<launch_line_t> lines = {
+        FixedLaunchLine("-testcontrols"),
+        TemporaryFileLine("-config", main_file.path),
+        TemporaryFileLine("-extraconfig", extra_file.path),
+    };
+    if (FirstRefusedLine(lines) != nullptr) {
         launch_error = GetGameExecutablePath() + ": the temporary folder " + dir +
                        " cannot be passed to the game";
         return -1;
@@ -227,9 +354,7 @@ int RunControlTest() {
         SetCannotCreateError("the response file", dir);
         return -1;
     }
-    WriteResponseLine(response.get(), "-testcontrols");
-    WriteResponseLine(response.get(), "-config \"%s\"", main_file.path.c_str());
-    WriteResponseLine(response.get(), "-extraconfig \"%s\"", extra_file.path.c_str());
+    WriteLaunchLines(response.get(), lines);
     return RunGameWithResponseFile(std::move(response));
 }
 

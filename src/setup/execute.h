@@ -7,6 +7,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/i_system.h"
 
@@ -26,26 +28,56 @@ std::unique_ptr<response_file_t> OpenResponseFile();
 // Prints the formatted text and a line break into the file.
 void WriteResponseLine(response_file_t *file, const char *format, ...) QV_PRINTF(2, 3);
 
+// One line of the game's response file. A line made from what the user gave
+// also says what to call it, so that a line the file cannot carry is named
+// to the user before anything is saved or started.
+struct launch_line_t {
+    std::string text;              // as the response file gets it
+    const char *problem = nullptr; // why the file cannot carry it; null when it can
+    const char *what = nullptr;    // "The WAD file", "The argument", ...
+    std::string given;             // the user's text, as the refusal shows it
+    const char *remedy = nullptr;  // how to mend it, the refusal's last sentence
+};
+
+// Why the text cannot be one line of a response file: it holds a line
+// break, or opens a double quote that it never closes, or (given the
+// arguments it stands for) the game's reader would not give back exactly
+// those. Null when it can. The one rule every launch line is held to.
+const char *ResponseLineProblem(std::string_view line,
+                                const std::vector<std::string> *arguments = nullptr);
+
+// A line the program composes itself, an option and a number: carried as is.
+launch_line_t FixedLaunchLine(std::string text);
+
+// A line made from what the user gave: `text` as it will be written and, when
+// it stands for exactly these `arguments`, those (null: any text the reader
+// takes is fine, as in an extra parameter that holds an option and its value).
+launch_line_t UserLaunchLine(std::string text, const std::vector<std::string> *arguments,
+                             const char *what, std::string given, const char *remedy);
+
 // The text that the response-file reader turns back into exactly this one
 // argument: the argument itself, or the argument between double quotes when
 // it contains white space or is empty. No value when the file format cannot
 // carry it (there is no escape, so a double quote together with white space,
 // a line break, or a leading double quote cannot be written).
 std::optional<std::string> ResponseFileArgument(const std::string &arg);
-// Which of those rules the argument breaks, as a clause for a warning
-// ("it starts with a double quote"); null when it can be carried.
-const char *ResponseFileArgumentProblem(const std::string &arg);
 
-// Writes one argument on a line of its own. An argument the format cannot
-// carry is left out with a warning on standard error naming it; returns
-// whether it was written.
-bool WriteResponseArgument(response_file_t *file, const std::string &arg);
+// The setup's own arguments (myargv from entry 1 on), a line each.
+std::vector<launch_line_t> SetupArgumentLines();
 
-// Writes the setup's own arguments (myargv from entry 1 on), one per line.
-void WriteSetupArguments(response_file_t *file);
+// The first of the lines that the response file cannot carry, or null.
+const launch_line_t *FirstRefusedLine(const std::vector<launch_line_t> &lines);
 
-// Runs the current game's executable, from the setup's own folder, with the
-// single parameter "@" and the file's path, and waits until it ends. Returns
+// Writes the lines, one each. When one of them cannot be carried it writes
+// nothing and returns false: a launch refuses such a line before it opens the
+// file, so that the game never starts on parameters other than the user's.
+bool WriteLaunchLines(response_file_t *file, const std::vector<launch_line_t> &lines);
+
+// WriteLaunchLines with the setup's own arguments.
+bool WriteSetupArguments(response_file_t *file);
+
+// Runs the current game's executable (GetGameExecutablePath) with the single
+// parameter "@" and the file's path, and waits until it ends. Returns
 // the game's exit code (128 + the signal number when a signal ended it, which
 // is also said on standard error), or -1 when it could not be started or
 // could not be waited for (GetLaunchError says why). The file is always
@@ -53,15 +85,19 @@ void WriteSetupArguments(response_file_t *file);
 int RunGameWithResponseFile(std::unique_ptr<response_file_t> file);
 
 // Why the last RunGameWithResponseFile returned -1, naming the executable
-// ("/opt/qv/quillvane-doom: No such file or directory"); empty otherwise.
+// ("/opt/qv/quillvane-doom: Permission denied"), or where it was looked for
+// when it was not found (two lines: beside the setup, and on PATH); empty
+// otherwise.
 const std::string &GetLaunchError();
 
-// Full path of the current game's executable: the setup's own folder (the
-// real executable's, or the override below) and GetGameExecutable.
+// Full path of the current game's executable (GetGameExecutable): beside the
+// setup (its real executable's folder, or the override below) when it is
+// there, else on Linux the first folder of PATH that holds it; the one beside
+// the setup when it is nowhere.
 std::string GetGameExecutablePath();
 
-// Replaces the folder the game executables are taken from; no value goes
-// back to the running executable's folder. For tests.
+// Replaces the setup's folder, where the game executables are looked for
+// first; no value goes back to the running executable's folder. For tests.
 void SetGameExecutableDir(std::optional<std::string> dir);
 
 // The control test: saves the current, unsaved settings into two new

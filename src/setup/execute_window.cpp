@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,10 +12,12 @@
 #include "base/m_argv.h"
 #include "config/m_config.h"
 #include "setup/execute.h"
+#include "setup/mode.h"
 
 namespace {
 
 constexpr const char *kLaunchFailureTitle = "Failed to start the game";
+constexpr const char *kRefusedLaunchTitle = "Cannot start the game";
 
 } // namespace
 
@@ -34,9 +37,30 @@ tui_window_t *OpenMessageWindow(const char *title, const std::string &text) {
     return window;
 }
 
+namespace {
+
+// Each line of the text fitted to the box on its own.
+std::string FitMessageLines(const std::string &text) {
+    std::string fitted;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find('\n', start);
+        fitted += FitMessageLine(text.substr(start, end - start));
+        if (end == std::string::npos) {
+            return fitted;
+        }
+        fitted += '\n';
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 void TestControls(tui_widget_t *, void *) {
-    tui_window_t *box =
-        TUI_MessageBox("Starting Doom", "Starting Doom to test the\nsettings.  Please wait.");
+    // The game being configured, whichever it is, is the one started.
+    const char *game = GetGameTitle();
+    tui_window_t *box = TUI_MessageBox(("Starting " + std::string(game)).c_str(),
+                                       "Starting %s to test the\nsettings.  Please wait.", game);
     TUI_DrawDesktop();
 
     int result = RunControlTest();
@@ -44,7 +68,7 @@ void TestControls(tui_widget_t *, void *) {
     TUI_CloseWindow(box);
     if (result == -1) {
         TUI_MessageBox(kLaunchFailureTitle, "The game could not be started:\n%s",
-                       FitMessageLine(GetLaunchError()).c_str());
+                       FitMessageLines(GetLaunchError()).c_str());
     }
 }
 
@@ -105,7 +129,23 @@ void CloseWindowsAndShutdown() {
     TUI_Shutdown();
 }
 
-void LaunchGameWithParameters(const std::vector<std::string> &parameters) {
+void ReportRefusedLaunchLine(const launch_line_t &line) {
+    std::string shown = line.given;
+    std::replace(shown.begin(), shown.end(), '\n', ' ');
+    OpenMessageWindow(kRefusedLaunchTitle, std::string(line.what) + "\n\n" + FitMessageLine(shown) +
+                                               "\n\ncannot be given to the game: " + line.problem +
+                                               ".\n" + line.remedy);
+}
+
+void LaunchGameWithParameters(const std::vector<launch_line_t> &parameters) {
+    std::vector<launch_line_t> lines = parameters;
+    std::vector<launch_line_t> own = SetupArgumentLines();
+    lines.insert(lines.end(), own.begin(), own.end());
+    // Before anything is saved or started: the user can still mend it.
+    if (const launch_line_t *refused = FirstRefusedLine(lines)) {
+        ReportRefusedLaunchLine(*refused);
+        return;
+    }
     // The game reads the files we write; starting it on the old ones would
     // lose the user's changes without a word.
     if (!M_SaveConfig()) {
@@ -115,9 +155,6 @@ void LaunchGameWithParameters(const std::vector<std::string> &parameters) {
     CloseWindowsAndShutdown();
 
     std::unique_ptr<response_file_t> file = OpenResponseFile();
-    for (const std::string &parameter : parameters) {
-        WriteResponseLine(file.get(), "%s", parameter.c_str());
-    }
-    WriteSetupArguments(file.get());
+    WriteLaunchLines(file.get(), lines);
     RunGameAndExit(std::move(file));
 }

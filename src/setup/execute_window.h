@@ -41,8 +41,13 @@ void TestControls(tui_widget_t *widget, void *user_data);
 // Saves the settings, shuts the toolkit down and runs the game with these
 // lines ahead of the setup's own arguments in the response file (the main
 // menu's launch gives none). Exits with 0, or 1 when the game could not be
-// run; returns only when the settings could not be saved.
-void LaunchGameWithParameters(const std::vector<std::string> &parameters);
+// run. Returns when a line cannot be carried by the response file (then the
+// "Cannot start the game" box names it, and nothing is saved or started) or
+// when the settings could not be saved.
+void LaunchGameWithParameters(const std::vector<launch_line_t> &parameters);
+
+// The "Cannot start the game" box for a line the response file cannot carry.
+void ReportRefusedLaunchLine(const launch_line_t &line);
 
 // Tells the user the settings could not be saved, naming each file and why,
 // with what follows from it on a last line. When one of the two files was

@@ -2,9 +2,10 @@
 // in the order the engine expects.
 #include "setup/launch.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <string>
 
+#include "base/m_argv.h"
 #include "gamedata/game_mode.h"
 #include "setup/mode.h"
 
@@ -36,51 +37,47 @@ bool HasText(const tui_string_t &text) {
     return text && !text->empty();
 }
 
-void AddExtraParameters(std::vector<std::string> &parameters) {
+using lines_t = std::vector<launch_line_t>;
+
+void AddExtraParameters(lines_t &lines) {
     for (const tui_string_t &parameter : launch_settings.extra_parameters) {
         if (HasText(parameter)) {
-            // As typed: one box may hold an option and its value.
-            parameters.push_back(*parameter);
+            // As typed: one box may hold an option and its value, so any
+            // text the game's reader takes will do.
+            lines.push_back(UserLaunchLine(*parameter, nullptr, "The extra parameter", *parameter,
+                                           "Mend it under \"Add extra parameters...\"."));
         }
     }
 }
 
-void AddGameFile(std::vector<std::string> &parameters) {
+void AddGameFile(lines_t &lines) {
     if (launch_settings.game_file) {
-        parameters.push_back("-iwad " + *launch_settings.game_file);
+        lines.push_back(FixedLaunchLine("-iwad " + *launch_settings.game_file));
     }
 }
 
-// The response file carries no escapes: a quote or line break in a WAD's
-// path would cut it short and turn the rest into other parameters.
-bool CanPassWad(const std::string &path) {
-    return path.find_first_of("\"\n") == std::string::npos;
-}
-
-void AddExtraWads(std::vector<std::string> &parameters) {
+void AddExtraWads(lines_t &lines) {
     bool merge = false;
     for (const tui_string_t &wad : launch_settings.extra_wads) {
         if (!HasText(wad)) {
             continue;
         }
-        if (!CanPassWad(*wad)) {
-            std::fprintf(stderr,
-                         "Warning: the WAD file '%s' cannot be passed to the game "
-                         "(a double quote or line break in its path); left out.\n",
-                         wad->c_str());
-            continue;
-        }
         if (!merge) {
-            parameters.emplace_back("-merge");
+            lines.push_back(FixedLaunchLine("-merge"));
             merge = true;
         }
-        parameters.push_back("\"" + *wad + "\"");
+        // Quoted whatever it holds; a quote or a line break in the path
+        // would cut it short and turn the rest into other parameters.
+        const std::vector<std::string> path = {*wad};
+        lines.push_back(UserLaunchLine("\"" + *wad + "\"", &path, "The WAD file", *wad,
+                                       "Rename it, or take it out of \"Add WADs\"."));
     }
 }
 
-void AddClass(std::vector<std::string> &parameters) {
+void AddClass(lines_t &lines) {
     if (current_mission == MISSION_HEXEN) {
-        parameters.push_back("-class " + std::to_string(launch_settings.character_class));
+        lines.push_back(
+            FixedLaunchLine("-class " + std::to_string(launch_settings.character_class)));
     }
 }
 
@@ -105,53 +102,68 @@ const std::vector<const iwad_entry_t *> &LaunchGameList() {
     return s.games;
 }
 
-std::vector<std::string> StartGameParameters(bool server) {
-    const launch_settings_t &s = launch_settings;
-    std::vector<std::string> parameters;
-    AddExtraParameters(parameters);
-    AddGameFile(parameters);
-    parameters.push_back("-skill " + std::to_string(s.skill + 1));
-    AddClass(parameters);
-    if (s.no_monsters) {
-        parameters.emplace_back("-nomonsters");
-    }
-    if (s.fast_monsters) {
-        parameters.emplace_back("-fast");
-    }
-    if (s.respawn_monsters) {
-        parameters.emplace_back("-respawn");
-    }
-    if (s.warp_type == 0) {
-        parameters.push_back("-warp " + std::to_string(s.warp_episode) + " " +
-                             std::to_string(s.warp_map));
-    } else {
-        parameters.push_back("-warp " + std::to_string(s.warp_map));
-    }
-    if (server) {
-        parameters.emplace_back("-server");
-        parameters.push_back("-port " + std::to_string(s.udp_port));
-        if (s.game_type == 1) {
-            parameters.emplace_back("-deathmatch");
-        } else if (s.game_type == 2 || s.strife_game_type != 0) {
-            parameters.emplace_back("-altdeath");
-        }
-        if (s.time_limit > 0) {
-            parameters.push_back("-timer " + std::to_string(s.time_limit));
-        }
-        if (s.private_server) {
-            parameters.emplace_back("-privateserver");
-        }
-    }
-    AddExtraWads(parameters);
-    return parameters;
+std::string ConnectAddress() {
+    std::string address = launch_settings.connect_address.value_or("");
+    const auto space = [](char c) { return M_IsResponseSpace(c); };
+    address.erase(address.begin(), std::find_if_not(address.begin(), address.end(), space));
+    address.erase(std::find_if_not(address.rbegin(), address.rend(), space).base(), address.end());
+    return address;
 }
 
-std::vector<std::string> JoinGameParameters() {
-    std::vector<std::string> parameters;
-    parameters.push_back("-connect " + launch_settings.connect_address.value_or(""));
-    AddClass(parameters);
-    AddExtraParameters(parameters);
-    AddGameFile(parameters);
-    AddExtraWads(parameters);
-    return parameters;
+std::vector<launch_line_t> StartGameParameters(bool server) {
+    const launch_settings_t &s = launch_settings;
+    lines_t lines;
+    const auto add = [&lines](std::string text) {
+        lines.push_back(FixedLaunchLine(std::move(text)));
+    };
+    AddExtraParameters(lines);
+    AddGameFile(lines);
+    add("-skill " + std::to_string(s.skill + 1));
+    AddClass(lines);
+    if (s.no_monsters) {
+        add("-nomonsters");
+    }
+    if (s.fast_monsters) {
+        add("-fast");
+    }
+    if (s.respawn_monsters) {
+        add("-respawn");
+    }
+    if (s.warp_type == 0) {
+        add("-warp " + std::to_string(s.warp_episode) + " " + std::to_string(s.warp_map));
+    } else {
+        add("-warp " + std::to_string(s.warp_map));
+    }
+    if (server) {
+        add("-server");
+        add("-port " + std::to_string(s.udp_port));
+        if (s.game_type == 1) {
+            add("-deathmatch");
+        } else if (s.game_type == 2 || s.strife_game_type != 0) {
+            add("-altdeath");
+        }
+        if (s.time_limit > 0) {
+            add("-timer " + std::to_string(s.time_limit));
+        }
+        if (s.private_server) {
+            add("-privateserver");
+        }
+    }
+    AddExtraWads(lines);
+    return lines;
+}
+
+std::vector<launch_line_t> JoinGameParameters() {
+    lines_t lines;
+    const std::string address = ConnectAddress();
+    // One argument: quoted should it hold white space, for the game to judge.
+    const std::vector<std::string> arguments = {"-connect", address};
+    lines.push_back(UserLaunchLine("-connect " + ResponseFileArgument(address).value_or(address),
+                                   &arguments, "The server address", address,
+                                   "Mend it in \"Connect to address\"."));
+    AddClass(lines);
+    AddExtraParameters(lines);
+    AddGameFile(lines);
+    AddExtraWads(lines);
+    return lines;
 }

@@ -6,11 +6,15 @@
 #include <vector>
 
 #include "gamedata/iwad.h"
+#include "setup/execute.h"
 #include "tallowmere/tallowmere.h"
 
 constexpr int kNumExtraParameters = 10;
 constexpr int kNumExtraWads = 10;
 constexpr int kDefaultUdpPort = 2342;
+// The ports the "UDP port" box keeps to, as -port on the command line does.
+constexpr int kMinUdpPort = 1;
+constexpr int kMaxUdpPort = 65535;
 
 // What the start and join windows (and the server browser) have chosen. Kept
 // while the setup runs, across openings of the windows; never saved.
@@ -49,6 +53,11 @@ void ResetLaunchSettings();
 const std::vector<const iwad_entry_t *> &LaunchGameList();
 
 // The game's parameters in the order the engine expects: for a start (as a
-// server, or alone at the chosen level) and for a join.
-std::vector<std::string> StartGameParameters(bool server);
-std::vector<std::string> JoinGameParameters();
+// server, or alone at the chosen level) and for a join. A line made from
+// what the user typed or chose that the response file cannot carry comes
+// with its problem set, for the launch to refuse.
+std::vector<launch_line_t> StartGameParameters(bool server);
+std::vector<launch_line_t> JoinGameParameters();
+
+// The connect address without the white space around it; empty when none.
+std::string ConnectAddress();

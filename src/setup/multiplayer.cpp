@@ -363,56 +363,39 @@ void AddWadsAction(tui_window_t *window) {
     TUI_SetWindowAction(window, TUI_WINDOW_CENTER, wads);
 }
 
+// The port the "UDP port" box last held within range, put back over a
+// number that is no port: the game would be started on one it cannot open.
+int udp_port_in_range = kDefaultUdpPort;
+
+void KeepUdpPortInRange(tui_widget_t *, void *) {
+    int &port = launch_settings.udp_port;
+    if (port >= kMinUdpPort && port <= kMaxUdpPort) {
+        udp_port_in_range = port;
+        return;
+    }
+    const int typed = port;
+    port = udp_port_in_range;
+    TUI_MessageBox(nullptr,
+                   "%i is not a UDP port: ports are\nnumbered from %i to %i.\n\nThe port stays %i.",
+                   typed, kMinUdpPort, kMaxUdpPort, port);
+}
+
 // ---------------------------------------------------------------- launching
 
-bool HasText(const tui_string_t &text) {
-    return text && !text->empty();
-}
-
-// The response file carries no escapes: a quote or line break in a WAD's
-// path would cut it short and turn the rest into other parameters.
-bool CanPassWad(const std::string &path) {
-    return path.find_first_of("\"\n") == std::string::npos;
-}
-
-// Names the first chosen WAD file that cannot be passed on, so the game is
-// not started without it unnoticed; true when there is none.
-bool ExtraWadsCanBePassed() {
-    for (const tui_string_t &wad : launch_settings.extra_wads) {
-        if (HasText(wad) && !CanPassWad(*wad)) {
-            std::string shown = *wad;
-            std::replace(shown.begin(), shown.end(), '\n', ' ');
-            OpenMessageWindow("Cannot start the game",
-                              "The WAD file\n\n" + FitMessageLine(shown) +
-                                  "\n\ncannot be given to the game: its path holds a double\n"
-                                  "quote or a line break. Rename it, or take it out of\n"
-                                  "\"Add WADs\".");
-            return false;
-        }
-    }
-    return true;
-}
-
 void StartServer(tui_widget_t *, void *) {
-    if (ExtraWadsCanBePassed()) {
-        LaunchGameWithParameters(StartGameParameters(true));
-    }
+    LaunchGameWithParameters(StartGameParameters(true));
 }
 
 void StartAlone(tui_widget_t *, void *) {
-    if (ExtraWadsCanBePassed()) {
-        LaunchGameWithParameters(StartGameParameters(false));
-    }
+    LaunchGameWithParameters(StartGameParameters(false));
 }
 
 void ConnectToGame(tui_widget_t *, void *) {
-    if (!HasText(launch_settings.connect_address)) {
+    if (ConnectAddress().empty()) {
         TUI_MessageBox(nullptr, "Please enter a server address\nto connect to.");
         return;
     }
-    if (ExtraWadsCanBePassed()) {
-        LaunchGameWithParameters(JoinGameParameters());
-    }
+    LaunchGameWithParameters(JoinGameParameters());
 }
 
 // ---------------------------------------------------------------- windows
@@ -468,8 +451,10 @@ void OpenStartWindow(bool server) {
 
     if (server) {
         TUI_AppendWidget(window, TUI_CreateSeparator("Advanced"));
-        TUI_AppendWidgets(window, TUI_CreateLabel("UDP port"),
-                          TUI_CreateIntInputBox(&launch_settings.udp_port, 5), nullptr);
+        tui_inputbox_t *port = TUI_CreateIntInputBox(&launch_settings.udp_port, 5);
+        udp_port_in_range = launch_settings.udp_port;
+        TUI_Connect(port, "changed", KeepUdpPortInRange, nullptr);
+        TUI_AppendWidgets(window, TUI_CreateLabel("UDP port"), port, nullptr);
         AppendAlone(window, TUI_CreateInvertedCheckBox("Register with master server",
                                                        &launch_settings.private_server));
     }

@@ -1,6 +1,6 @@
 """Launching the game from the main menu, with a recording engine beside the
-binary (the engine is looked for in the folder of the running executable, so
-the binary is copied next to it)."""
+binary (the engine is looked for in the folder of the running executable
+first, so the binary is copied next to it) or on PATH."""
 
 import os
 import re
@@ -40,8 +40,8 @@ class LaunchTest(qv_e2e.SessionTestCase):
         self.binary = os.path.join(self.folder, "quillvane-setup")
         shutil.copy2(qv_e2e.BINARY, self.binary)
 
-    def add_engine(self, script=ENGINE):
-        path = os.path.join(self.folder, "quillvane-doom")
+    def add_engine(self, script=ENGINE, folder=None):
+        path = os.path.join(folder or self.folder, "quillvane-doom")
         with open(path, "w") as f:
             f.write(script)
         os.chmod(path, os.stat(path).st_mode | stat.S_IXUSR | stat.S_IXGRP | stat.S_IXOTH)
@@ -79,6 +79,20 @@ class LaunchTest(qv_e2e.SessionTestCase):
         self.assertIsNotNone(extra)
         self.assertIn("\nvanilla_savegame_limit        0\n", extra)
 
+    def test_an_engine_not_beside_the_setup_is_found_on_path(self):
+        # As a package installs them: the setup in one folder, the engine in
+        # another (/usr/games) that is on PATH.
+        games = qv_e2e.tempfile.mkdtemp(prefix="qv-e2e-games-")
+        self.addCleanup(shutil.rmtree, games, True)
+        self.add_engine(folder=games)
+        path = os.environ.get("PATH", "/usr/bin:/bin")
+        os.environ["PATH"] = games + os.pathsep + path
+        self.addCleanup(os.environ.__setitem__, "PATH", path)
+        session = self.open_session(["-game", "doom"])
+        session.key(*["Down"] * LAUNCH_ROW, "Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(self.recorded(session, "response"), "-game\ndoom\n")
+
     def test_the_games_exit_status_does_not_matter(self):
         self.add_engine()
         session = self.open_session(["-game", "doom"])
@@ -103,7 +117,8 @@ class LaunchTest(qv_e2e.SessionTestCase):
         session = self.open_session(["-game", "doom", "-nogui"])
         session.key(*["Down"] * LAUNCH_ROW, "Return")
         _, err = self.assert_exit(session, 1)
-        self.assertIn(os.path.join(self.folder, "quillvane-doom"), err)
+        self.assertIn("quillvane-doom was not found beside the setup, in %s,\n"
+                      "nor in a folder of PATH: " % self.folder, err)
         # The settings were still saved before the attempt.
         self.assertTrue(os.path.exists(os.path.join(session.config_dir, "default.cfg")))
 
@@ -116,8 +131,8 @@ class LaunchTest(qv_e2e.SessionTestCase):
         self.assertIsNone(session.wait_exit(timeout=1))
         session.xdotool("key", "--window", box, "Return")
         _, err = self.assert_exit(session, 1)
-        self.assertIn("Failed to run the game: %s: No such file or directory"
-                      % os.path.join(self.folder, "quillvane-doom"), err)
+        self.assertIn("Failed to run the game: quillvane-doom was not found beside the setup, "
+                      "in %s" % self.folder, err)
 
     def test_a_response_file_that_cannot_be_made_ends_the_setup(self):
         self.add_engine()

@@ -177,6 +177,11 @@ class InstallTest(qv_e2e.SessionTestCase):
             "@file", "-response", "-version", "--version", "-help", "--help"})
         for part in ("ENVIRONMENT", "FILES", "DROPPED FILES"):
             self.assertTrue(section(text, part), part)
+        # Every status the program ends with, a game that could not start too.
+        statuses = " ".join(section(text, "EXIT STATUS").split())
+        for status in ("0 when", "1 when a response file does not exist, or when the game "
+                       "could not be started", "255 after a fatal error"):
+            self.assertIn(status, statuses)
 
     def test_the_installed_doom_link_configures_doom(self):
         session = self.open_session(binary=self.path("bin/quillvane-doom-setup"))

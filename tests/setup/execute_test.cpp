@@ -46,7 +46,7 @@ TEST(ResponseFileArgument, QuotesOnlyWhatTheReaderWouldSplit) {
     struct Case {
         const char *arg;
         std::optional<std::string> text;
-        const char *problem; // the rule broken, when it cannot be carried
+        const char *problem; // why the setup's argument is refused, when it is
     };
     const Case cases[] = {
         {"-nomusic", "-nomusic", nullptr},
@@ -54,29 +54,59 @@ TEST(ResponseFileArgument, QuotesOnlyWhatTheReaderWouldSplit) {
         {"tab\there", "\"tab\there\"", nullptr},
         {"", "\"\"", nullptr},
         {"say\"hi", "say\"hi", nullptr},
-        {"\"leading", std::nullopt, "it starts with a double quote"},
-        {"\"q", std::nullopt, "it starts with a double quote"},
-        {"two \"words", std::nullopt, "it holds a double quote and white space"},
+        {"\"leading", std::nullopt, "it opens a double quote that it never closes"},
+        {"\"q", std::nullopt, "it opens a double quote that it never closes"},
+        {"\"both\"", std::nullopt, "its double quotes would be misread"},
+        {"two \"words", std::nullopt, "its double quotes would be misread"},
+        {"/tmp/a\" -skill \"5.wad", std::nullopt, "its double quotes would be misread"},
         {"line\nbreak", std::nullopt, "it holds a line break"},
         {"\"line\nbreak \"", std::nullopt, "it holds a line break"},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ResponseFileArgument(c.arg), c.text) << testing::PrintToString(c.arg);
-        const char *problem = ResponseFileArgumentProblem(c.arg);
+        ScopedArgs args({"quillvane-setup", c.arg});
+        const std::vector<launch_line_t> lines = SetupArgumentLines();
+        ASSERT_EQ(lines.size(), 1u);
+        const char *problem = lines[0].problem;
         EXPECT_EQ(problem ? std::string(problem) : "(none)", c.problem ? c.problem : "(none)")
             << testing::PrintToString(c.arg);
+        EXPECT_EQ(lines[0].given, c.arg);
     }
 }
 
-TEST_F(Launch, AnArgumentLeftOutIsWarnedAboutWithTheRuleItBroke) {
+// A line as typed into a box, which may hold several arguments: only what
+// would stop the game's reader, or run into the next line, is refused.
+TEST(ResponseLineProblem, RefusesWhatTheGamesReaderCannotTake) {
+    struct Case {
+        const char *line;
+        const char *problem;
+    };
+    const Case cases[] = {
+        {"-file \"/tmp/my dir/my wad.wad\"", nullptr},
+        {"-file a.wad b.wad", nullptr},
+        {"-file \"a b.wad\"c", nullptr},
+        {"say\"hi", nullptr},
+        {"-file \"/tmp/my dir/my wad.wad", "it opens a double quote that it never closes"},
+        {"\"", "it opens a double quote that it never closes"},
+        {"-a \"b\" \"c", "it opens a double quote that it never closes"},
+        {"-file a.wad\n-skill 5", "it holds a line break"},
+    };
+    for (const Case &c : cases) {
+        const char *problem = ResponseLineProblem(c.line);
+        EXPECT_EQ(problem ? std::string(problem) : "(none)", c.problem ? c.problem : "(none)")
+            << testing::PrintToString(c.line);
+    }
+}
+
+TEST_F(Launch, NothingIsWrittenWhenALineCannotBeCarried) {
+    ScopedArgs args({"quillvane-setup", "-file", "\"a b\" -warp 9", "-fast"});
     std::unique_ptr<response_file_t> file = OpenResponseFile();
-    testing::internal::CaptureStderr();
-    EXPECT_FALSE(WriteResponseArgument(file.get(), "\"q"));
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "Warning: the argument '\"q' cannot be passed to the game (it starts with a double "
-              "quote); left out.\n");
-    std::fclose(file->stream);
-    std::filesystem::remove(file->path);
+    EXPECT_FALSE(WriteSetupArguments(file.get()));
+    EXPECT_FALSE(WriteLaunchLines(
+        file.get(), {FixedLaunchLine("-nomusic"),
+                     UserLaunchLine("\"x", nullptr, "The extra parameter", "\"x", "Mend it.")}));
+    EXPECT_EQ(RunGameWithResponseFile(std::move(file)), 0);
+    EXPECT_EQ(Recorded("response"), "");
 }
 
 TEST_F(Launch, PassesTheSetupsArgumentsThroughAResponseFile) {
@@ -103,16 +133,6 @@ TEST_F(Launch, PassesTheSetupsArgumentsThroughAResponseFile) {
     M_ExpandResponseFiles();
     EXPECT_EQ(std::vector<std::string>(myargv.begin() + 1, myargv.end()),
               std::vector<std::string>(setup_args.begin() + 1, setup_args.end()));
-}
-
-TEST_F(Launch, AnArgumentTheFileCannotCarryIsLeftOut) {
-    ScopedArgs args({"quillvane-setup", "-file", "\"a b\" -warp 9", "-fast"});
-    std::unique_ptr<response_file_t> file = OpenResponseFile();
-    testing::internal::CaptureStderr();
-    WriteSetupArguments(file.get());
-    EXPECT_THAT(testing::internal::GetCapturedStderr(), HasSubstr("\"a b\" -warp 9"));
-    EXPECT_EQ(RunGameWithResponseFile(std::move(file)), 0);
-    EXPECT_EQ(Recorded("response"), "-file\n-fast\n");
 }
 
 TEST_F(Launch, RunsTheCurrentGamesEngine) {
@@ -143,7 +163,6 @@ TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
         {"exit 3", engines.path(), "3", 3, nullptr},
         // A game ended by a signal ran: that is how it ended, not a failure.
         {"killed", engines.path(), "signal", 128 + SIGKILL, nullptr},
-        {"missing", missing.path(), std::nullopt, -1, "No such file or directory"},
         {"not executable", empty.path(), std::nullopt, -1, "Permission denied"},
     };
     for (const Case &c : cases) {
@@ -179,7 +198,73 @@ TEST_F(Launch, TheFinalLaunchExitsWithOneOnlyWhenTheGameCouldNotRun) {
     TempDir missing;
     SetGameExecutableDir(missing.path());
     EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(1),
-                "Failed to run the game: .*/quillvane-doom: No such file or directory");
+                "Failed to run the game: quillvane-doom was not found beside the setup, in " +
+                    missing.path());
+}
+
+// Beside the setup first, then (Linux) the absolute folders of PATH; the
+// failure says where it looked.
+TEST_F(Launch, TheEngineIsLookedForBesideTheSetupThenOnPath) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows looks for the engines in the setup's folder only";
+#else
+    TempDir beside, games, other, relative;
+    const std::string name = GetGameExecutable();
+    setup_test::InstallRecordingEngine(games / name);
+    setup_test::InstallRecordingEngine(other / name);
+    setup_test::InstallRecordingEngine(relative / name);
+    TempDir cannot_run;
+    setup_test::WriteFile(cannot_run / name, "#!/bin/sh\n");
+    chmod((cannot_run / name).c_str(), 0644);
+    // The engine's own tools stay reachable.
+    const std::string tools = ":/usr/bin:/bin";
+
+    struct Case {
+        const char *label;
+        std::string setup_folder;
+        std::string path;
+        std::string program; // the engine run; empty: none
+        std::string error;   // GetLaunchError when none ran
+    };
+    const Case cases[] = {
+        {"beside the setup wins", engines.path(), games.path() + tools, engines / name, ""},
+        {"on PATH, in order", beside.path(),
+         "/nonexistent:" + games.path() + ":" + other.path() + tools, games / name, ""},
+        {"beside but not runnable, so on PATH", cannot_run.path(), other.path() + tools,
+         other / name, ""},
+        {"beside but not runnable, nowhere else", cannot_run.path(), tools.substr(1), "",
+         (cannot_run / name) + ": Permission denied"},
+        {"nowhere, PATH listed once each", beside.path(),
+         games.path() + "/x:" + other.path() + "/x:" + other.path() + "/x" + tools, "",
+         name + " was not found beside the setup, in " + beside.path() +
+             ",\nnor in a folder of PATH: " + games.path() + "/x:" + other.path() +
+             "/x:/usr/bin:/bin"},
+        {"relative and empty folders of PATH are not looked in", beside.path(), ":.:./" + tools, "",
+         name + " was not found beside the setup, in " + beside.path() +
+             ",\nnor in a folder of PATH: /usr/bin:/bin"},
+    };
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        // "." would name the folder with an engine in it.
+        std::filesystem::current_path(relative.path());
+        std::filesystem::remove(record / "program");
+        SetGameExecutableDir(c.setup_folder);
+        ScopedEnv path("PATH", c.path);
+        const int status = RunGameWithResponseFile(OpenResponseFile());
+        std::filesystem::current_path(cwd);
+        if (c.program.empty()) {
+            EXPECT_EQ(status, -1);
+            EXPECT_EQ(GetLaunchError(), c.error);
+            EXPECT_FALSE(std::filesystem::exists(record / "program"));
+        } else {
+            EXPECT_EQ(status, 0) << GetLaunchError();
+            EXPECT_EQ(Recorded("program"), c.program);
+            EXPECT_EQ(GetGameExecutablePath(), c.program);
+        }
+        EXPECT_TRUE(TempLeftovers().empty());
+    }
+#endif
 }
 
 TEST_F(Launch, ResponseFilesAreNewPrivateFiles) {
@@ -286,7 +371,8 @@ TEST_F(Launch, ControlTestReportsAnEngineThatCannotRun) {
     TempDir missing;
     SetGameExecutableDir(missing.path());
     EXPECT_EQ(RunControlTest(), -1);
-    EXPECT_THAT(GetLaunchError(), HasSubstr("No such file or directory"));
+    EXPECT_THAT(GetLaunchError(),
+                HasSubstr("quillvane-doom was not found beside the setup, in " + missing.path()));
     EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
 }
 

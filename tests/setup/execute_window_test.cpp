@@ -78,6 +78,26 @@ TEST_F(TestAction, RunsTheGameOnTheCurrentSettingsAndReturns) {
     M_UnbindAllVariables();
 }
 
+TEST_F(TestAction, TheBoxShownWhileTheGameRunsNamesTheGame) {
+    for (const game_entry_t &game : game_table) {
+        SCOPED_TRACE(game.title);
+        SetGame(&game);
+        OpenWindowWithTestAction();
+        TestControls(nullptr, nullptr);
+        // Nothing has been drawn since the game ended: the screen still
+        // holds what it showed while the game ran.
+        const std::string title = std::string("Starting ") + game.title;
+        EXPECT_GE(FindText(title).first, 0) << TH_ScreenDump();
+        EXPECT_GE(FindText(title + " to test the").first, 0) << TH_ScreenDump();
+        if (std::string(game.title) != "Doom") {
+            EXPECT_EQ(FindText("Doom").first, -1) << TH_ScreenDump();
+        }
+        EXPECT_EQ(Recorded("argc"), "1\n");
+        TH_CloseAllWindows();
+    }
+    SetGame(&game_table[0]);
+}
+
 TEST_F(TestAction, AGameThatCannotRunIsReported) {
     TempDir missing;
     SetGameExecutableDir(missing.path());
@@ -88,8 +108,8 @@ TEST_F(TestAction, AGameThatCannotRunIsReported) {
     ASSERT_TRUE(TUI_GetTopWindow()->title.has_value());
     EXPECT_EQ(*TUI_GetTopWindow()->title, "Failed to start the game");
     const std::string lines = testing::PrintToString(TopWindowLines());
-    EXPECT_THAT(lines, HasSubstr("quillvane-doom")) << TH_ScreenDump();
-    EXPECT_THAT(lines, HasSubstr("No such file or directory"));
+    EXPECT_THAT(lines, HasSubstr("quillvane-doom was not found beside the setup, in"))
+        << TH_ScreenDump();
 
     // Closing the box returns to the window.
     Press(SDL_SCANCODE_ESCAPE);

@@ -3,6 +3,8 @@
 // real SDL events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -420,6 +422,43 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
                                        "-extraconfig", c.extra_path},
                                       c.keys, c.box);
         EXPECT_EQ(status, kSaveFailureShown);
+    }
+}
+
+// An argument of the setup's own that the response file cannot carry is
+// named before anything is saved or started; the engine never runs.
+TEST(Leaving, TheLaunchRefusesAnArgumentItCannotPassOn) {
+    LeaveEnv env;
+    setup_test::EngineWorld engines;
+    const std::string main_path = env.dir / "default.cfg";
+    const std::string extra_path = env.dir / "quillvane-doom.cfg";
+    const std::vector<SDL_Scancode> launch = {
+        SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN,  SDL_SCANCODE_DOWN,
+        SDL_SCANCODE_DOWN, SDL_SCANCODE_DOWN, SDL_SCANCODE_RETURN};
+    struct Case {
+        const char *arg;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {"/tmp/a\" -skill \"5.wad", "its double quotes would be misread"},
+        {"\"/tmp/unclosed.wad", "it opens a double quote that it never closes"},
+        {"/tmp/two\nlines.wad", "it holds a line break"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arg);
+        std::string shown = c.arg;
+        std::replace(shown.begin(), shown.end(), '\n', ' ');
+        const int status = RunSetupWithKeys(
+            {"quillvane-setup", "-game", "doom", "-config", main_path, "-extraconfig", extra_path,
+             "-file", c.arg},
+            launch,
+            {"Cannot start the game",
+             {"The argument", shown, std::string("cannot be given to the game: ") + c.reason,
+              "Start the setup again without it."}});
+        EXPECT_EQ(status, kSaveFailureShown);
+        EXPECT_FALSE(std::filesystem::exists(main_path));
+        EXPECT_FALSE(std::filesystem::exists(extra_path));
+        EXPECT_EQ(engines.Recorded("argc"), "<missing argc>");
     }
 }
 

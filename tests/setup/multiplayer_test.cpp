@@ -338,7 +338,7 @@ TEST_F(Multiplayer, SwitchingBetweenEpisodeAndMapGamesStartsAtTheFirstLevel) {
 
 constexpr int kStillRunning = 10;
 constexpr int kAddressAsked = 20;
-constexpr int kWadRefused = 30;
+constexpr int kLineRefused = 30;
 
 struct LaunchCase {
     const char *name;
@@ -347,6 +347,7 @@ struct LaunchCase {
     const char *window;             // main-menu button, or "F2"
     std::function<void()> choose;   // in the open window
     std::vector<std::string> lines; // the game's parameters before the setup's own; empty: none
+    const char *named = "";         // a refusal: the text its box must show
 };
 
 // The recording engine for every game, a private home, temporary folder
@@ -355,8 +356,8 @@ class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorl
   protected:
     // A whole start-up in a child, the window opened from the main menu, the
     // choices made and F10 pressed. The child's status: 0 from the launch,
-    // kAddressAsked when the address message is up, kWadRefused when a WAD
-    // file cannot be passed on, else kStillRunning.
+    // kAddressAsked when the address message is up, kLineRefused when the
+    // "Cannot start the game" box names c.named, else kStillRunning.
     int Run(const LaunchCase &c) {
         setup_test::InstalledIwads installed(c.iwads);
         return RunInChild([&] {
@@ -381,8 +382,10 @@ class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorl
                 FindText("to connect to.").first >= 0) {
                 return kAddressAsked;
             }
-            if (FindText("cannot be given to the game").first >= 0) {
-                return kWadRefused;
+            if (TopWindowTitle() == "Cannot start the game" &&
+                FindText("cannot be given to the game").first >= 0 &&
+                FindText(c.named).first >= 0) {
+                return kLineRefused;
             }
             return kStillRunning;
         });
@@ -543,10 +546,28 @@ TEST_F(MultiplayerLaunch, JoiningWithoutAnAddressAsksForOneAndLaunchesNothing) {
     }
 }
 
-TEST_F(MultiplayerLaunch, AWadFileTheGameCannotBeGivenIsNamedAndNothingStarts) {
-    // The response file has no escapes: such a path would be cut short.
+// Typed into the first extra parameter box, through the window.
+void TypeExtraParameter(const char *text) {
+    ClickText("Add extra parameters...");
+    Press(SDL_SCANCODE_RETURN); // the first box is selected
+    TH_TypeText(text);
+    Press(SDL_SCANCODE_RETURN);
+    Press(SDL_SCANCODE_ESCAPE);
+}
+
+TEST_F(MultiplayerLaunch, ALineTheResponseFileCannotCarryIsNamedAndNothingStarts) {
+    // The response file has no escapes: such a line would be cut short, or
+    // stop the game on its unclosed quote after the setup has gone.
+    const char *const lone_quote = "-file \"/tmp/my dir/my wad.wad";
+    const auto join_at = [](const char *address) {
+        return [address] {
+            Press(SDL_SCANCODE_RETURN);
+            TH_TypeText(address);
+            Press(SDL_SCANCODE_RETURN);
+        };
+    };
     const LaunchCase cases[] = {
-        {"a double quote, start",
+        {"a WAD with a double quote, start",
          "doom",
          {},
          "Start a Network Game",
@@ -554,8 +575,9 @@ TEST_F(MultiplayerLaunch, AWadFileTheGameCannotBeGivenIsNamedAndNothingStarts) {
              launch_settings.extra_wads[0] = std::string("/games/fine.wad");
              launch_settings.extra_wads[4] = std::string("/games/my \"best\".wad");
          },
-         {}},
-        {"a line break, join",
+         {},
+         "/games/my \"best\".wad"},
+        {"a WAD with a line break, join",
          "doom",
          {},
          "Join a Network Game",
@@ -563,13 +585,116 @@ TEST_F(MultiplayerLaunch, AWadFileTheGameCannotBeGivenIsNamedAndNothingStarts) {
              launch_settings.connect_address = std::string("10.0.0.5");
              launch_settings.extra_wads[1] = std::string("/games/two\nlines.wad");
          },
-         {}},
+         {},
+         "/games/two lines.wad"},
+        {"an extra parameter with a lone quote, start",
+         "doom",
+         {},
+         "Start a Network Game",
+         [lone_quote] { TypeExtraParameter(lone_quote); },
+         {},
+         "never closes"},
+        {"an extra parameter with a lone quote, level warp",
+         "heretic",
+         {"heretic.wad"},
+         "F2",
+         [lone_quote] { TypeExtraParameter(lone_quote); },
+         {},
+         "The extra parameter"},
+        {"an extra parameter with a lone quote, join",
+         "doom",
+         {},
+         "Join a Network Game",
+         [&] {
+             join_at("10.0.0.5")();
+             TypeExtraParameter(lone_quote);
+         },
+         {},
+         lone_quote},
+        {"an address with a lone quote",
+         "doom",
+         {},
+         "Join a Network Game",
+         join_at("\"10.0.0.5"),
+         {},
+         "The server address"},
+        {"an address with a quote and a space",
+         "doom",
+         {},
+         "Join a Network Game",
+         join_at("10.0.0.5 \"x"),
+         {},
+         "10.0.0.5 \"x"},
     };
     for (const LaunchCase &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Run(c), kWadRefused);
+        EXPECT_EQ(Run(c), kLineRefused);
         EXPECT_FALSE(std::filesystem::exists(record / "response"));
         EXPECT_FALSE(std::filesystem::exists(main_path));
+    }
+}
+
+TEST_F(MultiplayerLaunch, TheAddressIsPassedWithoutTheWhiteSpaceAroundIt) {
+    const LaunchCase padded = {
+        "padded",
+        "doom",
+        {},
+        "Join a Network Game",
+        [] { launch_settings.connect_address = std::string(" \t10.0.0.5:2400  "); },
+        {"-connect 10.0.0.5:2400", "-iwad doom.wad"}};
+    EXPECT_EQ(Run(padded), 0);
+    EXPECT_EQ(Recorded("response"), ExpectedResponse(padded));
+
+    const LaunchCase blank = {"only white space",
+                              "doom",
+                              {},
+                              "Join a Network Game",
+                              [] { launch_settings.connect_address = std::string("   "); },
+                              {}};
+    std::filesystem::remove(record / "response");
+    EXPECT_EQ(Run(blank), kAddressAsked);
+    EXPECT_FALSE(std::filesystem::exists(record / "response"));
+}
+
+// Clicks the number box on the row of `label` (found by its value), types
+// the text afresh and Enter.
+void TypeIntoNumberBox(const std::string &value, const std::string &text) {
+    ClickText(value);
+    TH_TypeText(text.c_str());
+    Press(SDL_SCANCODE_RETURN);
+}
+
+TEST_F(MultiplayerLaunch, TheUdpPortBoxKeepsToThePortsTheGameCanOpen) {
+    struct Case {
+        const char *typed;
+        const char *port_line;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"70000", "-port 2342", true}, {"65536", "-port 2342", true},
+        {"0", "-port 2342", true},     {"-5", "-port 2342", true},
+        {"", "-port 2342", true},      {"65535", "-port 65535", false},
+        {"1", "-port 1", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const LaunchCase launch = {
+            "the port",
+            "doom",
+            {},
+            "Start a Network Game",
+            [&c] {
+                TypeIntoNumberBox("2342", c.typed);
+                if (FindText("is not a UDP port").first >= 0) {
+                    Press(SDL_SCANCODE_ESCAPE);
+                } else if (c.refused) {
+                    launch_settings.udp_port = 9; // no box: spoil the launch so the case fails
+                }
+            },
+            {"-iwad doom.wad", "-skill 3", "-warp 1 1", "-server", c.port_line}};
+        std::filesystem::remove(record / "response");
+        EXPECT_EQ(Run(launch), 0);
+        EXPECT_EQ(Recorded("response"), ExpectedResponse(launch));
     }
 }
 
