@@ -4,6 +4,7 @@
 #include <string>
 
 #include "base/m_misc.h"
+#include "config/m_controls.h"
 
 int use_joystick = 0;
 int use_gamepad = 0;
@@ -52,4 +53,35 @@ void BindGamepadSettings() {
         M_FormatString(name, sizeof(name), "joystick_physical_button%i", i);
         M_BindInt(name, &joystick_physical_buttons[i]);
     }
+}
+
+int *const virtual_button_vars[kNumVirtualButtons] = {
+    &joyb_fire,           &joyb_use,         &joyb_strafe,     &joyb_speed,    &joyb_strafeleft,
+    &joyb_straferight,    &joyb_prevweapon,  &joyb_nextweapon, &joyb_jump,     &joyb_menu_activate,
+    &joyb_toggle_automap, &joyb_useartifact, &joyb_invleft,    &joyb_invright, &joyb_flyup,
+    &joyb_flydown,        &joyb_flycenter,
+};
+
+int PhysicalPadButton(int value) {
+    if (value >= 0 && value < kNumVirtualButtons) {
+        return joystick_physical_buttons[value];
+    }
+    return value;
+}
+
+bool HoldsPadButton(const int *variable) {
+    return *variable >= 0 && !(variable == &joyb_speed && *variable >= kAlwaysRunThreshold);
+}
+
+bool PadButtonHeldByAnother(const int *variable, int value) {
+    if (value < 0) {
+        return false;
+    }
+    const int physical = PhysicalPadButton(value);
+    for (const int *other : virtual_button_vars) {
+        if (other != variable && HoldsPadButton(other) && PhysicalPadButton(*other) == physical) {
+            return true;
+        }
+    }
+    return false;
 }

@@ -27,3 +27,18 @@ extern int joystick_physical_buttons[kNumVirtualButtons];
 
 // Binds the gamepad and joystick settings (every game).
 void BindGamepadSettings();
+
+// The 17 joyb_ variables; a variable's position is its virtual button.
+extern int *const virtual_button_vars[kNumVirtualButtons];
+
+// The physical button a joyb_ value stands for: through the map for a
+// virtual button, the value itself above them (and for none, -1).
+int PhysicalPadButton(int value);
+
+// Whether a joyb_ variable holds a button: not none, and not joyb_speed's
+// "always run" (kAlwaysRunThreshold and above), which is no button.
+bool HoldsPadButton(const int *variable);
+
+// Whether a joyb_ variable other than `variable` holds the physical button
+// that the joyb_ value `value` stands for.
+bool PadButtonHeldByAnother(const int *variable, int value);

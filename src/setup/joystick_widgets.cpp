@@ -12,13 +12,6 @@
 #include "setup/binding_widget.h"
 #include "setup/joystick_settings.h"
 
-int *const virtual_button_vars[kNumVirtualButtons] = {
-    &joyb_fire,           &joyb_use,         &joyb_strafe,     &joyb_speed,    &joyb_strafeleft,
-    &joyb_straferight,    &joyb_prevweapon,  &joyb_nextweapon, &joyb_jump,     &joyb_menu_activate,
-    &joyb_toggle_automap, &joyb_useartifact, &joyb_invleft,    &joyb_invright, &joyb_flyup,
-    &joyb_flydown,        &joyb_flycenter,
-};
-
 namespace {
 
 // What Backspace and Delete leave in an axis binding (kNoButton in a button
@@ -57,14 +50,6 @@ template <typename Device> Device *OpenConfiguredDevice(Uint32 subsystem, Device
         TUI_MessageBox(nullptr, "%s", kNoControllerMessage);
     }
     return device;
-}
-
-// The physical button a joyb_ value stands for.
-int PhysicalButton(int value) {
-    if (value >= 0 && value < kNumVirtualButtons) {
-        return joystick_physical_buttons[value];
-    }
-    return value;
 }
 
 // ---------------------------------------------------------------- axis widget
@@ -337,8 +322,8 @@ int RenumberedPosition(const pad_button_widget_t *widget) {
 void AssignPhysicalButton(pad_button_widget_t *widget, int position, int physical) {
     if (widget->check_conflicts) {
         for (int *variable : virtual_button_vars) {
-            if (*variable >= 0 && PhysicalButton(*variable) == physical) {
-                *variable = -1;
+            if (HoldsPadButton(variable) && PhysicalPadButton(*variable) == physical) {
+                *variable = kNoButton;
             }
         }
     }
@@ -547,7 +532,7 @@ void GetPadButtonDescription(int value, int gamepad, char *buffer, size_t size) 
         TUI_snprintf(buffer, size, "(none)");
         return;
     }
-    const int physical = PhysicalButton(value);
+    const int physical = PhysicalPadButton(value);
     if (gamepad && (physical < 0 || physical >= kNumPadButtonNames)) {
         TUI_snprintf(buffer, size, "(unknown)");
         return;
@@ -574,11 +559,11 @@ void CanonicaliseVirtualButtons() {
     for (int i = 0; i < kNumVirtualButtons; ++i) {
         int *variable = virtual_button_vars[i];
         const int value = *variable;
-        if (value < 0 || (variable == &joyb_speed && value >= kAlwaysRunThreshold)) {
+        if (!HoldsPadButton(variable)) {
             physical[i] = i;
             continue;
         }
-        physical[i] = PhysicalButton(value);
+        physical[i] = PhysicalPadButton(value);
         *variable = i;
     }
     for (int i = 0; i < kNumVirtualButtons; ++i) {

@@ -77,9 +77,6 @@ void StartAxisCalibration(axis_binding_widget_t *widget, int button, void (*cont
 
 pad_button_widget_t *CreatePadButtonWidget(int *variable);
 
-// The 17 joyb_ variables; a variable's position is its virtual button.
-extern int *const virtual_button_vars[17];
-
 // Renumbers the bindings so that each variable of virtual_button_vars uses
 // the virtual button of its own position, with the physical map rebuilt to
 // match. Bindings that mean "none" or "always run" stay; running it twice

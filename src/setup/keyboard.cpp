@@ -5,12 +5,14 @@
 #include "setup/keyboard.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "config/m_config.h"
 #include "config/m_controls.h"
 #include "gamedata/game_mode.h"
 #include "setup/binding_widget.h"
 #include "setup/execute_window.h"
+#include "setup/joystick_settings.h"
 #include "setup/mode.h"
 
 int vanilla_keyboard_mapping = 1;
@@ -419,13 +421,22 @@ constexpr int kKeyListRows = 13;
 constexpr int kDefaultRunButton = 2;
 
 int always_run;
-// The joystick's run button to give back when "Always run" is cleared, so a
-// tick and an untick leave it where it was; 2 when the window opened with
-// always-run on and there is none to give back.
-int run_button = kDefaultRunButton;
+// The joystick's run button from when the window opened, given back when
+// "Always run" is cleared, so a tick and an untick leave it where it was;
+// none when the window opened with always-run on.
+std::optional<int> earlier_run_button;
 
 void UpdateJoybSpeed(tui_widget_t *, void *) {
-    joyb_speed = always_run ? kAlwaysRunValue : run_button;
+    if (always_run) {
+        joyb_speed = kAlwaysRunValue;
+    } else if (earlier_run_button) {
+        joyb_speed = *earlier_run_button;
+    } else {
+        // The usual run button, unless a preset or a capture has given it
+        // to another action since: Run would then share it unasked.
+        joyb_speed =
+            PadButtonHeldByAnother(&joyb_speed, kDefaultRunButton) ? kNoButton : kDefaultRunButton;
+    }
 }
 
 } // namespace
@@ -434,7 +445,7 @@ void UpdateJoybSpeed(tui_widget_t *, void *) {
 
 void OpenKeyboardWindow(tui_widget_t *, void *) {
     always_run = joyb_speed >= kAlwaysRunThreshold ? 1 : 0;
-    run_button = always_run ? kDefaultRunButton : joyb_speed;
+    earlier_run_button = always_run ? std::nullopt : std::optional<int>(joyb_speed);
 
     tui_window_t *window = TUI_CreateWindow("Keyboard configuration");
     TUI_SetWindowHelpPage(window, kKeyboardHelpPage);
@@ -446,7 +457,7 @@ void OpenKeyboardWindow(tui_widget_t *, void *) {
     AddKeyPair(window, "Move Backward", &key_down, "Strafe Right", &key_straferight);
     AddKeyPair(window, "Turn Left", &key_left, "Run", &key_speed);
     AddKeyPair(window, "Turn Right", &key_right, "Strafe On", &key_strafe);
-    if (CurrentGameIn(kHexenGames | kStrifeGames)) {
+    if (CurrentGameIn(kJumpGames)) {
         AddKeyRow(window, "Jump", &key_jump);
     }
 

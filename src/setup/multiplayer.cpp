@@ -215,13 +215,41 @@ void UpdateSkillLabels() {
     }
 }
 
+// Whether the level selection offers the level for the game: the levels a
+// warp may hold. Map-numbered games give episode 1.
+bool LevelOffered(const iwad_entry_t *game, int warp_type, int episode, int map) {
+    if (warp_type == 1) {
+        return episode == 1 && map >= 1 && map <= kMapGridCells &&
+               IsValidLevel(game->mission, game->mode, 1, map);
+    }
+    if (IsChexQuest(game)) {
+        return episode == 1 && map >= 1 && map <= kChexMaps &&
+               IsValidLevel(game->mission, game->mode, 1, map);
+    }
+    return episode >= 1 && episode <= EpisodeCount(game->mission, game->mode) && map >= 1 &&
+           map <= kMapsPerEpisode && IsValidLevel(game->mission, game->mode, episode, map);
+}
+
 void UpdateWarpType() {
-    const int warp_type = MissionUsesEpisodes(CurrentGameEntry()->mission) ? 0 : 1;
-    if (warp_type != launch_settings.warp_type) {
+    const iwad_entry_t *game = CurrentGameEntry();
+    launch_settings_t &s = launch_settings;
+    const int warp_type = MissionUsesEpisodes(game->mission) ? 0 : 1;
+    if (warp_type != s.warp_type) {
         // An episode and map of one kind of game mean nothing in the other.
-        launch_settings.warp_type = warp_type;
-        launch_settings.warp_episode = 1;
-        launch_settings.warp_map = 1;
+        s.warp_type = warp_type;
+        s.warp_episode = 1;
+        s.warp_map = 1;
+    }
+    if (!LevelOffered(game, s.warp_type, s.warp_episode, s.warp_map)) {
+        // A game with fewer episodes or maps: its last episode at the same
+        // map when it has one, else the first level. A level the game lacks
+        // would stop it at start.
+        const int last_episode = std::max(1, EpisodeCount(game->mission, game->mode));
+        s.warp_episode = std::clamp(s.warp_episode, 1, s.warp_type == 0 ? last_episode : 1);
+        if (!LevelOffered(game, s.warp_type, s.warp_episode, s.warp_map)) {
+            s.warp_episode = 1;
+            s.warp_map = 1;
+        }
     }
     UpdateWarpButton();
 }
@@ -301,7 +329,7 @@ void OpenLevelSelectWindow(tui_widget_t *, void *) {
         TUI_SetTableColumns(window, std::max(episodes, 1));
         for (int map = 1; map <= maps; ++map) {
             for (int episode = 1; episode <= episodes; ++episode) {
-                if (!IsValidLevel(game->mission, game->mode, episode, map)) {
+                if (!LevelOffered(game, 0, episode, map)) {
                     TUI_AppendWidget(window, TUI_TABLE_EMPTY);
                     continue;
                 }
@@ -318,7 +346,7 @@ void OpenLevelSelectWindow(tui_widget_t *, void *) {
         for (int i = 0; i < kMapGridCells; ++i) {
             // Column by column: the first holds maps 1 to 10, the next 11 to 20.
             const int map = i / kMapGridColumns + (i % kMapGridColumns) * 10 + 1;
-            if (!IsValidLevel(game->mission, game->mode, 1, map)) {
+            if (!LevelOffered(game, 1, 1, map)) {
                 TUI_AppendWidget(window, TUI_TABLE_EMPTY);
                 continue;
             }

@@ -397,6 +397,45 @@ TEST_F(PadWidgetTest, JoystickCaptureClearsConflictsUnlessShiftIsHeld) {
     }
 }
 
+// The physical button a joyb_ value stands for.
+int PhysicalButtonOf(int value) {
+    return value >= 0 && value < kNumVirtualButtons ? joystick_physical_buttons[value] : value;
+}
+
+// "Always run" (joyb_speed 20 and above) is no button: capturing the
+// button of the same number for another action leaves it on.
+TEST_F(PadWidgetTest, CaptureNeverTurnsAlwaysRunOff) {
+    use_gamepad = 0;
+    const SDL_JoystickID stick = AttachAt({"Big Stick", 4, 32, 1});
+    struct Case {
+        int speed;    // joyb_speed before
+        int pressed;  // the physical button captured for Fire
+        int expected; // joyb_speed after
+    };
+    const Case cases[] = {
+        {29, 29, 29},
+        {20, 20, 20},
+        {kAlwaysRunValue, 3, kAlwaysRunValue},
+        {3, 3, kNoButton}, // a real Run button is taken, as any other
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "joyb_speed " << c.speed << ", button " << c.pressed);
+        for (int i = 0; i < kNumVirtualButtons; ++i) {
+            joystick_physical_buttons[i] = i;
+        }
+        joyb_fire = 0;
+        joyb_speed = c.speed;
+        OpenWith(CreatePadButtonWidget(&joyb_fire));
+        setup_ui_test::Press(SDL_SCANCODE_RETURN);
+        ASSERT_TRUE(Shows("Press the new button on the controller...")) << TH_ScreenDump();
+        PressPadButton(stick, c.pressed);
+        EXPECT_EQ(TUI_WindowCount(), 1) << TH_ScreenDump();
+        EXPECT_EQ(PhysicalButtonOf(joyb_fire), c.pressed);
+        EXPECT_EQ(joyb_speed, c.expected);
+        TH_CloseAllWindows();
+    }
+}
+
 TEST_F(PadWidgetTest, GamepadCaptureTakesTriggersAndNamesThemByPad) {
     use_gamepad = 1;
     struct Case {

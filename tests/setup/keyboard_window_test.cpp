@@ -12,6 +12,8 @@
 #include "control_window_test_support.h"
 #include "gamedata/game_mode.h"
 #include "harness/tui_harness.h"
+#include "joystick_test_support.h"
+#include "setup/joystick.h"
 #include "setup/keyboard.h"
 #include "setup/mode.h"
 #include "setup_test_support.h"
@@ -513,6 +515,63 @@ TEST_F(KeyboardWindow, AlwaysRunKeepsTheJoystickRunButton) {
         EXPECT_EQ(joyb_speed, c.after_first_click);
         ClickText("Always run");
         EXPECT_EQ(joyb_speed, c.after_second_click);
+        TH_CloseAllWindows();
+    }
+}
+
+// Cleared after a preset that went in with always-run on: the usual run
+// button 2 may now be another action's, and Run must not share it unasked.
+TEST_F(KeyboardWindow, ClearingAlwaysRunNeverPutsRunOnAnotherActionsButton) {
+    joystick_test::ScopedPadSettings keep;
+    struct Case {
+        const char *name;
+        int mission;
+        const config_preset_t *preset; // applied with always-run on; null: none
+        int expected;
+    };
+    const Case cases[] = {
+        {"Hexen, twin-stick preset: 2 is Jump's", MISSION_HEXEN, preset_gamepad_twin_stick,
+         kNoButton},
+        {"Strife, twin-stick preset: 2 is Jump's", MISSION_STRIFE, preset_gamepad_twin_stick,
+         kNoButton},
+        // Doom has no jump: the preset's third button goes to no action.
+        {"Doom, twin-stick preset", MISSION_DOOM, preset_gamepad_twin_stick, 2},
+        {"no preset: 2 is free", MISSION_DOOM, nullptr, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        current_mission = c.mission;
+        CTL_ResetDefaults();
+        for (int *variable : virtual_button_vars) {
+            *variable = kNoButton;
+        }
+        for (int i = 0; i < kNumVirtualButtons; ++i) {
+            joystick_physical_buttons[i] = i;
+        }
+        joyb_speed = kAlwaysRunValue;
+        if (c.preset != nullptr) {
+            // The preset sets its values by name, as the gamepad window does.
+            CTL_RegisterCore();
+            CTL_RegisterWeapons();
+            CTL_RegisterMenu();
+            if (c.mission == MISSION_HEXEN) {
+                CTL_RegisterHereticHexen();
+                CTL_RegisterHexen();
+            }
+            if (c.mission == MISSION_STRIFE) {
+                CTL_RegisterStrife();
+            }
+            BindGamepadSettings();
+            ApplyPreset(c.preset);
+            M_UnbindAllVariables();
+        }
+        Open(c.mission);
+        ASSERT_TRUE(Ticked("Always run"));
+        ClickText("Always run");
+        EXPECT_EQ(joyb_speed, c.expected);
+        if (c.expected >= 0) {
+            EXPECT_FALSE(PadButtonHeldByAnother(&joyb_speed, joyb_speed));
+        }
         TH_CloseAllWindows();
     }
 }

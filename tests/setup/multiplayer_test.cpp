@@ -334,6 +334,48 @@ TEST_F(Multiplayer, SwitchingBetweenEpisodeAndMapGamesStartsAtTheFirstLevel) {
     EXPECT_TRUE(HasLine("Level warp E1M1")) << TH_ScreenDump();
 }
 
+// A game with fewer episodes or maps than the one chosen before keeps the
+// level within its own: the last episode at the same map, else the first.
+TEST_F(Multiplayer, SwitchingGamesKeepsTheLevelWithinTheNewGame) {
+    struct Case {
+        int mission;
+        std::vector<std::string> games; // the first chosen, then the second
+        const char *first_title, *second_title;
+        const char *chosen; // a level of the first game
+        const char *kept;   // the warp button afterwards
+    };
+    const Case cases[] = {
+        {MISSION_DOOM, {"doom.wad", "doom1.wad"}, "Doom", "Doom Shareware", "E4M1", "E1M1"},
+        {MISSION_DOOM, {"doom.wad", "doom1.wad"}, "Doom", "Doom Shareware", "E3M7", "E1M7"},
+        {MISSION_DOOM, {"doom.wad", "chex.wad"}, "Doom", "Chex Quest", "E2M7", "E1M1"},
+        {MISSION_DOOM, {"doom.wad", "chex.wad"}, "Doom", "Chex Quest", "E1M4", "E1M4"},
+        {MISSION_HERETIC,
+         {"heretic.wad", "heretic1.wad"},
+         "Heretic",
+         "Heretic Shareware",
+         "E6M3",
+         "E1M3"},
+        {MISSION_DOOM,
+         {"doom2.wad", "tnt.wad"},
+         "Doom II",
+         "Final Doom: TNT: Evilution",
+         "MAP17",
+         "MAP17"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.chosen) + " from " + c.games[0] + " to " + c.games[1]);
+        UseLaunchGames(c.games);
+        Open(c.mission, LevelWarpWindow);
+        ClickText(MissionUsesEpisodes(c.mission) && c.games[0] != "doom2.wad" ? "E1M1" : "MAP01");
+        ClickText(c.chosen);
+        ASSERT_TRUE(HasLine(std::string("Level warp ") + c.chosen)) << TH_ScreenDump();
+        ClickText(c.first_title);
+        ClickText(c.second_title);
+        EXPECT_TRUE(HasLine(std::string("Level warp ") + c.kept)) << TH_ScreenDump();
+        TH_CloseAllWindows();
+    }
+}
+
 // ---------------------------------------------------------------- launching
 
 constexpr int kStillRunning = 10;
