@@ -66,11 +66,7 @@ void AddExtraWads(lines_t &lines) {
             lines.push_back(FixedLaunchLine("-merge"));
             merge = true;
         }
-        // Quoted whatever it holds; a quote or a line break in the path
-        // would cut it short and turn the rest into other parameters.
-        const std::vector<std::string> path = {*wad};
-        lines.push_back(UserLaunchLine("\"" + *wad + "\"", &path, "The WAD file", *wad,
-                                       "Rename it, or take it out of \"Add WADs\"."));
+        lines.push_back(ExtraWadLine(*wad));
     }
 }
 
@@ -82,6 +78,14 @@ void AddClass(lines_t &lines) {
 }
 
 } // namespace
+
+launch_line_t ExtraWadLine(const std::string &path) {
+    // Quoted whatever it holds; a quote or a line break in the path would
+    // cut it short and turn the rest into other parameters.
+    const std::vector<std::string> arguments = {path};
+    return UserLaunchLine("\"" + path + "\"", &arguments, "The WAD file", path,
+                          "Rename it, or take it out of \"Add WADs\".");
+}
 
 void ResetLaunchSettings() {
     launch_settings = launch_settings_t{};

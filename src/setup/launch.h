@@ -59,5 +59,9 @@ const std::vector<const iwad_entry_t *> &LaunchGameList();
 std::vector<launch_line_t> StartGameParameters(bool server);
 std::vector<launch_line_t> JoinGameParameters();
 
+// The line of one extra WAD file (quoted), with the refusal's texts; its
+// problem is set when the response file cannot carry the path.
+launch_line_t ExtraWadLine(const std::string &path);
+
 // The connect address without the white space around it; empty when none.
 std::string ConnectAddress();

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <iterator>
+#include <optional>
 
 #include "base/m_misc.h"
 #include "config/m_controls.h"
@@ -372,11 +373,57 @@ void OpenExtraParametersWindow(tui_widget_t *, void *) {
     }
 }
 
+// Files chosen in the desktop's chooser for the slot at `user_data`: the
+// first goes into that slot, the others into the free slots after it, in
+// order. A file the response file cannot carry is refused at once, as the
+// launch would refuse it.
+void AddChosenWads(tui_fileselector_t *selector, const std::vector<std::string> &paths,
+                   void *user_data) {
+    tui_string_t *wads = launch_settings.extra_wads;
+    const auto first = static_cast<int>(static_cast<tui_string_t *>(user_data) - wads);
+    const auto taken = [wads](int slot) { return wads[slot] && !wads[slot]->empty(); };
+    int slot = first;
+    int left_over = 0;
+    std::optional<launch_line_t> refused;
+    for (const std::string &path : paths) {
+        launch_line_t line = ExtraWadLine(path);
+        if (line.problem != nullptr) {
+            if (!refused) {
+                refused = std::move(line);
+            }
+            continue;
+        }
+        while (slot < kNumExtraWads && slot != first && taken(slot)) {
+            ++slot;
+        }
+        if (slot >= kNumExtraWads) {
+            ++left_over;
+            continue;
+        }
+        if (slot == first) {
+            TUI_SetFileSelectorPath(selector, path);
+        } else {
+            wads[slot] = path;
+        }
+        ++slot;
+    }
+    if (refused) {
+        ReportRefusedLaunchLine(*refused);
+    } else if (left_over > 0) {
+        TUI_MessageBox("Add WADs",
+                       "%d of the chosen files did not fit:\nno slot after this one is free.",
+                       left_over);
+    }
+}
+
 void OpenAddWadsWindow(tui_widget_t *, void *) {
     tui_window_t *window = TUI_CreateWindow("Add WADs");
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateBrowseAction(window));
     for (tui_string_t &wad : launch_settings.extra_wads) {
-        TUI_AppendWidget(window,
-                         TUI_CreateFileSelector(&wad, 60, "Select a WAD file", wad_extensions));
+        tui_fileselector_t *selector =
+            TUI_CreateFileSelector(&wad, 60, "Select a WAD file", wad_extensions);
+        TUI_SetFileSelectorChosenHandler(selector, AddChosenWads, &wad, 1);
+        TUI_AppendWidget(window, selector);
     }
 }
 

@@ -201,6 +201,9 @@ void OpenSoundWindow(tui_widget_t *, void *) {
     tui_window_action_t *music_packs = TUI_CreateWindowAction(kMusicPacksKey, "Music Packs");
     TUI_Connect(music_packs, "pressed", OpenMusicPackDir, nullptr);
     TUI_SetWindowAction(window, TUI_WINDOW_CENTER, music_packs);
+    // The bar has three places: Browse takes Select's, whose Enter every
+    // widget here answers by itself.
+    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, TUI_CreateBrowseAction(window));
 
     FillMidiDeviceList();
     opl_chip_type = snd_dmxoption && snd_dmxoption->find("-opl3") != std::string::npos ? 1 : 0;

@@ -12,6 +12,7 @@
 
 #include "platform/platform_shell.h"
 #include "tallowmere/tui_input.h"
+#include "tallowmere/tui_post.h"
 #include "tallowmere/tui_screen.h"
 #include "tallowmere/tui_widgets.h"
 
@@ -598,6 +599,7 @@ int TUI_RunMainLoopStep() {
         }
         TUI_DispatchKey(key);
     }
+    TUI_RunPostedTasks();
     TUI_ShowUnopenedHelp();
     if (tui_window_stack.empty()) {
         return 0;

@@ -1,0 +1,73 @@
+// The desktop's own file chooser, for the toolkit's file selectors: the XDG
+// desktop portal on the session bus (or zenity or kdialog when no portal
+// answers) on Linux, the common item dialog on Windows. The chooser runs
+// beside the caller, never blocking it; its answer comes back through a
+// callback on another thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct SDL_Window;
+
+// What to ask for.
+struct plat_file_chooser_request_t {
+    std::string title;                   // the chooser's title, UTF-8
+    std::vector<std::string> extensions; // "wad", "cfg" (no dot); none: any file
+    bool directory = false;              // a folder instead of files
+    bool multiple = false;               // several files at once
+    // Where to start (UTF-8): in this folder, or else in the folder that
+    // holds it (the current path's); nowhere in particular when neither is.
+    std::string start;
+    SDL_Window *parent = nullptr; // the window the chooser belongs to, or null
+};
+
+enum plat_file_chooser_status_t {
+    PLAT_CHOOSER_CHOSEN,      // paths holds at least one path
+    PLAT_CHOOSER_CANCELLED,   // closed without a choice, or abandoned
+    PLAT_CHOOSER_FAILED,      // the chooser broke off; message says why
+    PLAT_CHOOSER_UNAVAILABLE, // no chooser on this system; message says so
+};
+
+struct plat_file_chooser_result_t {
+    plat_file_chooser_status_t status = PLAT_CHOOSER_CANCELLED;
+    std::vector<std::string> paths; // UTF-8, in the chooser's order
+    // Chosen items that are not local files (their addresses), left out of
+    // paths; a choice of nothing else is PLAT_CHOOSER_FAILED.
+    std::vector<std::string> refused;
+    std::string message; // for FAILED and UNAVAILABLE
+};
+
+using plat_file_chooser_done_t = std::function<void(plat_file_chooser_result_t)>;
+
+// Opens the chooser and returns at once with an id for
+// PLAT_AbandonFileChooser. `done` runs exactly once, on another thread
+// (never before this returns), unless the chooser is abandoned first.
+std::uint64_t PLAT_OpenFileChooser(const plat_file_chooser_request_t &request,
+                                   plat_file_chooser_done_t done);
+
+// Stops waiting for the chooser and asks it to close; its answer, if one
+// still comes, is dropped (`done` is not called after this returns).
+void PLAT_AbandonFileChooser(std::uint64_t id);
+
+// The local path of a file:// address (percent escapes decoded; no host or
+// "localhost"), or no value for another scheme, a remote host or a malformed
+// escape.
+std::optional<std::string> PLAT_FileUriToPath(const std::string &uri);
+
+// The chooser's result from the names a native dialog gave in UTF-16: each
+// converted to UTF-8; a name that does not convert fails the whole choice.
+plat_file_chooser_result_t PLAT_ChooserResultFromUtf16(const std::vector<std::u16string> &names);
+
+// The result from the addresses a portal gave: file:// ones become paths,
+// the others are refused.
+plat_file_chooser_result_t PLAT_ChooserResultFromUris(const std::vector<std::string> &uris);
+
+// Replaces the system's chooser for tests (the callback runs where the real
+// chooser would); null gives the system's back.
+using plat_file_chooser_fake_t = std::function<void(const plat_file_chooser_request_t &,
+                                                    std::uint64_t id, plat_file_chooser_done_t)>;
+void PLAT_SetFileChooserForTest(plat_file_chooser_fake_t fake);
