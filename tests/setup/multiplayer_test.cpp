@@ -10,6 +10,7 @@
 #include "config/m_config.h"
 #include "gamedata/game_mode.h"
 #include "gamedata/iwad.h"
+#include "harness/fake_chooser.h"
 #include "harness/tui_harness.h"
 #include "setup/launch.h"
 #include "setup/mainmenu.h"
@@ -198,6 +199,54 @@ TEST_F(Multiplayer, JoinWindowHasItsRowsWithTheAddressSelected) {
         Press(SDL_SCANCODE_ESCAPE);
         ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
     }
+}
+
+// Several files chosen at once fill the selected slot and the free ones
+// after it, in order; a file the game cannot be given is refused at once.
+TEST_F(Multiplayer, AddWadsTakesSeveralChosenFilesIntoTheFreeSlots) {
+    th_chooser::FakeChooser chooser;
+    launch_settings.extra_wads[3] = std::string("/games/taken.wad");
+    launch_settings.extra_wads[9] = std::string("/games/last.wad");
+    Open(MISSION_DOOM, MultiplayerStartWindow);
+    Press(SDL_SCANCODE_W);
+    ASSERT_EQ(TopWindowTitle(), "Add WADs");
+    EXPECT_EQ(TopWindowLines().back(), "ESC=Close F4=Browse ENTER=Select") << TH_ScreenDump();
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_F4);
+    ASSERT_EQ(chooser.requests().size(), 1u);
+    const plat_file_chooser_request_t request = chooser.requests()[0];
+    EXPECT_EQ(request.title, "Select a WAD file");
+    EXPECT_EQ(request.extensions, (std::vector<std::string>{"wad", "lmp", "deh"}));
+    EXPECT_TRUE(request.multiple);
+    chooser.Answer(th_chooser::Chosen(
+        {"/games/a.wad", "/games/my \"best\".wad", "/games/c.deh", "/games/d.wad"}));
+    const tui_string_t expected[] = {std::nullopt,
+                                     std::nullopt,
+                                     std::string("/games/a.wad"),
+                                     std::string("/games/taken.wad"),
+                                     std::string("/games/c.deh"),
+                                     std::string("/games/d.wad"),
+                                     std::nullopt,
+                                     std::nullopt,
+                                     std::nullopt,
+                                     std::string("/games/last.wad")};
+    for (int i = 0; i < kNumExtraWads; ++i) {
+        EXPECT_EQ(launch_settings.extra_wads[i], expected[i]) << "slot " << i;
+    }
+    EXPECT_EQ(TopWindowTitle(), "Cannot add the WAD file");
+    EXPECT_GE(FindText("/games/my \"best\".wad").first, 0) << TH_ScreenDump();
+    Press(SDL_SCANCODE_ESCAPE);
+
+    // From slot 8 only one free slot follows: the rest is said not to fit.
+    for (int i = 0; i < 6; ++i) {
+        Press(SDL_SCANCODE_DOWN);
+    }
+    Press(SDL_SCANCODE_F4);
+    chooser.Answer(th_chooser::Chosen({"/games/e.wad", "/games/f.wad", "/games/g.wad"}));
+    EXPECT_EQ(launch_settings.extra_wads[8], tui_string_t("/games/e.wad"));
+    EXPECT_EQ(launch_settings.extra_wads[9], tui_string_t("/games/last.wad"));
+    EXPECT_GE(FindText("2 of the chosen files did not fit").first, 0) << TH_ScreenDump();
 }
 
 TEST_F(Multiplayer, SkillNamesAndGameTypesFollowTheGameAndClass) {

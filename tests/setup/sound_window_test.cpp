@@ -10,6 +10,7 @@
 
 #include "config/m_config.h"
 #include "gamedata/game_mode.h"
+#include "harness/fake_chooser.h"
 #include "harness/tui_harness.h"
 #include "platform/platform_midi.h"
 #include "setup/mode.h"
@@ -103,7 +104,7 @@ TEST_F(SoundWindow, ShowsItsRowsWithTheHelpPageAndTheMusicPacksAction) {
                                     "( ) GUS (emulated)",
                                     "( ) Native MIDI",
                                     "---",
-                                    "ESC=Close M=Music Packs ENTER=Select",
+                                    "ESC=Close M=Music Packs F4=Browse",
                                 }))
         << TH_ScreenDump();
     // The options sit four columns in from their device.
@@ -341,6 +342,54 @@ TEST_F(SoundWindow, FileSelectorsStoreLongTypedPathsAndShowTheirTail) {
         EXPECT_EQ(*c.variable, config_string_t(c.path));
         EXPECT_TRUE(TH_TextAt(label_x, label_y + 1, "≡ «" + c.path.substr(c.path.size() - 30)))
             << TH_ScreenDump();
+        TH_CloseAllWindows();
+    }
+}
+
+// The mark opens the desktop's chooser: a folder for the patches, a ".cfg"
+// for Timidity, starting where the current path is.
+TEST_F(SoundWindow, FileSelectorsOpenTheDesktopsChooser) {
+    struct Case {
+        int device;
+        const char *label;
+        config_string_t *variable;
+        const char *prompt;
+        bool directory;
+        std::vector<std::string> extensions;
+    };
+    const Case cases[] = {
+        {MUSIC_DEVICE_GUS,
+         "Path to patch files:",
+         &gus_patch_path,
+         "Select directory containing GUS patches",
+         true,
+         {}},
+        {MUSIC_DEVICE_NATIVE_MIDI,
+         "Timidity configuration file:",
+         &timidity_cfg_path,
+         "Select Timidity config file",
+         false,
+         {"cfg"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.label);
+        th_chooser::FakeChooser chooser;
+        snd_musicdevice = c.device;
+        *c.variable = std::string("/old/place");
+        Open();
+        auto [label_x, label_y] = FindText(c.label);
+        ASSERT_GE(label_x, 0) << TH_ScreenDump();
+        TH_Click(SDL_BUTTON_LEFT, label_x, label_y + 1);
+        Settle();
+        ASSERT_EQ(chooser.requests().size(), 1u);
+        const plat_file_chooser_request_t request = chooser.requests()[0];
+        EXPECT_EQ(request.title, c.prompt);
+        EXPECT_EQ(request.directory, c.directory);
+        EXPECT_EQ(request.extensions, c.extensions);
+        EXPECT_EQ(request.start, "/old/place");
+        chooser.Answer(th_chooser::Chosen({"/new/place"}));
+        EXPECT_EQ(*c.variable, config_string_t("/new/place"));
+        EXPECT_EQ(TopWindowTitle(), "Sound configuration");
         TH_CloseAllWindows();
     }
 }

@@ -1,12 +1,11 @@
 // File selector: the mark, the inner input box, "changed" on both, and the
 // desktop's chooser behind F4 and the mark (a stand-in chooser here; the
 // platform tests talk to a portal).
+#include "harness/fake_chooser.h"
 #include "harness/tui_harness.h"
 #include "tui_test_util.h"
 
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform_filechooser.h"
@@ -16,6 +15,10 @@
 namespace {
 
 class FileSelectorTest : public TuiHarnessTest {};
+
+using th_chooser::Chosen;
+using th_chooser::Ended;
+using th_chooser::FakeChooser;
 
 void CountChange(tui_widget_t *, void *data) {
     ++*static_cast<int *>(data);
@@ -79,56 +82,6 @@ TEST_F(FileSelectorTest, LosingFocusStoresTheEdit) {
     TT_Click(check->x, check->y);
     EXPECT_EQ(*path, "/old/x.wad");
     EXPECT_EQ(TUI_GetInputMode(), TUI_INPUT_NORMAL);
-}
-
-// Stands in for the desktop's chooser: keeps each request and answers when
-// the test says so, from a thread of its own as the real one does.
-class FakeChooser {
-  public:
-    FakeChooser() {
-        PLAT_SetFileChooserForTest([this](const plat_file_chooser_request_t &request, std::uint64_t,
-                                          plat_file_chooser_done_t done) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            requests_.push_back(request);
-            done_.push_back(std::move(done));
-        });
-    }
-    ~FakeChooser() { PLAT_SetFileChooserForTest(nullptr); }
-
-    std::vector<plat_file_chooser_request_t> requests() {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return requests_;
-    }
-    // Answers the latest request, then lets the main loop take the answer.
-    void Answer(plat_file_chooser_result_t result) {
-        plat_file_chooser_done_t done;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            ASSERT_FALSE(done_.empty());
-            done = done_.back();
-        }
-        std::thread([&] { done(result); }).join();
-        TT_Settle();
-    }
-
-  private:
-    std::mutex mutex_;
-    std::vector<plat_file_chooser_request_t> requests_;
-    std::vector<plat_file_chooser_done_t> done_;
-};
-
-plat_file_chooser_result_t Chosen(std::vector<std::string> paths) {
-    plat_file_chooser_result_t result;
-    result.status = PLAT_CHOOSER_CHOSEN;
-    result.paths = std::move(paths);
-    return result;
-}
-
-plat_file_chooser_result_t Ended(plat_file_chooser_status_t status, const char *message) {
-    plat_file_chooser_result_t result;
-    result.status = status;
-    result.message = message;
-    return result;
 }
 
 const char *wad_list[] = {"wad", "lmp", nullptr};

@@ -176,7 +176,9 @@ TEST_F(InputTest, RestOfATextEventComesBeforeNewerEvents) {
 TEST_F(InputTest, TextBeyondTheLastCodePointEndsTheEvent) {
     TUI_SetInputMode(TUI_INPUT_TEXT);
     // U+10FFFF is the last character; F4 90 80 80 and F7 BF BF BF spell numbers past it.
-    TH_TextInput("a\xF4\x8F\xBF\xBF" "b\xF4\x90\x80\x80" "c");
+    TH_TextInput("a\xF4\x8F\xBF\xBF"
+                 "b\xF4\x90\x80\x80"
+                 "c");
     TH_TextInput("\xF7\xBF\xBF\xBF");
     EXPECT_EQ(TH_ReadKeys(), (Keys{'a', 0x10FFFF + 384, 'b', 0, 0}));
 }
