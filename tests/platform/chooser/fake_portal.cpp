@@ -3,6 +3,7 @@
 // gets (one "key=value" line each, into the file named first on the command
 // line) and answers as the mode (second argument) says:
 //   answer URI...  success with these addresses
+//   later URI...   the same once a file named RECORD.go exists
 //   cancel         the user cancelled
 //   silent         never answers (a Close of the request is recorded)
 //   impostor       never answers; another connection, which does not own
@@ -22,6 +23,7 @@ std::string record_path;
 std::string mode;
 std::vector<std::string> uris;
 sd_bus *impostor = nullptr;
+std::string later_handle; // a request that waits for RECORD.go
 
 void Record(const std::string &line) {
     FILE *file = std::fopen(record_path.c_str(), "a");
@@ -183,6 +185,8 @@ int OpenFile(sd_bus_message *message, void *, sd_bus_error *) {
     } else if (mode == "cancel") {
         sd_bus_emit_signal(bus, handle.c_str(), "org.freedesktop.portal.Request", "Response",
                            "ua{sv}", 1u, 0);
+    } else if (mode == "later") {
+        later_handle = handle;
     } else if (mode == "impostor" && impostor != nullptr) {
         EmitSuccess(impostor, handle);
         sd_bus_flush(impostor);
@@ -229,12 +233,22 @@ int main(int argc, char **argv) {
     }
     std::printf("ready\n");
     std::fflush(stdout);
+    const std::string go = record_path + ".go";
     for (;;) {
         r = sd_bus_process(bus, nullptr);
         if (r < 0) {
             return 0; // the bus went away
         }
-        if (r == 0 && sd_bus_wait(bus, UINT64_MAX) < 0) {
+        if (!later_handle.empty()) {
+            if (FILE *file = std::fopen(go.c_str(), "r")) {
+                std::fclose(file);
+                EmitSuccess(bus, later_handle);
+                later_handle.clear();
+                Record("answered later");
+                continue;
+            }
+        }
+        if (r == 0 && sd_bus_wait(bus, later_handle.empty() ? UINT64_MAX : 50000) < 0) {
             return 0;
         }
     }

@@ -1,0 +1,127 @@
+"""The desktop's file chooser from the real binary: F4 in "Add WADs" asks a
+stand-in portal on a private session bus, and the file it answers with is
+passed to the game (the recording engine of test_launch)."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+import qv_e2e
+import test_launch
+import test_multiplayer
+
+FAKE_PORTAL = os.path.join(os.environ.get("QV_BINARY_DIR", ""), "tests", "platform",
+                           "qv_fake_portal")
+
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class PrivateBus:
+    """A session bus of the test's own that starts no services, so that an
+    installed portal never answers in the stand-in's place."""
+
+    def __init__(self, folder):
+        # Socket paths are short; a long TMPDIR would not fit.
+        socket_dir = folder if len(folder) < 60 else "/tmp"
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG % socket_dir)
+        self.proc = subprocess.Popen(
+            ["dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.address = self.proc.stdout.readline().decode().strip()
+        if not self.address:
+            self.stop()
+            raise RuntimeError("dbus-daemon gave no address")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+        self.proc.stdout.close()
+
+
+class FakePortal:
+    def __init__(self, bus, record, mode, *uris):
+        self.record = record
+        env = dict(os.environ, DBUS_SESSION_BUS_ADDRESS=bus.address)
+        self.proc = subprocess.Popen([FAKE_PORTAL, record, mode, *uris], env=env,
+                                     stdout=subprocess.PIPE)
+        if self.proc.stdout.readline().strip() != b"ready":
+            self.stop()
+            raise RuntimeError("the stand-in portal did not start")
+
+    def lines(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record, encoding="utf-8") as f:
+            return f.read().splitlines()
+
+    def answer(self):
+        open(self.record + ".go", "w").close()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            self.proc.wait(10)
+        self.proc.stdout.close()
+
+
+class ChooserTest(qv_e2e.SessionTestCase):
+    setUp = test_launch.LaunchTest.setUp
+    add_engine = test_launch.LaunchTest.add_engine
+    recorded = test_launch.LaunchTest.recorded
+    open_with_engine = test_multiplayer.MultiplayerTest.open_with_engine
+
+    def test_f4_in_add_wads_passes_the_chosen_file_to_the_game(self):
+        folder = tempfile.mkdtemp(prefix="qv-e2e-bus-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        wad = os.path.join(folder, "My WADs", "extra level.wad")
+        os.makedirs(os.path.dirname(wad))
+        open(wad, "wb").close()
+        bus = PrivateBus(folder)
+        self.addCleanup(bus.stop)
+        portal = FakePortal(bus, os.path.join(folder, "portal.txt"), "later",
+                            "file://" + wad.replace(" ", "%20"))
+        self.addCleanup(portal.stop)
+
+        session = self.open_with_engine(env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
+        session.key(*["Down"] * test_multiplayer.START_ROW, "Return", "w")
+        add_wads = session.window_image()
+        session.key("F4")
+        # The chooser is open and the setup goes on drawing: it shows that
+        # it waits.
+        self.assertTrue(qv_e2e.wait_until(lambda: "answered" in portal.lines()), portal.lines())
+        self.assertTrue(session.wait_image_change(add_wads))
+        waiting = session.window_image()
+        portal.answer()
+        self.assertTrue(session.wait_image_change(waiting))
+        session.key("Escape", "F10")
+        self.assert_exit(session, 0)
+
+        lines = portal.lines()
+        self.assertIn("title=Select a WAD file", lines)
+        self.assertIn("multiple=1", lines)
+        # The setup's own window is the chooser's parent.
+        self.assertIn("parent=x11:%x" % int(session.window), lines)
+        self.assertEqual(self.recorded(session, "response"),
+                         '-iwad doom.wad\n-skill 3\n-warp 1 1\n-server\n-port 2342\n'
+                         '-merge\n"%s"\n-game\ndoom\n' % wad)
+
+
+if __name__ == "__main__":
+    unittest.main()
