@@ -64,6 +64,7 @@ struct plat_chooser_state_t {
     std::atomic<bool> abandoned{false};
 #if defined(_WIN32)
     std::atomic<HWND> dialog{nullptr};
+    std::atomic<DWORD> thread{0}; // the thread that shows the dialog
 #endif
 };
 
@@ -708,6 +709,16 @@ bool PLAT_IsDirectory(const std::string &path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// As the dialog's Cancel button would: the dialog returns "cancelled".
+void PLAT_CloseDialog(HWND dialog) {
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
+BOOL CALLBACK PLAT_CloseThreadWindow(HWND window, LPARAM) {
+    PLAT_CloseDialog(window);
+    return TRUE;
+}
+
 // Learns the dialog's window once it is on screen, so that abandoning the
 // request from the setup's thread can close it.
 class plat_dialog_events_t : public IFileDialogEvents {
@@ -766,7 +777,7 @@ class plat_dialog_events_t : public IFileDialogEvents {
             if (SUCCEEDED(window->GetWindow(&hwnd)) && hwnd != nullptr) {
                 state_.dialog = hwnd;
                 if (state_.abandoned) {
-                    PostMessageW(hwnd, WM_CLOSE, 0, 0);
+                    PLAT_CloseDialog(hwnd);
                 }
             }
             window->Release();
@@ -778,12 +789,16 @@ class plat_dialog_events_t : public IFileDialogEvents {
 
 plat_file_chooser_result_t PLAT_ShowItemDialog(const plat_chooser_ask_t &request,
                                                plat_chooser_state_t &state) {
+    state.thread = GetCurrentThreadId();
     IFileOpenDialog *dialog = nullptr;
     HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
                                   IID_IFileOpenDialog, reinterpret_cast<void **>(&dialog));
     if (FAILED(hr) || dialog == nullptr) {
-        return PLAT_ChooserFailure(PLAT_CHOOSER_UNAVAILABLE,
-                                   "The system's file chooser could not be created.");
+        char text[96];
+        std::snprintf(text, sizeof(text),
+                      "The system's file chooser could not be created (error 0x%08lx).",
+                      static_cast<unsigned long>(hr));
+        return PLAT_ChooserFailure(PLAT_CHOOSER_UNAVAILABLE, text);
     }
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
@@ -834,7 +849,10 @@ plat_file_chooser_result_t PLAT_ShowItemDialog(const plat_chooser_ask_t &request
     if (hr == HRESULT_FROM_WIN32(ERROR_CANCELLED) || state.abandoned) {
         result = PLAT_ChooserFailure(PLAT_CHOOSER_CANCELLED, "");
     } else if (FAILED(hr)) {
-        result = PLAT_ChooserFailure(PLAT_CHOOSER_FAILED, "The system's file chooser failed.");
+        char text[80];
+        std::snprintf(text, sizeof(text), "The system's file chooser failed (error 0x%08lx).",
+                      static_cast<unsigned long>(hr));
+        result = PLAT_ChooserFailure(PLAT_CHOOSER_FAILED, text);
     } else {
         std::vector<std::u16string> names;
         IShellItemArray *items = nullptr;
@@ -1032,7 +1050,11 @@ void PLAT_AbandonFileChooser(std::uint64_t id) {
     }
 #if defined(_WIN32)
     if (HWND dialog = state->dialog.load()) {
-        PostMessageW(dialog, WM_CLOSE, 0, 0);
+        PLAT_CloseDialog(dialog);
+    } else if (const DWORD thread = state->thread.load()) {
+        // Where the dialog told nothing of its window: the chooser's thread
+        // shows no other.
+        EnumThreadWindows(thread, PLAT_CloseThreadWindow, 0);
     }
 #endif
 }

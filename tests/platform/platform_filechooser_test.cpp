@@ -16,9 +16,12 @@
 #include <thread>
 #include <vector>
 
+#include "platform/platform_files.h"
 #include "support/test_scope.h"
 
-#if !defined(_WIN32)
+#if defined(_WIN32)
+#include <windows.h>
+#else
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -113,6 +116,8 @@ TEST(FileChooserConversion, WideNamesBecomeUtf8) {
 
 // ---------------------------------------------------------------- waiting for answers
 
+constexpr int kAnswerMs = 20000;
+
 // Collects the chooser's answer.
 struct Answer {
     std::mutex mutex;
@@ -195,8 +200,6 @@ struct Child {
     }
     ~Child() { Stop(); }
 };
-
-constexpr int kAnswerMs = 20000;
 
 class PortalChooserTest : public ::testing::Test {
   protected:
@@ -458,11 +461,108 @@ TEST_F(PortalChooserTest, WithoutAPortalZenityOrNothing) {
     EXPECT_NE(std::find(args.begin(), args.end(), "--directory"), args.end());
 }
 
+TEST(WindowsChooserTest, WindowsOnly) {
+    GTEST_SKIP() << "the item dialog is Windows' chooser; Linux asks the portal "
+                    "(PortalChooserTest)";
+}
+
 #else
 
 TEST(PortalChooserTest, LinuxOnly) {
     GTEST_SKIP() << "the desktop portal and zenity are Linux's choosers; Windows shows its own "
                     "dialog (WindowsChooserTest)";
+}
+
+// ---------------------------------------------------------------- Windows: the item dialog
+
+constexpr const wchar_t *kDialogTitle = L"Quillvane chooser test";
+
+// The dialog's window once it is on screen, or null when the chooser
+// answered first (it could not show one) or none came in time.
+HWND WaitForDialog(Answer &answer) {
+    for (int i = 0; i < kAnswerMs / 25; ++i) {
+        if (HWND dialog = FindWindowW(nullptr, kDialogTitle)) {
+            return dialog;
+        }
+        if (answer.Wait(25)) {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+class WindowsChooserTest : public ::testing::Test {
+  protected:
+    plat_file_chooser_request_t FolderRequest() {
+        std::filesystem::create_directory(qv_test::FromUtf8(folder_));
+        plat_file_chooser_request_t request;
+        request.title = "Quillvane chooser test";
+        request.directory = true;
+        request.start = folder_;
+        return request;
+    }
+    // Without a display (a Wine run with none) the dialog cannot be shown:
+    // the chooser must say so, not hang.
+    void SkipWithoutDialog(Answer &answer) {
+        ASSERT_TRUE(answer.Wait(kAnswerMs)) << "neither a dialog nor an answer";
+        EXPECT_NE(answer.result.status, PLAT_CHOOSER_CHOSEN);
+        EXPECT_FALSE(answer.result.message.empty());
+        GTEST_SKIP() << "the system could show no dialog here: " << answer.result.message;
+    }
+
+    qv_test::TempDir temp_{"qv-chooser"};
+    // "Jeux été": the name comes back through UTF-16.
+    const std::string folder_ = temp_.path() + "\\Jeux \xc3\xa9t\xc3\xa9";
+};
+
+// OK in a folder chooser picks the folder it shows: where it started.
+TEST_F(WindowsChooserTest, TheDialogsChoiceComesBackAsUtf8) {
+    Answer answer;
+    PLAT_OpenFileChooser(FolderRequest(), answer.Callback());
+    HWND dialog = WaitForDialog(answer);
+    if (dialog == nullptr) {
+        SkipWithoutDialog(answer);
+        return;
+    }
+    // The folder typed into the name box, and the Open button pressed.
+    std::u16string name;
+    ASSERT_TRUE(PLAT_Utf8ToUtf16(folder_.c_str(), name));
+    EnumChildWindows(
+        dialog,
+        [](HWND child, LPARAM text) -> BOOL {
+            wchar_t kind[16] = {};
+            GetClassNameW(child, kind, 16);
+            if (lstrcmpiW(kind, L"Edit") == 0) {
+                SendMessageW(child, WM_SETTEXT, 0, text);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(name.c_str()));
+    HWND ok = GetDlgItem(dialog, IDOK);
+    ASSERT_NE(ok, nullptr);
+    PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(ok));
+    ASSERT_TRUE(answer.Wait(kAnswerMs));
+    EXPECT_EQ(answer.result.status, PLAT_CHOOSER_CHOSEN) << answer.result.message;
+    EXPECT_EQ(answer.result.paths, std::vector<std::string>{folder_});
+}
+
+TEST_F(WindowsChooserTest, AbandoningClosesTheDialog) {
+    Answer answer;
+    const std::uint64_t id = PLAT_OpenFileChooser(FolderRequest(), answer.Callback());
+    HWND dialog = WaitForDialog(answer);
+    if (dialog == nullptr) {
+        SkipWithoutDialog(answer);
+        return;
+    }
+    PLAT_AbandonFileChooser(id);
+    bool gone = false;
+    for (int i = 0; i < kAnswerMs / 25 && !gone; ++i) {
+        gone = FindWindowW(nullptr, kDialogTitle) == nullptr;
+        Sleep(25);
+    }
+    EXPECT_TRUE(gone);
+    EXPECT_FALSE(answer.Wait(200));
+    EXPECT_EQ(answer.calls, 0);
 }
 
 #endif
