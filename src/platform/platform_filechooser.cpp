@@ -15,10 +15,8 @@
 
 #include "platform/platform_files.h"
 
-#if defined(QV_PLATFORM_SDL)
 #include <SDL.h>
 #include <SDL_syswm.h>
-#endif
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -175,7 +173,7 @@ bool PLAT_IsDirectory(const std::string &path) {
 // The chooser's parent: "x11:<window id in hex>", or "" when the window is
 // not an X11 one (a Wayland surface would first have to be exported).
 std::string PLAT_ParentWindowId(SDL_Window *window) {
-#if defined(QV_PLATFORM_SDL) && defined(SDL_VIDEO_DRIVER_X11)
+#if defined(SDL_VIDEO_DRIVER_X11)
     if (window != nullptr) {
         SDL_SysWMinfo info;
         SDL_VERSION(&info.version);
