@@ -234,7 +234,7 @@ TEST_F(Multiplayer, AddWadsTakesSeveralChosenFilesIntoTheFreeSlots) {
     for (int i = 0; i < kNumExtraWads; ++i) {
         EXPECT_EQ(launch_settings.extra_wads[i], expected[i]) << "slot " << i;
     }
-    EXPECT_EQ(TopWindowTitle(), "Cannot add the WAD file");
+    EXPECT_EQ(TopWindowTitle(), "Cannot start the game");
     EXPECT_GE(FindText("/games/my \"best\".wad").first, 0) << TH_ScreenDump();
     Press(SDL_SCANCODE_ESCAPE);
 
