@@ -18,6 +18,7 @@ def window_size(session):
             int(re.search(rb"Height: (\d+)", out).group(1)))
 
 
+@qv_e2e.linux_only("X resources reach only a program that draws through X; Windows asks GDI")
 class FontFromTheDesktopTest(qv_e2e.SessionTestCase):
     def test_the_window_follows_the_desktops_density(self):
         # SDL finds no density on any of these screens, whatever -dpi says.
