@@ -1,18 +1,20 @@
-// libFuzzer target: any bytes as both configuration files, loaded into every
+// libFuzzer target: any bytes as a configuration file, loaded into every
 // variable of the catalogue. Whatever was loaded must survive a save and a
 // reload unchanged: the setup rewrites these files on every exit, so a value
-// that drifts on the way through is a setting lost.
+// that drifts on the way through is a setting lost. The files stay in memory
+// (the store's text seam, the same parsing and formatting code as for
+// files); config_file_fuzz takes the way through real files.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
-#include "base/m_argv.h"
 #include "config/m_config.h"
-#include "fuzz_scratch.h"
 
 namespace {
 
@@ -23,10 +25,15 @@ struct value_t {
 };
 
 struct fixture_t {
-    std::string dir;
     std::vector<config_variable_t *> variables;
     std::vector<value_t> values;
+    const config_variable_t *autoload = nullptr;
+    // Per input; kept, with room for every variable, so as not to allocate.
+    std::vector<size_t> touched, untouched;
+    std::vector<value_t> loaded;
 };
+
+constexpr float kScrambledReal = -77.25f;
 
 void BindAll(fixture_t &f) {
     for (size_t i = 0; i < f.variables.size(); ++i) {
@@ -47,16 +54,26 @@ void BindAll(fixture_t &f) {
     }
 }
 
+void Scramble(fixture_t &f, int round, const std::vector<size_t> &which);
+
 fixture_t &Fixture() {
     static fixture_t fixture = [] {
         fixture_t f;
-        f.dir = FuzzScratchDir("config-fuzz");
         for (config_collection_t *collection : {&main_variables, &extra_variables}) {
             for (int i = 0; i < collection->numvariables; ++i) {
                 f.variables.push_back(&collection->variables[i]);
             }
         }
         f.values.resize(f.variables.size());
+        f.autoload = M_FindVariable("autoload_path");
+        f.touched.reserve(f.variables.size());
+        f.untouched.reserve(f.variables.size());
+        f.loaded.reserve(f.variables.size());
+        std::vector<size_t> all(f.variables.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            all[i] = i;
+        }
+        Scramble(f, 0, all);
         return f;
     }();
     // Bound once, in place: the bindings point into the static fixture.
@@ -67,12 +84,13 @@ fixture_t &Fixture() {
 
 // Values as the program itself would hold them (keys: codes that have a scan
 // code), different in each round, so a variable the reload fails to set shows
-// up as a difference.
-void Scramble(fixture_t &f, int round) {
+// up as a difference. Round 0 is what every variable holds when an input
+// starts; only the variables in `which` are set.
+void Scramble(fixture_t &f, int round, const std::vector<size_t> &which) {
     // Made once: building the text per variable and input was a tenth of the run.
     static const std::string texts[] = {"scrambled 0", "scrambled 1"};
     const std::string &text = texts[round];
-    for (size_t i = 0; i < f.values.size(); ++i) {
+    for (size_t i : which) {
         value_t &value = f.values[i];
         value.number = f.variables[i]->type == DEFAULT_KEY ? 'a' + round : 0x5eed + round;
         if (round == 0) {
@@ -80,95 +98,115 @@ void Scramble(fixture_t &f, int round) {
             f.variables[i]->untranslated = 0;
             f.variables[i]->translated = 0;
         }
-        value.real = -77.25f + static_cast<float>(round);
-        value.text = text;
+        value.real = kScrambledReal + static_cast<float>(round);
+        // Made anew, so that a longer text read from the input is freed
+        // within the input's run (see below).
+        value.text.emplace(text);
     }
 }
 
-// Into storage kept across inputs: a fresh copy of every value per input
-// cost an allocation each under the address sanitizer.
-void Snapshot(const fixture_t &f, std::vector<value_t> &out) {
-    out.assign(f.values.begin(), f.values.end());
-    // autoload_path is bound by the loader itself to its own storage.
-    const char *autoload = M_LookupString("autoload_path");
-    out.push_back({0, 0.0f, config_string_t(autoload != nullptr ? autoload : "")});
-}
-
-void Load(const std::string &main_path, const std::string &extra_path) {
-    myargv = {"prog", "-config", main_path, "-extraconfig", extra_path};
-    M_LoadConfig();
-}
-
-std::string ReadFile(const std::string &path) {
-    std::string text;
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return text;
+// Whether the input set the variable: it no longer holds what round 0 of
+// Scramble gave it (or, for a key, a scan code was read).
+bool Touched(const fixture_t &f, size_t i) {
+    const value_t &value = f.values[i];
+    switch (f.variables[i]->type) {
+    case DEFAULT_KEY:
+        return f.variables[i]->untranslated != 0 || value.number != 'a';
+    case DEFAULT_INT:
+    case DEFAULT_INT_HEX:
+        return value.number != 0x5eed;
+    case DEFAULT_FLOAT:
+        return std::memcmp(&value.real, &kScrambledReal, sizeof(float)) != 0;
+    case DEFAULT_STRING:
+        return value.text != "scrambled 0";
     }
-    char chunk[4096];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0) {
-        text.append(chunk, got);
-    }
-    std::fclose(file);
-    return text;
+    return true;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     fixture_t &f = Fixture();
-    Scramble(f, 0);
 
-    // The same bytes serve as both files (two copies: one file named for
-    // both is refused); each collection takes its own names.
-    const std::string main_input = f.dir + "/main.cfg", extra_input = f.dir + "/extra.cfg";
-    for (const std::string &input : {main_input, extra_input}) {
-        FILE *file = std::fopen(input.c_str(), "wb");
-        if (file == nullptr || (size > 0 && std::fwrite(data, 1, size, file) != size)) {
-            std::abort();
+    // The bytes are one of the two files, the first byte's lowest bit says
+    // which (as it happens, the seeds' main files start odd and their extra
+    // files even); the other is empty. Reading every input as both doubled
+    // the time for nothing: each collection takes only its own names.
+    const std::string_view input(reinterpret_cast<const char *>(data), size);
+    const bool main_file = size > 0 && (data[0] & 1) != 0;
+    M_LoadConfigFromText(main_file ? input : std::string_view(),
+                         main_file ? std::string_view() : input);
+
+    // Only what the input set goes round: a variable it left alone would be
+    // written and read back as the same scrambled value on every input,
+    // which took most of the time and found nothing. The others are
+    // unbound for the round (and so neither written nor read).
+    std::vector<size_t> &touched = f.touched, &untouched = f.untouched;
+    touched.clear();
+    untouched.clear();
+    for (size_t i = 0; i < f.variables.size(); ++i) {
+        if (f.variables[i] == f.autoload || Touched(f, i)) {
+            touched.push_back(i);
+        } else {
+            untouched.push_back(i);
+            f.variables[i]->bound = 0;
         }
-        std::fclose(file);
     }
-    Load(main_input, extra_input);
-    static std::vector<value_t> loaded, reloaded;
-    Snapshot(f, loaded);
+    // Whatever an input allocates is freed before it ends: when the counts of
+    // allocations and frees in a run differ, libFuzzer looks for a leak,
+    // which took a tenth of the time.
+    std::string main1, extra1, main2, extra2;
+    M_SaveConfigToText(main1, extra1);
 
-    const std::string main1 = f.dir + "/main1.cfg", extra1 = f.dir + "/extra1.cfg";
-    if (!M_SaveConfigAs(main1.c_str(), extra1.c_str())) {
-        std::abort();
+    // What was loaded moves aside, swapped rather than copied.
+    std::vector<value_t> &loaded = f.loaded;
+    loaded.resize(touched.size());
+    for (size_t k = 0; k < touched.size(); ++k) {
+        std::swap(loaded[k], f.values[touched[k]]);
     }
-    Scramble(f, 1);
-    Load(main1, extra1);
-    Snapshot(f, reloaded);
+    // autoload_path is bound by the loader itself to storage of its own.
+    const std::string autoload_loaded = M_LookupString("autoload_path");
 
-    const std::string main2 = f.dir + "/main2.cfg", extra2 = f.dir + "/extra2.cfg";
-    if (!M_SaveConfigAs(main2.c_str(), extra2.c_str())) {
-        std::abort();
-    }
+    Scramble(f, 1, touched);
+    M_LoadConfigFromText(main1, extra1);
+    M_SaveConfigToText(main2, extra2);
 
-    for (size_t i = 0; i < loaded.size(); ++i) {
-        const bool is_autoload = i == f.variables.size();
-        if (!is_autoload && std::strcmp(f.variables[i]->name, "autoload_path") == 0) {
-            continue; // the loader binds it to storage of its own: the last entry
+    for (size_t k = 0; k < touched.size(); ++k) {
+        const config_variable_t *variable = f.variables[touched[k]];
+        if (variable == f.autoload) {
+            continue;
         }
-        const default_type_t type = is_autoload ? DEFAULT_STRING : f.variables[i]->type;
+        const value_t &before = loaded[k];
+        const value_t &after = f.values[touched[k]];
         // Floats are written with six decimals, so only the written text has
         // to be stable; every other value must come back exactly.
-        const bool same = type == DEFAULT_FLOAT    ? true
-                          : type == DEFAULT_STRING ? loaded[i].text == reloaded[i].text
-                                                   : loaded[i].number == reloaded[i].number;
+        const bool same = variable->type == DEFAULT_FLOAT    ? true
+                          : variable->type == DEFAULT_STRING ? before.text == after.text
+                                                             : before.number == after.number;
         if (!same) {
             std::fprintf(stderr, "value of %s changed on reload: %d \"%s\" -> %d \"%s\"\n",
-                         is_autoload ? "autoload_path" : f.variables[i]->name, loaded[i].number,
-                         loaded[i].text.value_or("(none)").c_str(), reloaded[i].number,
-                         reloaded[i].text.value_or("(none)").c_str());
+                         variable->name, before.number, before.text.value_or("(none)").c_str(),
+                         after.number, after.text.value_or("(none)").c_str());
             std::abort();
         }
     }
-    if (ReadFile(main1) != ReadFile(main2) || ReadFile(extra1) != ReadFile(extra2)) {
+    if (autoload_loaded != M_LookupString("autoload_path")) {
+        std::fprintf(stderr, "value of autoload_path changed on reload: \"%s\" -> \"%s\"\n",
+                     autoload_loaded.c_str(), M_LookupString("autoload_path"));
+        std::abort();
+    }
+    if (main1 != main2 || extra1 != extra2) {
         std::fprintf(stderr, "saving what was reloaded wrote a different file\n");
         std::abort();
+    }
+    // Back as the next input expects, within this run: a string freed only
+    // in the next one made libFuzzer look for leaks after most inputs.
+    Scramble(f, 0, touched);
+    for (value_t &value : loaded) {
+        value.text.reset();
+    }
+    for (size_t i : untouched) {
+        f.variables[i]->bound = 1;
     }
     return 0;
 }

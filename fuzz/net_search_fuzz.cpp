@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <arpa/inet.h>
 
@@ -125,10 +126,20 @@ void CheckShowable(const char *text) {
     }
 }
 
+} // namespace
+
+// The replies of the last input, sender and ping: the harness's own test
+// replays inputs and compares them.
+std::vector<std::string> net_search_fuzz_replies;
+
+namespace {
+
 void OnReply(net_endpoint_t *endpoint, net_server_info_t *info, int ping, void *) {
     if (endpoint == nullptr || ping < 0) {
         std::abort();
     }
+    net_search_fuzz_replies.push_back(std::string(NET_EndpointText(endpoint)) + " " +
+                                      std::to_string(ping));
     CheckShowable(info->version);
     CheckShowable(info->description);
     CheckShowable(NET_EndpointText(endpoint));
@@ -148,6 +159,19 @@ void Setup() {
     setenv(NET_MASTER_SERVER_VARIABLE, kMasterName, 1);
 }
 
+// Every input runs on a clock of its own from zero, and the search's pacing
+// stands as in a fresh process (its last query at 0), so that a finding
+// replays alone just as it ran after thousands of other inputs. A step at 0
+// sends unless the last query left at 0, and so leaves it there.
+void StartFromZero() {
+    ticks = 0;
+    I_SetTickSource(FakeTicks);
+    NET_BeginLANSearch();
+    NET_QueryStep(OnReply, nullptr);
+    NET_SearchReset();
+    I_SetTickSource(FakeTicks);
+}
+
 net_endpoint_t *Sender(unsigned index) {
     const std::string address =
         index == 0 ? std::string(kMasterName) : "10.0.0." + std::to_string(index);
@@ -162,6 +186,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (size == 0) {
         return 0;
     }
+    StartFromZero();
+    net_search_fuzz_replies.clear();
     if ((data[0] & 1) != 0) {
         if (!NET_BeginInternetSearch()) {
             std::abort(); // the fake resolver knows the master

@@ -31,6 +31,8 @@ mkdir -p "$out"
 failed=""
 for target in $targets; do
     seeds=$root/fuzz/corpus/${target%_fuzz}
+    # config_file_fuzz reads what config_fuzz reads: it shares its seeds.
+    [ -d "$seeds" ] || [ ! -d "$root/fuzz/corpus/${target%%_*}" ] || seeds=$root/fuzz/corpus/${target%%_*}
     work=$out/$target
     mkdir -p "$work/corpus" "$work/findings"
     [ -d "$seeds" ] || mkdir -p "$seeds"

@@ -326,21 +326,73 @@ std::string extra_filename = "quillvane-doom.cfg";
 // autoload_path is not shown by the setup; it only passes through the file.
 config_string_t autoload_path_value;
 
-// A table, as the loader tests every byte of a file against it.
-constexpr auto kSpaceTable = [] {
-    std::array<bool, 256> table{};
-    for (unsigned char c : {' ', '\t', '\n', '\v', '\f', '\r'}) {
-        table[c] = true;
-    }
-    return table;
-}();
+// Sets of bytes as tables, as the loader tests every byte of a file against
+// them.
+using byte_set_t = std::array<bool, 256>;
 
-bool IsSpace(int c) {
-    return c >= 0 && c < 256 && kSpaceTable[static_cast<unsigned char>(c)];
+constexpr byte_set_t ByteSet(bool (*member)(unsigned char)) {
+    byte_set_t set{};
+    for (int c = 0; c < 256; ++c) {
+        set[static_cast<size_t>(c)] = member(static_cast<unsigned char>(c));
+    }
+    return set;
 }
 
-bool IsPrintable(unsigned char c) {
-    return c >= 32 && c <= 126;
+constexpr bool IsSpaceByte(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+constexpr byte_set_t kSpace = ByteSet(IsSpaceByte);
+constexpr byte_set_t kNotSpace = ByteSet([](unsigned char c) { return !IsSpaceByte(c); });
+constexpr byte_set_t kSpaceInLine =
+    ByteSet([](unsigned char c) { return c != '\n' && IsSpaceByte(c); });
+constexpr byte_set_t kNotLineEnd = ByteSet([](unsigned char c) { return c != '\n'; });
+
+bool IsSpace(int c) {
+    return c >= 0 && c < 256 && kSpace[static_cast<unsigned char>(c)];
+}
+
+// How many bytes from `p` on belong to the set, of at most `n`. Kept apart
+// (and out of the fuzzers' coverage) since its compares run for every byte of
+// a file and say nothing about the format.
+[[gnu::noinline]] size_t SpanOfBytes(const char *p, size_t n, const byte_set_t &set) {
+    if (&set == &kNotLineEnd) {
+        const void *end = std::memchr(p, '\n', n);
+        return end == nullptr ? n : static_cast<size_t>(static_cast<const char *>(end) - p);
+    }
+    size_t i = 0;
+    while (i < n && set[static_cast<unsigned char>(p[i])]) {
+        ++i;
+    }
+    return i;
+}
+
+// What trimming takes from the end of a value: white space and control
+// characters. Bytes from 128 up are parts of UTF-8 characters and stay.
+bool IsTrimmed(unsigned char c) {
+    return c <= 32 || c == 127;
+}
+
+// A value cut at the reader's limit in the middle of a UTF-8 character
+// loses the whole character, not only its first bytes.
+void CutToCharacterBoundary(std::string &value) {
+    size_t start = value.size();
+    // A character has at most three continuation bytes.
+    while (start > 0 && value.size() - start < 4 &&
+           (static_cast<unsigned char>(value[start - 1]) & 0xC0) == 0x80) {
+        --start;
+    }
+    if (start == 0) {
+        return;
+    }
+    const unsigned char lead = static_cast<unsigned char>(value[start - 1]);
+    const size_t length = (lead & 0xE0) == 0xC0   ? 2
+                          : (lead & 0xF0) == 0xE0 ? 3
+                          : (lead & 0xF8) == 0xF0 ? 4
+                                                  : 1;
+    if (length > 1 && value.size() - (start - 1) < length) {
+        value.resize(start - 1);
+    }
 }
 
 // Each collection's names, indexed on first use: a file names every
@@ -439,30 +491,59 @@ std::optional<int> ParseInteger(const char *text) {
     return static_cast<int>(value);
 }
 
-// A decimal number whose separator may be any non-digit character ("0.65" and
-// "0,65" read the same), independent of the C locale.
+// A number as the C library's strtod reads it in the "C" locale, whatever
+// the program's locale: leading white space, a sign, decimal digits with a
+// point and an exponent, or "0x" and hexadecimal digits with a "p" exponent;
+// reading stops at the first byte that does not belong. A comma stands for
+// the point in a text that has none, as files written where the comma is
+// the decimal separator hold. No value for text that holds no number, or a
+// number that is not finite as a float.
 std::optional<float> ParseFloat(const char *text) {
     while (IsSpace(static_cast<unsigned char>(*text))) {
         ++text;
     }
     std::string copy(text);
-    size_t digits_start = 0;
-    bool negative = false;
-    if (!copy.empty() && (copy[0] == '+' || copy[0] == '-')) {
-        negative = copy[0] == '-';
-        digits_start = 1;
-    }
-    for (size_t i = digits_start; i < copy.size(); ++i) {
-        if (copy[i] < '0' || copy[i] > '9') {
-            copy[i] = '.';
-            break;
+    if (copy.find('.') == std::string::npos) {
+        if (size_t comma = copy.find(','); comma != std::string::npos) {
+            copy[comma] = '.';
         }
     }
+    const char *first = copy.data();
+    const char *last = first + copy.size();
+    bool negative = false;
+    if (first < last && (*first == '+' || *first == '-')) {
+        negative = *first == '-';
+        ++first;
+    }
+    // from_chars takes no sign and no "0x"; the rest is strtod's grammar.
+    std::chars_format format = std::chars_format::general;
+    if (last - first > 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X') &&
+        (IsHexDigit(first[2]) || (first[2] == '.' && last - first > 3 && IsHexDigit(first[3])))) {
+        format = std::chars_format::hex;
+        first += 2;
+    }
     double value = 0.0;
-    const char *first = copy.data() + digits_start;
-    const char *last = copy.data() + copy.size();
-    auto [ptr, ec] = std::from_chars(first, last, value, std::chars_format::general);
-    if (ec != std::errc() || ptr == first) {
+    auto [ptr, ec] = std::from_chars(first, last, value, format);
+    // A second sign is no number for strtod; from_chars would take it.
+    if (ptr == first || *first == '-') {
+        return std::nullopt;
+    }
+    if (ec == std::errc::result_out_of_range) {
+        // Too small to tell from 0 (strtod gives 0 or the nearest tiny
+        // value), or too large: strtod's infinity, which is no setting.
+        const std::string_view number(first, static_cast<size_t>(ptr - first));
+        const size_t exponent =
+            number.find_first_of(format == std::chars_format::hex ? "pP" : "eE");
+        const size_t integral_end = number.find_first_not_of('0');
+        const bool tiny =
+            exponent != std::string_view::npos
+                ? number.substr(exponent + 1, 1) == "-"
+                : integral_end == std::string_view::npos || number[integral_end] == '.';
+        if (!tiny) {
+            return std::nullopt;
+        }
+        value = 0.0;
+    } else if (ec != std::errc()) {
         return std::nullopt;
     }
     if (!std::isfinite(value) || std::fabs(value) > static_cast<double>(FLT_MAX)) {
@@ -471,7 +552,9 @@ std::optional<float> ParseFloat(const char *text) {
     return static_cast<float>(negative ? -value : value);
 }
 
-void SetVariable(config_variable_t &variable, const char *text) {
+// `source` names where the text came from (the file), for the warning about
+// a float value that cannot be taken; null when it came from the program.
+void SetVariable(config_variable_t &variable, const char *text, const char *source = nullptr) {
     switch (variable.type) {
     case DEFAULT_STRING:
         *static_cast<config_string_t *>(variable.location) = std::string(text);
@@ -490,11 +573,21 @@ void SetVariable(config_variable_t &variable, const char *text) {
             *static_cast<int *>(variable.location) = key;
         }
         break;
-    case DEFAULT_FLOAT:
+    case DEFAULT_FLOAT: {
+        float &stored = *static_cast<float *>(variable.location);
         if (auto value = ParseFloat(text)) {
-            *static_cast<float *>(variable.location) = *value;
+            stored = *value;
+        } else {
+            std::fprintf(stderr,
+                         "%s: the value \"%s\" of %s%s%s is not a finite number; "
+                         "%s keeps its value %f\n",
+                         source != nullptr ? "M_LoadConfig" : "M_SetVariableFromText", text,
+                         variable.name, source != nullptr ? " in " : "",
+                         source != nullptr ? source : "", variable.name,
+                         static_cast<double>(stored));
         }
         break;
+    }
     }
 }
 
@@ -519,7 +612,7 @@ int ScanCodeFor(const config_variable_t &variable, int key) {
 // its closing quote; the opening one is then dropped too rather than becoming
 // part of the text.
 void TrimValue(std::string &value, bool cut) {
-    while (!value.empty() && !IsPrintable(static_cast<unsigned char>(value.back()))) {
+    while (!value.empty() && IsTrimmed(static_cast<unsigned char>(value.back()))) {
         value.pop_back();
     }
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
@@ -531,30 +624,30 @@ void TrimValue(std::string &value, bool cut) {
 
 // The bytes of a file through a buffer of its own, taken in runs (getc
 // takes the stream's lock, and push_back grows the text, for every byte),
-// and no more than `limit` of them: the file may grow while it is read.
+// and no more than `limit` of them: the file may grow while it is read. Or
+// the bytes of a text in memory, through the same code.
 class byte_reader_t {
   public:
-    byte_reader_t(FILE *file, size_t limit) : file_(file), left_(limit) {}
+    byte_reader_t(FILE *file, size_t limit) : file_(file), left_(limit), data_(storage_) {}
+    explicit byte_reader_t(std::string_view text)
+        : left_(0), data_(text.data()), len_(text.size()), end_(true) {}
 
     // The next byte, not taken; EOF at the end.
-    int Peek() { return Fill() ? static_cast<unsigned char>(buffer_[pos_]) : EOF; }
+    int Peek() { return Fill() ? static_cast<unsigned char>(data_[pos_]) : EOF; }
 
-    // Takes bytes while `keep` holds for them, appending them to `out` (when
+    // Takes bytes while they belong to `keep`, appending them to `out` (when
     // given) until it holds `limit` bytes. Returns how many were taken; Last()
     // is then the last of them.
-    template <typename Keep> size_t Take(Keep keep, std::string *out = nullptr, size_t limit = 0) {
+    size_t Take(const byte_set_t &keep, std::string *out = nullptr, size_t limit = 0) {
         size_t taken = 0;
         while (Fill()) {
-            size_t end = pos_;
-            while (end < len_ && keep(static_cast<unsigned char>(buffer_[end]))) {
-                ++end;
-            }
-            const size_t n = end - pos_;
+            const size_t n = SpanOfBytes(data_ + pos_, len_ - pos_, keep);
+            const size_t end = pos_ + n;
             if (out != nullptr && out->size() < limit) {
-                out->append(buffer_ + pos_, std::min(n, limit - out->size()));
+                out->append(data_ + pos_, std::min(n, limit - out->size()));
             }
             if (n > 0) {
-                last_ = static_cast<unsigned char>(buffer_[end - 1]);
+                last_ = static_cast<unsigned char>(data_[end - 1]);
             }
             taken += n;
             pos_ = end;
@@ -565,14 +658,14 @@ class byte_reader_t {
         return taken;
     }
     int Last() const { return last_; }
-    // Whether `limit` bytes have been read.
-    bool AtLimit() const { return left_ == 0; }
+    // Whether a file gave `limit` bytes.
+    bool AtLimit() const { return file_ != nullptr && left_ == 0; }
 
   private:
     bool Fill() {
         if (pos_ == len_ && !end_) {
-            const size_t want = std::min(sizeof(buffer_), left_);
-            len_ = want > 0 ? std::fread(buffer_, 1, want, file_) : 0;
+            const size_t want = std::min(sizeof(storage_), left_);
+            len_ = want > 0 ? std::fread(storage_, 1, want, file_) : 0;
             pos_ = 0;
             left_ -= len_;
             end_ = len_ < want || left_ == 0; // the end, an error or the limit: no more reads
@@ -580,9 +673,11 @@ class byte_reader_t {
         return pos_ < len_;
     }
 
-    FILE *file_;
-    size_t left_;
-    char buffer_[4096];
+    FILE *file_ = nullptr;
+    size_t left_; // bytes the file may still give
+
+    char storage_[4096];
+    const char *data_;
     size_t pos_ = 0;
     size_t len_ = 0;
     bool end_ = false;
@@ -611,6 +706,8 @@ opened_config_t OpenConfigFile(const std::string &path) {
     }
     return opened;
 }
+
+void ParseEntries(config_collection_t &collection, byte_reader_t &reader, const std::string &path);
 
 void LoadCollection(config_collection_t &collection, const std::string &path,
                     const opened_config_t &opened) {
@@ -642,6 +739,32 @@ void LoadCollection(config_collection_t &collection, const std::string &path,
     // One byte past the limit is read: the file may grow while it is read,
     // and only a file longer than the limit is too long.
     byte_reader_t reader(file, kMaxConfigFileBytes + 1);
+    ParseEntries(collection, reader, path);
+    std::fclose(file);
+    if (reader.AtLimit()) {
+        report_unreadable("it grew past " + std::to_string(kMaxConfigFileBytes / 1024) +
+                          " KiB while it was read");
+    }
+}
+
+// Loads a text as LoadCollection loads a file holding it; `name` stands for
+// the file in messages.
+void LoadCollectionFromText(config_collection_t &collection, std::string_view text,
+                            const std::string &name) {
+    collection.unreadable = false;
+    collection.unreadable_reason.clear();
+    if (text.size() > kMaxConfigFileBytes) {
+        collection.unreadable = true;
+        collection.unreadable_reason = "it is larger than " +
+                                       std::to_string(kMaxConfigFileBytes / 1024) +
+                                       " KiB, far more than settings take";
+        return;
+    }
+    byte_reader_t reader(text);
+    ParseEntries(collection, reader, name);
+}
+
+void ParseEntries(config_collection_t &collection, byte_reader_t &reader, const std::string &path) {
     std::string name;
     std::string value;
     bool first = true;
@@ -649,18 +772,18 @@ void LoadCollection(config_collection_t &collection, const std::string &path,
     // Loading sets no names, so the index is looked up once.
     const name_index_t &index = IndexOf(collection);
     for (;;) {
-        reader.Take(IsSpace);
+        reader.Take(kSpace);
         if (reader.Peek() == EOF) {
             break;
         }
         name.clear();
-        reader.Take([](int b) { return !IsSpace(b); }, &name, kMaxNameLength);
+        reader.Take(kNotSpace, &name, kMaxNameLength);
         // Editors on Windows may start the file with a UTF-8 byte-order mark.
         if (first && name.rfind(kUtf8ByteOrderMark, 0) == 0) {
             name.erase(0, std::strlen(kUtf8ByteOrderMark));
         }
         first = false;
-        reader.Take([](int b) { return b != '\n' && IsSpace(b); });
+        reader.Take(kSpaceInLine);
         // A name alone on its line (a hand edit) has no value; taking the
         // next line as one would lose the setting written there.
         c = reader.Peek();
@@ -670,13 +793,16 @@ void LoadCollection(config_collection_t &collection, const std::string &path,
         value.clear();
         // One byte beyond the limit is kept, as it may be the carriage
         // return of a CRLF line end, which does not count against it.
-        size_t length = reader.Take([](int b) { return b != '\n'; }, &value, kMaxValueLength + 1);
+        size_t length = reader.Take(kNotLineEnd, &value, kMaxValueLength + 1);
         if (reader.Last() == '\r') {
             --length;
         }
         c = reader.Peek();
         bool cut = length > kMaxValueLength;
         value.resize(std::min(length, kMaxValueLength));
+        if (cut) {
+            CutToCharacterBoundary(value);
+        }
         // A zero byte ends a text, as it always has for these files.
         name.resize(std::strlen(name.c_str()));
         const size_t before_zero = value.size();
@@ -704,19 +830,14 @@ void LoadCollection(config_collection_t &collection, const std::string &path,
             }
         }
         TrimValue(value, cut || ends_early);
-        SetVariable(*variable, value.c_str());
-    }
-    std::fclose(file);
-    if (reader.AtLimit()) {
-        report_unreadable("it grew past " + std::to_string(kMaxConfigFileBytes / 1024) +
-                          " KiB while it was read");
+        SetVariable(*variable, value.c_str(), path.c_str());
     }
 }
 
 // Whether the text, written without quotes, reads back as itself.
 bool ReadsBackBare(const std::string &text) {
     if (text.empty() || text.size() > kMaxValueLength || IsSpace(text.front()) ||
-        !IsPrintable(static_cast<unsigned char>(text.back())) ||
+        IsTrimmed(static_cast<unsigned char>(text.back())) ||
         text.find_first_of(std::string_view("\n\0", 2)) != std::string::npos) {
         return false;
     }
@@ -769,6 +890,27 @@ void AppendValue(std::string &out, const config_variable_t &variable) {
     }
 }
 
+// The whole text of a collection's file, one line per bound variable.
+std::string FormatCollection(const config_collection_t &collection) {
+    std::string text;
+    for (int i = 0; i < collection.numvariables; ++i) {
+        const config_variable_t &variable = collection.variables[i];
+        if (!variable.bound) {
+            continue;
+        }
+        size_t line_start = text.size();
+        text += variable.name;
+        text += ' ';
+        const size_t written = text.size() - line_start;
+        if (written < kValueColumn - 1) {
+            text.append(kValueColumn - 1 - written, ' ');
+        }
+        AppendValue(text, variable);
+        text += PLAT_LINE_END;
+    }
+    return text;
+}
+
 bool SaveCollection(const config_collection_t &collection, const std::string &path,
                     config_file_save_t &report) {
     report = config_file_save_t{path, false, {}};
@@ -779,21 +921,7 @@ bool SaveCollection(const config_collection_t &collection, const std::string &pa
                      path.c_str());
         return false;
     }
-    std::string text;
-    for (int i = 0; i < collection.numvariables; ++i) {
-        const config_variable_t &variable = collection.variables[i];
-        if (!variable.bound) {
-            continue;
-        }
-        size_t line_start = text.size();
-        text += variable.name;
-        text += ' ';
-        while (text.size() - line_start < kValueColumn - 1) {
-            text += ' ';
-        }
-        AppendValue(text, variable);
-        text += PLAT_LINE_END;
-    }
+    const std::string text = FormatCollection(collection);
     errno = 0;
     if (!M_SaveFile(path.c_str(), text.data(), text.size())) {
         const int error = errno;
@@ -814,6 +942,11 @@ bool SaveCollection(const config_collection_t &collection, const std::string &pa
 }
 
 config_save_report_t save_report;
+
+void BindAutoloadPath() {
+    autoload_path_value = std::string();
+    M_BindString("autoload_path", &autoload_path_value);
+}
 
 } // namespace
 
@@ -898,8 +1031,7 @@ void M_ChooseConfigDir() {
 }
 
 void M_LoadConfig() {
-    autoload_path_value = std::string();
-    M_BindString("autoload_path", &autoload_path_value);
+    BindAutoloadPath();
 
     std::string &main_path = main_variables.filename;
     int p = M_FindParmWithValues("-config", 1);
@@ -942,6 +1074,17 @@ void M_LoadConfig() {
 
     LoadCollection(main_variables, main_path, main_file);
     LoadCollection(extra_variables, extra_path, extra_file);
+}
+
+void M_LoadConfigFromText(std::string_view main_text, std::string_view extra_text) {
+    BindAutoloadPath();
+    LoadCollectionFromText(main_variables, main_text, "the main configuration text");
+    LoadCollectionFromText(extra_variables, extra_text, "the extra configuration text");
+}
+
+void M_SaveConfigToText(std::string &main_text, std::string &extra_text) {
+    main_text = FormatCollection(main_variables);
+    extra_text = FormatCollection(extra_variables);
 }
 
 bool M_SaveConfig() {

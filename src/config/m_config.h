@@ -12,6 +12,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 enum default_type_t {
     DEFAULT_INT = 0,
@@ -86,6 +87,11 @@ void M_SetConfigFilenames(const char *main_filename, const char *extra_filename)
 void M_ChooseConfigDir();
 // Picks both paths (-config / -extraconfig override) and loads both files.
 void M_LoadConfig();
+// The two files' format without the files, for tests and the fuzzer: loads
+// two texts as M_LoadConfig loads files holding them, and gives the texts
+// M_SaveConfig would write. The same parsing and formatting code serves both.
+void M_LoadConfigFromText(std::string_view main_text, std::string_view extra_text);
+void M_SaveConfigToText(std::string &main_text, std::string &extra_text);
 // Writes the main file, then the extra file, to the paths chosen at load.
 // Each file is replaced only once completely written; an unwritable file keeps
 // its old content. Returns true when both were written.

@@ -223,6 +223,14 @@ TEST_F(ConfigStoreTest, KeyDefaultsAreWrittenAsTheirSmallestScanCode) {
 
 // How a loaded text becomes a value: every case writes a main file holding
 // the text and checks the bound variables afterwards.
+std::string Repeat(const std::string &text, int times) {
+    std::string result;
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
 TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
     struct Case {
         const char *what;
@@ -242,6 +250,17 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
         {"inner quotes kept", "chatmacro0 \"a\"b\"\n", 5, "a\"b", 8},
         {"trailing non-printables trimmed", "chatmacro0 \"x\"\t\x01\x7f\r\n", 5, "x", 8},
         {"value of only non-printables is empty", "chatmacro0 \x01\x02\nsfx_volume 2\n", 5, "", 2},
+        {"trailing white space trimmed", "chatmacro0 Hi  \t \r\n", 5, "Hi", 8},
+        {"UTF-8 at the end is kept", "chatmacro0 Zo\xC3\xAB\r\n", 5, "Zo\xC3\xAB", 8},
+        {"bytes from 128 up are kept", "chatmacro0 \"a\"\xFF\x80\n", 5, "\"a\"\xFF\x80", 8},
+        {"a quoted UTF-8 value cut at the limit keeps whole characters",
+         "chatmacro0 \"" + Repeat("\xC3\xA9", 60) + "\"\nsfx_volume 4\n", 5, Repeat("\xC3\xA9", 49),
+         4},
+        {"a cut inside a character drops the whole character",
+         "chatmacro0 \"x" + Repeat("\xC3\xA9", 60) + "\"\n", 5, "x" + Repeat("\xC3\xA9", 48), 8},
+        {"a cut inside a four-byte character drops all of it",
+         "chatmacro0 \"" + Repeat("\xF0\x9F\x98\x80", 30) + "\"\n", 5,
+         Repeat("\xF0\x9F\x98\x80", 24), 8},
         {"octal and hexadecimal", "mouse_sensitivity 010\nsfx_volume 0X1f\n", 8, "old", 31},
         {"lower-case 0x prefix", "mouse_sensitivity 0x1A\n", 26, "old", 8},
         {"number stops at junk", "mouse_sensitivity 12abc\n", 12, "old", 8},
@@ -289,25 +308,59 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
         EXPECT_EQ(volume, c.volume);
         EXPECT_EQ(fullscreen, 1) << "the main file must not set extra-file variables";
     }
+
+    // What is kept is written back and read again as it was, also a value
+    // too long for its quotes, which is written bare.
+    for (const std::string &text : {std::string("Zo\xC3\xAB"), Repeat("\xC3\xA9", 49)}) {
+        SCOPED_TRACE(text);
+        M_UnbindAllVariables();
+        config_string_t macro = text;
+        M_BindString("chatmacro0", &macro);
+        LoadMain("");
+        macro = text;
+        ASSERT_TRUE(M_SaveConfig());
+        macro = "old";
+        LoadMain(ReadWholeFile(MainFile()));
+        EXPECT_EQ(macro, text);
+    }
 }
 
+// Floats read as the C library's strtod reads them in the "C" locale (a
+// comma may stand for the point), in any locale; text that is no finite
+// number keeps the value, with a warning naming the setting and the file.
 TEST_F(ConfigStoreTest, FloatsReadWithPointOrCommaAndAreWrittenWithPoint) {
     struct Case {
         const char *text;
-        float expected;
+        float expected; // the value starts as 4
+        bool kept;      // not a number, or not finite: kept and warned about
     };
     const Case cases[] = {
-        {"0.650000", 0.65f},
-        {"0,65", 0.65f},
-        {"2", 2.0f},
-        {"-1.5", -1.5f},
-        {"+3,25", 3.25f},
-        {"1.5e2", 150.0f},
-        {"7;5", 7.5f},
-        {"abc", 4.0f},
-        {"", 4.0f},
-        {"1e99999", 1.99999f},
-        {"99999999999999999999999999999999999999999", 4.0f},
+        {"0.650000", 0.65f, false},
+        {"0,65", 0.65f, false},
+        {"2", 2.0f, false},
+        {"-1.5", -1.5f, false},
+        {"+3,25", 3.25f, false},
+        {"  2.5", 2.5f, false},
+        {"1.5e2", 150.0f, false},
+        {"1,5e1", 15.0f, false},
+        {"7;5", 7.0f, false},
+        {"1.5e", 1.5f, false},
+        {".5", 0.5f, false},
+        {"0x10", 16.0f, false},
+        {"-0x1p-2", -0.25f, false},
+        {"1e-50", 0.0f, false},
+        {"0.0000000000000000000000000000000000000000000000000001", 0.0f, false},
+        {"1e-400", 0.0f, false},
+        {"abc", 4.0f, true},
+        {"\"\"", 4.0f, true},
+        {"+-1", 4.0f, true},
+        {"1e999", 4.0f, true},
+        {"1e99999", 4.0f, true},
+        {"1e39", 4.0f, true},
+        {"99999999999999999999999999999999999999999", 4.0f, true},
+        {"inf", 4.0f, true},
+        {"-infinity", 4.0f, true},
+        {"nan", 4.0f, true},
     };
     auto check_all = [&](const char *locale_name) {
         for (const Case &c : cases) {
@@ -315,9 +368,24 @@ TEST_F(ConfigStoreTest, FloatsReadWithPointOrCommaAndAreWrittenWithPoint) {
             M_UnbindAllVariables();
             float value = 4.0f;
             M_BindFloat("libsamplerate_scale", &value);
-            EXPECT_EQ(M_SetVariableFromText("libsamplerate_scale", c.text), 1);
+            WriteWholeFile(ExtraFile(), std::string("libsamplerate_scale ") + c.text + "\n");
+            testing::internal::CaptureStderr();
+            testing::internal::CaptureStdout();
+            M_LoadConfig();
+            testing::internal::GetCapturedStdout();
+            const std::string warnings = testing::internal::GetCapturedStderr();
             EXPECT_FLOAT_EQ(value, c.expected);
+            if (c.kept) {
+                EXPECT_NE(warnings.find("libsamplerate_scale"), std::string::npos) << warnings;
+                EXPECT_NE(warnings.find(ExtraFile()), std::string::npos) << warnings;
+            } else {
+                EXPECT_EQ(warnings, "");
+            }
+            value = 4.0f;
+            EXPECT_EQ(M_SetVariableFromText("libsamplerate_scale", c.text), 1);
+            EXPECT_FLOAT_EQ(value, c.expected) << "set from text as the loader does";
         }
+        std::filesystem::remove(qv_test::FromUtf8(ExtraFile()));
         M_UnbindAllVariables();
         float value = 0.65f;
         M_BindFloat("mouse_acceleration", &value);
