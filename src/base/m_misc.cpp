@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <new>
 
 #include "platform/platform_files.h"
@@ -219,22 +220,27 @@ long M_FileSize(FILE *stream) {
     return length;
 }
 
-bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &write) {
+namespace {
+
+// A leftover of our own naming, older than this, is from a save that was
+// killed; a younger one may belong to a save still running in another setup.
+constexpr int kStaleTempFileSeconds = 60;
+
+// Where a save writes and its leftovers: the path as given, the file a
+// symbolic link leads to. False when the path cannot be taken (errno set).
+bool PrepareSave(const char *path, plat_path_t &target) {
     plat_path_t native;
-    if (!ToNativePath(path, native)) {
+    if (!ToNativePath(path, native) || !PLAT_ResolveWriteTarget(native.c_str(), target)) {
         return false;
     }
-    plat_path_t target;
-    if (!PLAT_ResolveWriteTarget(native.c_str(), target)) {
-        return false;
-    }
+    PLAT_RemoveStaleTempFiles(target.c_str(), kStaleTempFileSeconds);
+    return true;
+}
 
-    plat_path_t tmp_path;
-    FILE *stream = PLAT_CreateTempFileBeside(target.c_str(), tmp_path);
-    if (stream == nullptr) {
-        return false;
-    }
-
+// Fills the temporary file and puts it in the target's place; the target is
+// untouched on every failure (errno set).
+bool ReplaceWith(FILE *stream, const plat_path_t &tmp_path, const plat_path_t &target,
+                 const std::function<bool(FILE *)> &write) {
     bool ok = write(stream);
     int saved = errno;
     // Closed in every case, so the temporary can be removed on failure.
@@ -253,15 +259,83 @@ bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &
     return ok;
 }
 
+std::string FolderOf(const plat_path_t &target) {
+    std::filesystem::path folder = std::filesystem::path(target).parent_path();
+    if (folder.empty()) {
+        folder = PLAT_TEXT(".");
+    }
+#if defined(_WIN32)
+    std::optional<std::string> text =
+        ConvertWideToMultiByte(reinterpret_cast<const char16_t *>(folder.native().c_str()));
+    return text ? *text : std::string();
+#else
+    return folder.native();
+#endif
+}
+
+} // namespace
+
+bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &write) {
+    plat_path_t target;
+    if (!PrepareSave(path, target)) {
+        return false;
+    }
+    plat_path_t tmp_path;
+    FILE *stream = PLAT_CreateTempFileBeside(target.c_str(), tmp_path);
+    if (stream == nullptr) {
+        return false;
+    }
+    return ReplaceWith(stream, tmp_path, target, write);
+}
+
 bool M_IsSymbolicLink(const char *path) {
     plat_path_t native;
     return ToNativePath(path, native) && PLAT_IsSymbolicLink(native.c_str());
 }
 
-bool M_SaveFile(const char *path, const void *data, size_t length) {
-    return M_WriteFileAtomically(path, [data, length](FILE *stream) {
+bool M_SaveFile(const char *path, const void *data, size_t length, m_save_failure_t *failure) {
+    m_save_failure_t ignored;
+    failure = failure != nullptr ? failure : &ignored;
+    *failure = m_save_failure_t{};
+    const auto write_all = [data, length](FILE *stream) {
         return length == 0 || std::fwrite(data, 1, length, stream) == length;
-    });
+    };
+    plat_path_t target;
+    if (!PrepareSave(path, target)) {
+        failure->error = errno;
+        return false;
+    }
+    plat_path_t tmp_path;
+    if (FILE *stream = PLAT_CreateTempFileBeside(target.c_str(), tmp_path)) {
+        if (!ReplaceWith(stream, tmp_path, target, write_all)) {
+            failure->error = errno;
+            return false;
+        }
+        return true;
+    }
+    // No new file in the folder (one the user may not write to), but the
+    // file itself may be writable: then it is written over in place. Not
+    // all or nothing as a replacement is, so the whole text goes out in one
+    // write and reaches the disk before the call returns.
+    const int folder_error = errno;
+    FILE *stream = PLAT_OpenForRewrite(target.c_str());
+    if (stream == nullptr) {
+        failure->error = folder_error;
+        failure->folder = FolderOf(target);
+        errno = folder_error;
+        return false;
+    }
+    bool ok = write_all(stream) && PLAT_TruncateFile(stream, static_cast<long long>(length));
+    int saved = errno;
+    if (!PLAT_SyncAndClose(stream)) {
+        saved = errno;
+        ok = false;
+    }
+    if (!ok) {
+        failure->error = saved;
+        errno = saved;
+    }
+    return ok;
 }
 
 const char *M_EnvLookup(const char *name) {

@@ -36,14 +36,27 @@ bool M_SameFile(const char *a, const char *b);
 // The first case variant of path that exists, or no value.
 std::optional<std::string> M_FindFileAnyCase(const char *path);
 long M_FileSize(FILE *stream);
-// Replaces the file only once every byte is written and flushed.
-bool M_SaveFile(const char *path, const void *data, size_t length);
+// Why M_SaveFile failed.
+struct m_save_failure_t {
+    int error = 0; // errno of the step that failed
+    // Set when no new file could be made in this folder (so the file could
+    // not be replaced) and the file could not be written in place either.
+    std::string folder;
+};
+// Replaces the file only once every byte is written and flushed. When no
+// new file can be made beside it (a folder the user may not write to) but
+// the file itself is writable, it is written over in place: the whole text
+// in one write, flushed to the disk. Leftover temporary files of this file
+// older than a minute (from a save that was killed) are removed first.
+bool M_SaveFile(const char *path, const void *data, size_t length,
+                m_save_failure_t *failure = nullptr);
 // Writes a file so that it is either wholly replaced or left as it was:
 // `write` fills a new file beside `path` (returning false on any failure);
 // only when it succeeds and the bytes reach the disk is the new file renamed
 // over `path`. The old file is untouched on every failure; returns false then.
 // A symbolic link is written through to its file, also one that does not
 // exist yet; a link into a missing folder fails (errno ENOENT) and is kept.
+// Old leftovers are removed as by M_SaveFile.
 bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &write);
 bool M_IsSymbolicLink(const char *path);
 // Cached, case-insensitive; the result belongs to the cache; null when unset.

@@ -922,16 +922,25 @@ bool SaveCollection(const config_collection_t &collection, const std::string &pa
         return false;
     }
     const std::string text = FormatCollection(collection);
-    errno = 0;
-    if (!M_SaveFile(path.c_str(), text.data(), text.size())) {
-        const int error = errno;
+    m_save_failure_t failure;
+    if (!M_SaveFile(path.c_str(), text.data(), text.size(), &failure)) {
+        const int error = failure.error;
+        const std::string why = error != 0 ? std::strerror(error) : "the write failed";
         if ((error == ENOENT || error == ELOOP) && M_IsSymbolicLink(path.c_str())) {
             report.reason = error == ELOOP
                                 ? "it is a symbolic link in a loop; the link is kept"
                                 : "it is a symbolic link into a folder that does not exist; "
                                   "the link is kept";
+        } else if (!failure.folder.empty()) {
+            // Saving makes a new file in the folder first; the folder is what
+            // to mend, unless the file could have been written over in place.
+            report.reason =
+                M_PathExists(path.c_str())
+                    ? "no new file can be made in the folder " + failure.folder + " (" + why +
+                          "), and the file itself cannot be written"
+                    : "no file can be made in the folder " + failure.folder + " (" + why + ")";
         } else {
-            report.reason = error != 0 ? std::strerror(error) : "the write failed";
+            report.reason = why;
         }
         std::fprintf(stderr, "M_SaveConfig: unable to write %s: %s\n", path.c_str(),
                      report.reason.c_str());

@@ -3,11 +3,13 @@
 #include "platform/platform_files.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <cwctype>
 #include <filesystem>
 #include <random>
 #include <system_error>
+#include <type_traits>
 
 #if defined(_WIN32)
 #define WIN32_LEAN_AND_MEAN
@@ -96,15 +98,37 @@ bool EqualsIgnoringCase(const char *a, const char *b, size_t n) {
 }
 #endif
 
+// A temporary file beside a target is named after it: the target's name, a
+// dot, this many random letters and digits, ".tmp".
+constexpr int kTempRandomChars = 8;
+constexpr char kTempNameChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
 plat_path_t RandomSuffix(std::mt19937 &rng) {
-    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof(kChars)) - 2);
+    std::uniform_int_distribution<int> pick(0, static_cast<int>(sizeof(kTempNameChars)) - 2);
     plat_path_t suffix = PLAT_TEXT(".");
-    for (int i = 0; i < 8; ++i) {
-        suffix += static_cast<plat_char_t>(kChars[pick(rng)]);
+    for (int i = 0; i < kTempRandomChars; ++i) {
+        suffix += static_cast<plat_char_t>(kTempNameChars[pick(rng)]);
     }
     suffix += PLAT_TEXT(".tmp");
     return suffix;
+}
+
+// Whether `name` is `base` followed by a suffix RandomSuffix makes.
+bool IsTempNameFor(const plat_path_t &name, const plat_path_t &base) {
+    const plat_path_t end = PLAT_TEXT(".tmp");
+    if (name.size() != base.size() + 1 + kTempRandomChars + end.size() ||
+        name.compare(0, base.size(), base) != 0 || name[base.size()] != PLAT_TEXT('.') ||
+        name.compare(name.size() - end.size(), end.size(), end) != 0) {
+        return false;
+    }
+    for (size_t i = base.size() + 1; i < base.size() + 1 + kTempRandomChars; ++i) {
+        const auto c =
+            static_cast<unsigned>(static_cast<std::make_unsigned_t<plat_char_t>>(name[i]));
+        if (c == 0 || c > 127 || std::strchr(kTempNameChars, static_cast<int>(c)) == nullptr) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -475,6 +499,66 @@ FILE *PLAT_CreateTempFileBeside(const plat_char_t *target, plat_path_t &tmp_path
     }
     errno = EEXIST;
     return nullptr;
+}
+
+void PLAT_RemoveStaleTempFiles(const plat_char_t *target, int min_age_seconds) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path target_path(target);
+    const plat_path_t base = target_path.filename().native();
+    if (base.empty()) {
+        return;
+    }
+    fs::path folder = target_path.parent_path();
+    if (folder.empty()) {
+        folder = PLAT_TEXT(".");
+    }
+    const auto oldest = fs::file_time_type::clock::now() - std::chrono::seconds(min_age_seconds);
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path &path = it->path();
+        if (!IsTempNameFor(path.filename().native(), base)) {
+            continue;
+        }
+        std::error_code entry_ec;
+        // Only a plain file: a link or a folder of that name is not ours.
+        if (!it->is_regular_file(entry_ec) || it->is_symlink(entry_ec)) {
+            continue;
+        }
+        const auto changed = it->last_write_time(entry_ec);
+        if (!entry_ec && changed < oldest) {
+            fs::remove(path, entry_ec);
+        }
+    }
+}
+
+FILE *PLAT_OpenForRewrite(const plat_char_t *path) {
+    plat_file_status_t status;
+    FILE *probe = PLAT_OpenRegularFile(path, status);
+    if (probe == nullptr) {
+        return nullptr;
+    }
+    std::fclose(probe);
+    FILE *stream = PLAT_OpenFile(path, PLAT_TEXT("r+b"));
+    if (stream != nullptr) {
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+    }
+    return stream;
+}
+
+bool PLAT_TruncateFile(FILE *stream, long long length) {
+    if (std::fflush(stream) != 0) {
+        return false;
+    }
+#if defined(_WIN32)
+    const errno_t error = _chsize_s(_fileno(stream), length);
+    if (error != 0) {
+        errno = error;
+        return false;
+    }
+    return true;
+#else
+    return ftruncate(fileno(stream), static_cast<off_t>(length)) == 0;
+#endif
 }
 
 bool PLAT_SyncAndClose(FILE *stream) {

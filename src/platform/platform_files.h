@@ -64,6 +64,17 @@ bool PLAT_IsSymbolicLink(const plat_char_t *path);
 // existing one), opened for binary writing; its name goes to `tmp_path`.
 // The new file takes the permissions of `target` when that exists.
 FILE *PLAT_CreateTempFileBeside(const plat_char_t *target, plat_path_t &tmp_path);
+// Removes files that PLAT_CreateTempFileBeside made beside `target` (its
+// name, a dot, the random part, ".tmp") and that have not changed for
+// `min_age_seconds`: left by a save that was killed half-way. Nothing of
+// another name is touched; failures are ignored.
+void PLAT_RemoveStaleTempFiles(const plat_char_t *target, int min_age_seconds);
+// Opens an existing regular file for writing over its bytes, neither
+// creating nor truncating it, unbuffered (one write goes out as one). Null
+// with errno set otherwise.
+FILE *PLAT_OpenForRewrite(const plat_char_t *path);
+// Cuts the open file to `length` bytes; false with errno set on failure.
+bool PLAT_TruncateFile(FILE *stream, long long length);
 // Flushes the stream to the disk and closes it; false if any step failed
 // (the stream is closed either way).
 bool PLAT_SyncAndClose(FILE *stream);

@@ -8,6 +8,7 @@
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -340,6 +341,50 @@ TEST(SaveFile, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_FALSE(M_SaveFile(dir.File("folder.cfg").c_str(), "x", 1));
     EXPECT_TRUE(std::filesystem::is_directory(dir.File("folder.cfg")));
     EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg", "folder.cfg"));
+}
+
+// A save killed half-way leaves its temporary file; the next save of that
+// file removes such leftovers of our own naming once they are a minute old,
+// and nothing else.
+TEST(SaveFile, RemovesItsOwnOldLeftoversAndNothingElse) {
+    struct Case {
+        const char *name;
+        bool old;     // last changed two minutes ago (else just now)
+        bool removed; // by the next save of x.cfg
+    };
+    const Case cases[] = {
+        {"x.cfg.Ab3dEf9h.tmp", true, true},
+        {"x.cfg.ABCDEFGH.tmp", true, true},
+        {"x.cfg.Ab3dEf9j.tmp", false, false}, // may be a save still running
+        {"x.cfg.backup.tmp", true, false},    // not our length
+        {"x.cfg.Ab3dEf9hi.tmp", true, false},
+        {"x.cfg.Ab3d-f9h.tmp", true, false},
+        {"x.cfg.Ab3dEf9h.tmp.bak", true, false},
+        {"y.cfg.Ab3dEf9h.tmp", true, false}, // another file's
+        {"xx.cfg.Ab3dEf9h.tmp", true, false},
+        {"x.cfg", true, false},
+    };
+    TempDir dir;
+    const auto two_minutes_ago =
+        std::filesystem::file_time_type::clock::now() - std::chrono::minutes(2);
+    for (const Case &c : cases) {
+        const std::string path = dir.Write(c.name, "leftover");
+        if (c.old) {
+            std::filesystem::last_write_time(qv_test::FromUtf8(path), two_minutes_ago);
+        }
+    }
+    // A folder of our naming is not a leftover of ours either.
+    std::filesystem::create_directory(qv_test::FromUtf8(dir.File("x.cfg.Folder12.tmp")));
+    std::filesystem::last_write_time(qv_test::FromUtf8(dir.File("x.cfg.Folder12.tmp")),
+                                     two_minutes_ago);
+
+    ASSERT_TRUE(M_SaveFile(dir.File("x.cfg").c_str(), "new\n", 4));
+    EXPECT_EQ(dir.Read("x.cfg"), "new\n");
+    for (const Case &c : cases) {
+        EXPECT_EQ(std::filesystem::exists(qv_test::FromUtf8(dir.File(c.name))), !c.removed)
+            << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(qv_test::FromUtf8(dir.File("x.cfg.Folder12.tmp"))));
 }
 
 TEST(SaveFile, ReadOnlyFolderFailsWithoutTouchingTheFile) {

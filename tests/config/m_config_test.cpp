@@ -21,6 +21,7 @@
 
 #include "config_test_support.h"
 #include "platform/platform_paths.h"
+#include "support/read_only_folder.h"
 #include "support/test_platform.h"
 
 namespace {
@@ -676,6 +677,89 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
     const std::string missing_errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(missing_errors.find(std::strerror(ENOENT)), std::string::npos) << missing_errors;
     EXPECT_FALSE(std::filesystem::exists(File("missing")));
+}
+
+// A folder that refuses new files (one the user may not write to): a file
+// that is itself writable is written over in place; otherwise the reason
+// names the folder, which is what the user has to mend.
+TEST_F(ConfigStoreTest, AFolderThatRefusesNewFilesIsWrittenInPlaceOrNamed) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows ignores a folder's read-only attribute; denying new files "
+                    "needs access lists the test cannot set for its own user";
+#else
+    // Forked as it stands: the child must see this test's own folders.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Case {
+        const char *what;
+        bool main_exists;
+        bool main_writable;
+        bool saved;
+        const char *reason; // part of the main file's reason, after the folder
+    };
+    const Case cases[] = {
+        {"both files writable", true, true, true, ""},
+        {"the main file read-only", true, false, false, "and the file itself cannot be written"},
+        {"the main file missing", false, false, false, ""},
+    };
+    const std::string old_main =
+        "mouse_sensitivity             9\nchatmacro0 \"" + std::string(300, 'x') + "\"\n";
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = File("settings" + std::to_string(++round));
+        std::filesystem::create_directory(qv_test::FromUtf8(folder));
+        const std::string main = folder + "/default.cfg";
+        const std::string extra = folder + "/quillvane-doom.cfg";
+        const std::string results = File("results" + std::to_string(round));
+        if (c.main_exists) {
+            WriteWholeFile(main, old_main);
+        }
+        WriteWholeFile(extra, "");
+        std::vector<std::string> writable = {"quillvane-doom.cfg"};
+        std::vector<std::string> read_only;
+        (c.main_writable ? writable : read_only).push_back("default.cfg");
+        EXPECT_EXIT(
+            {
+                if (!qv_test::MakeFolderReadOnly(folder, writable, read_only)) {
+                    WriteWholeFile(results, "skip");
+                    std::exit(0);
+                }
+                static int mouse = 5;
+                M_BindInt("mouse_sensitivity", &mouse);
+                SetArgs({"-config", main, "-extraconfig", extra});
+                M_LoadConfig();
+                mouse = 7;
+                M_SaveConfig();
+                const config_save_report_t &report = M_GetSaveReport();
+                WriteWholeFile(results, std::string(report.main.saved ? "1" : "0") +
+                                            (report.extra.saved ? "1" : "0") + report.main.reason);
+                std::exit(0);
+            },
+            testing::ExitedWithCode(0), "");
+        chmod(folder.c_str(), 0755);
+        const std::string outcome = ReadWholeFile(results);
+        if (outcome == "skip") {
+            GTEST_SKIP() << "cannot make a folder refuse new files here (no mount namespace)";
+        }
+        ASSERT_GE(outcome.size(), 2u) << outcome;
+        EXPECT_EQ(outcome[0] == '1', c.saved) << outcome;
+        EXPECT_EQ(outcome[1], '1') << "the extra file is writable in place";
+        const std::string reason = outcome.substr(2);
+        if (c.saved) {
+            EXPECT_EQ(ReadWholeFile(main), "mouse_sensitivity             7\n");
+        } else {
+            EXPECT_NE(reason.find("folder " + folder + " ("), std::string::npos) << reason;
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+            EXPECT_EQ(ReadWholeFile(main), c.main_exists ? old_main : "");
+        }
+        EXPECT_EQ(ReadWholeFile(extra), "autoload_path                 \"\"\n");
+        std::vector<std::string> left;
+        for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left.size(), c.main_exists ? 2u : 1u) << "nothing but the files";
+    }
+#endif
 }
 
 // A file that is there but cannot be read (no permission for this user; here
