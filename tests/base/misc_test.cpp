@@ -373,10 +373,12 @@ TEST(SaveFile, RemovesItsOwnOldLeftoversAndNothingElse) {
             std::filesystem::last_write_time(qv_test::FromUtf8(path), two_minutes_ago);
         }
     }
-    // A folder of our naming is not a leftover of ours either.
+    // A folder of our naming is not a leftover of ours either (where its
+    // time can be set back: Windows refuses that for a folder).
     std::filesystem::create_directory(qv_test::FromUtf8(dir.File("x.cfg.Folder12.tmp")));
+    std::error_code ignored;
     std::filesystem::last_write_time(qv_test::FromUtf8(dir.File("x.cfg.Folder12.tmp")),
-                                     two_minutes_ago);
+                                     two_minutes_ago, ignored);
 
     ASSERT_TRUE(M_SaveFile(dir.File("x.cfg").c_str(), "new\n", 4));
     EXPECT_EQ(dir.Read("x.cfg"), "new\n");
