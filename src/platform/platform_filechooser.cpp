@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -48,6 +50,8 @@ constexpr const char *PLAT_SEPARATORS = "/";
 
 // How often a waiting chooser thread looks whether it was abandoned.
 constexpr int kAbandonPollMs = 100;
+// How long an abandoned request waits for the portal to name it, to close it.
+constexpr int kCloseWaitMs = 2000;
 
 // The request with its starting folder worked out.
 struct plat_chooser_ask_t : plat_file_chooser_request_t {
@@ -458,15 +462,26 @@ bool PLAT_AskPortal(const plat_chooser_ask_t &request, const std::string &parent
         return false;
     }
 
+    std::optional<std::chrono::steady_clock::time_point> abandoned_at;
     for (;;) {
         if (state.abandoned) {
-            if (wait.call_done && !wait.call_failed) {
-                // Ask the portal to take its dialog down; no answer needed.
-                sd_bus_call_method_async(bus.get(), nullptr, kPortalName, wait.handle.c_str(),
-                                         kRequestInterface, "Close", nullptr, nullptr, "");
+            // A portal that has not yet said which request it opened may
+            // still open its dialog: wait a little for that, so it can be
+            // closed too.
+            if (!abandoned_at) {
+                abandoned_at = std::chrono::steady_clock::now();
             }
-            result = PLAT_ChooserFailure(PLAT_CHOOSER_CANCELLED, "");
-            return true;
+            const bool waited_enough = std::chrono::steady_clock::now() - *abandoned_at >=
+                                       std::chrono::milliseconds(kCloseWaitMs);
+            if (wait.call_done || waited_enough) {
+                if (wait.call_done && !wait.call_failed) {
+                    // Ask the portal to take its dialog down; no answer needed.
+                    sd_bus_call_method_async(bus.get(), nullptr, kPortalName, wait.handle.c_str(),
+                                             kRequestInterface, "Close", nullptr, nullptr, "");
+                }
+                result = PLAT_ChooserFailure(PLAT_CHOOSER_CANCELLED, "");
+                return true;
+            }
         }
         if (wait.call_failed) {
             why_not = "the desktop portal did not take the request (" + wait.call_error + ")";
@@ -1024,7 +1039,13 @@ std::uint64_t PLAT_OpenFileChooser(const plat_file_chooser_request_t &request,
     plat_chooser_ask_t ask;
     static_cast<plat_file_chooser_request_t &>(ask) = request;
     ask.folder = PLAT_StartFolder(request.start);
-    std::thread(PLAT_RunChooser, state, std::move(ask), std::move(parent)).detach();
+    try {
+        std::thread(PLAT_RunChooser, state, std::move(ask), std::move(parent)).detach();
+    } catch (const std::system_error &) {
+        PLAT_DeliverChooserResult(
+            state,
+            PLAT_ChooserFailure(PLAT_CHOOSER_FAILED, "The file chooser could not be started."));
+    }
     return state->id;
 }
 

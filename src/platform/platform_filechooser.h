@@ -44,8 +44,9 @@ struct plat_file_chooser_result_t {
 using plat_file_chooser_done_t = std::function<void(plat_file_chooser_result_t)>;
 
 // Opens the chooser and returns at once with an id for
-// PLAT_AbandonFileChooser. `done` runs exactly once, on another thread
-// (never before this returns), unless the chooser is abandoned first.
+// PLAT_AbandonFileChooser. `done` runs exactly once, on another thread,
+// unless the chooser is abandoned first (only when no thread can be started
+// does it run, with a failure, before this returns).
 std::uint64_t PLAT_OpenFileChooser(const plat_file_chooser_request_t &request,
                                    plat_file_chooser_done_t done);
 

@@ -386,18 +386,30 @@ TEST_F(PortalChooserTest, ANonFileAddressAndACancel) {
 
 // A portal that takes the request and never answers is waited for until the
 // caller gives up; giving up closes the portal's request. An answer from a
-// peer that is not the portal is no answer.
+// peer that is not the portal is no answer. A portal that does not even
+// reply to the call is given up on as well.
 TEST_F(PortalChooserTest, APortalThatNeverAnswersIsAbandoned) {
-    for (const char *mode : {"silent", "impostor"}) {
-        SCOPED_TRACE(mode);
+    struct Case {
+        const char *mode;
+        const char *taken; // what the portal records on taking the call
+        bool closed;       // whether the request can be closed
+    } cases[] = {
+        {"silent", "answered", true},
+        {"impostor", "answered", true},
+        {"mute", "muted", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.mode);
         std::filesystem::remove(record_);
-        StartPortal({mode, "file:///planted.wad"});
+        StartPortal({c.mode, "file:///planted.wad"});
         Answer answer;
         const std::uint64_t id = PLAT_OpenFileChooser(WadRequest(), answer.Callback());
-        ASSERT_TRUE(WaitRecorded("answered"));
+        ASSERT_TRUE(WaitRecorded(c.taken));
         EXPECT_FALSE(answer.Wait(500)) << "answered with " << answer.result.status;
         PLAT_AbandonFileChooser(id);
-        EXPECT_TRUE(WaitRecorded("closed"));
+        if (c.closed) {
+            EXPECT_TRUE(WaitRecorded("closed"));
+        }
         EXPECT_FALSE(answer.Wait(200));
         EXPECT_EQ(answer.calls, 0);
         portal_.Stop();
@@ -459,6 +471,20 @@ TEST_F(PortalChooserTest, WithoutAPortalZenityOrNothing) {
     EXPECT_EQ(answer.result.paths, std::vector<std::string>{"/usr/share/gus"});
     const std::vector<std::string> args = ZenityArguments();
     EXPECT_NE(std::find(args.begin(), args.end(), "--directory"), args.end());
+
+    // kdialog where there is no zenity (the stand-in answers to either name).
+    std::filesystem::rename(bin_ + "/zenity", bin_ + "/kdialog");
+    qv_test::SetEnvVar("QV_FAKE_ZENITY_OUTPUT", "/games/a.wad\n/games/b.wad\n");
+    plat_file_chooser_request_t several = WadRequest();
+    several.multiple = true;
+    Answer kdialog;
+    PLAT_OpenFileChooser(several, kdialog.Callback());
+    ASSERT_TRUE(kdialog.Wait(kAnswerMs));
+    EXPECT_EQ(kdialog.result.paths, (std::vector<std::string>{"/games/a.wad", "/games/b.wad"}));
+    EXPECT_EQ(ZenityArguments(),
+              (std::vector<std::string>{"--title", "Select a WAD file", "--getopenfilename",
+                                        start_ + "/", "*.[wW][aA][dD] *.[lL][mM][pP]|*.wad, *.lmp",
+                                        "--multiple", "--separate-output"}));
 }
 
 TEST(WindowsChooserTest, WindowsOnly) {

@@ -6,6 +6,7 @@
 //   later URI...   the same once a file named RECORD.go exists
 //   cancel         the user cancelled
 //   silent         never answers (a Close of the request is recorded)
+//   mute           takes the call and never even replies to it
 //   impostor       never answers; another connection, which does not own
 //                  the portal's name, sends a success in its place
 // Prints "ready" once the name is owned.
@@ -153,6 +154,11 @@ int EmitSuccess(sd_bus *bus, const std::string &handle) {
 }
 
 int OpenFile(sd_bus_message *message, void *, sd_bus_error *) {
+    if (mode == "mute") {
+        sd_bus_message_ref(message); // kept, so no reply is ever sent
+        Record("muted");
+        return 1;
+    }
     const char *parent = nullptr;
     const char *title = nullptr;
     int r = sd_bus_message_read(message, "ss", &parent, &title);
