@@ -107,7 +107,7 @@ const char *ResponseLineProblem(std::string_view line, const std::vector<std::st
     // decide where arguments start and end.
     std::vector<std::string> read;
     if (M_SplitResponseText(line, read, SIZE_MAX) == RESPONSE_QUOTES_UNCLOSED) {
-        return "it opens a double quote that it never closes";
+        return "it opens a double quote it never closes";
     }
     if (arguments != nullptr && read != *arguments) {
         if (line.find('\0') != std::string_view::npos) {

@@ -54,8 +54,8 @@ TEST(ResponseFileArgument, QuotesOnlyWhatTheReaderWouldSplit) {
         {"tab\there", "\"tab\there\"", nullptr},
         {"", "\"\"", nullptr},
         {"say\"hi", "say\"hi", nullptr},
-        {"\"leading", std::nullopt, "it opens a double quote that it never closes"},
-        {"\"q", std::nullopt, "it opens a double quote that it never closes"},
+        {"\"leading", std::nullopt, "it opens a double quote it never closes"},
+        {"\"q", std::nullopt, "it opens a double quote it never closes"},
         {"\"both\"", std::nullopt, "its double quotes would be misread"},
         {"two \"words", std::nullopt, "its double quotes would be misread"},
         {"/tmp/a\" -skill \"5.wad", std::nullopt, "its double quotes would be misread"},
@@ -86,9 +86,9 @@ TEST(ResponseLineProblem, RefusesWhatTheGamesReaderCannotTake) {
         {"-file a.wad b.wad", nullptr},
         {"-file \"a b.wad\"c", nullptr},
         {"say\"hi", nullptr},
-        {"-file \"/tmp/my dir/my wad.wad", "it opens a double quote that it never closes"},
-        {"\"", "it opens a double quote that it never closes"},
-        {"-a \"b\" \"c", "it opens a double quote that it never closes"},
+        {"-file \"/tmp/my dir/my wad.wad", "it opens a double quote it never closes"},
+        {"\"", "it opens a double quote it never closes"},
+        {"-a \"b\" \"c", "it opens a double quote it never closes"},
         {"-file a.wad\n-skill 5", "it holds a line break"},
     };
     for (const Case &c : cases) {

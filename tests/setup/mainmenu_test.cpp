@@ -441,7 +441,7 @@ TEST(Leaving, TheLaunchRefusesAnArgumentItCannotPassOn) {
     };
     const Case cases[] = {
         {"/tmp/a\" -skill \"5.wad", "its double quotes would be misread"},
-        {"\"/tmp/unclosed.wad", "it opens a double quote that it never closes"},
+        {"\"/tmp/unclosed.wad", "it opens a double quote it never closes"},
         {"/tmp/two\nlines.wad", "it holds a line break"},
     };
     for (const Case &c : cases) {
