@@ -13,7 +13,9 @@
 
 namespace {
 
-constexpr std::uint32_t kQueryIntervalMs = 49;  // queries leave more than this apart
+// Queries leave more than this apart: at most 100 a second, gentle to the
+// network, and 200 servers asked within about 2 s.
+constexpr std::uint32_t kQueryIntervalMs = 9;
 constexpr std::uint32_t kQueryTimeoutMs = 2000; // a query is resent after this
 constexpr std::uint32_t kMaxAttempts = 3;
 // Every datagram waiting is read in a step, up to this many, so a flood of

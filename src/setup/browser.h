@@ -1,11 +1,14 @@
 // The server browser: a search of the local network or of the master
 // server's list, run one step at a time from the toolkit's periodic
-// callback, listing each compatible server as it answers. Choosing one fills
-// in the join window's address and, when the server's game is known, picks
-// the matching IWAD.
+// callback, listing each compatible server as it answers. The list sorts by
+// key or by a click on its header, filters, refreshes in place, and keeps
+// the player's favourite and recent servers in a section of their own at the
+// top, queried directly. Choosing one fills in the join window's address
+// and, when the server's game is known, picks the matching IWAD.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "net/net_search.h"
 #include "tallowmere/tallowmere.h"
@@ -15,14 +18,36 @@ void OpenLANBrowser(tui_widget_t *widget, void *user_data);
 // "Find Internet server": the master server's list, each server queried.
 void OpenInternetBrowser(tui_widget_t *widget, void *user_data);
 
+// The columns the list sorts by; the choice holds for the session.
+enum browser_sort_t : int {
+    BROWSER_SORT_PING = 0,
+    BROWSER_SORT_PLAYERS = 1,
+    BROWSER_SORT_GAME = 2,
+    BROWSER_SORT_DESCRIPTION = 3,
+    BROWSER_SORT_ADDRESS = 4,
+    BROWSER_NUM_SORTS = 5,
+};
+
+// Back to the choices a session starts with (sorted by ping, no filter).
+void ResetBrowserChoices();
+
+// What the open browser shows, as plain text for whoever reads it out (and
+// for tests): the header, every line of the list in order (section headings
+// included), the selected line, the status line and the details lines. All
+// empty when no browser is open.
+std::string BrowserHeaderText();
+std::vector<std::string> BrowserListTexts();
+std::string BrowserSelectedText();
+std::string BrowserStatusLine();
+std::vector<std::string> BrowserDetailsLines();
+
 // The third column of a result: "(players/limit) " when anyone plays, then
 // the description, cut to at most 46 bytes on a character boundary. Anyone on
 // the network writes descriptions, so control characters and broken UTF-8
 // come out as "?".
 std::string BrowserDescriptionText(unsigned player_count, unsigned player_limit,
                                    const char *description);
-
-// The status line: what the search is doing ("Looking up <master>...",
-// "Querying 37 of 200 servers", "200 servers, 183 answered"), or why the
-// master gave nothing.
+// The search part of the status line: what the search is doing ("Looking up
+// <master>...", "Querying 37 of 200 servers", "200 servers, 183 answered"),
+// or why the master gave nothing.
 std::string BrowserStatusText(const net_search_progress_t &progress, bool finished);

@@ -22,6 +22,7 @@
 #include "setup/execute_window.h"
 #include "setup/launch.h"
 #include "setup/mode.h"
+#include "setup/saved_servers.h"
 
 config_string_t player_name;
 config_string_t chat_macros[kNumChatMacros];
@@ -470,6 +471,8 @@ void ConnectToGame(tui_widget_t *, void *) {
         TUI_MessageBox(nullptr, "Please enter a server address\nto connect to.");
         return;
     }
+    // Typed here or chosen in the browser, it is a server joined.
+    RecordRecentServer(ConnectAddress());
     LaunchGameWithParameters(JoinGameParameters());
 }
 

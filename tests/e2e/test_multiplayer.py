@@ -1,6 +1,7 @@
 """Starting a network game and joining one from the real binary, with a
 recording engine beside it (as in test_launch)."""
 
+import os
 import unittest
 
 import qv_e2e
@@ -74,6 +75,10 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
             self.assertEqual(self.recorded(session, "response"),
                              "-connect %s\n-iwad doom.wad\n-game\ndoom\n"
                              % peers.servers[0].address)
+            # The server joined heads the recent list, in the setup's own file.
+            with open(os.path.join(session.config_dir, "quillvane-setup-servers.txt"),
+                      encoding="ascii") as f:
+                self.assertIn("\nrecent %s\n" % peers.servers[0].address, f.read())
 
 
 if __name__ == "__main__":

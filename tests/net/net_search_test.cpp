@@ -214,9 +214,9 @@ TEST_F(NetSearch, QueriesAreSpacedAndRetriedOnTheClockAcrossItsWrap) {
             int going_on;
         };
         const Step steps[] = {
-            {0, 1, 0, 1},    {0, 1, 0, 1},    {49, 1, 0, 1},   {50, 1, 1, 1},   {2000, 1, 1, 1},
-            {2001, 2, 1, 1}, {2050, 2, 1, 1}, {2051, 2, 2, 1}, {4002, 3, 2, 1}, {4052, 3, 3, 1},
-            {6002, 3, 3, 1}, {6003, 3, 3, 1}, {6053, 3, 3, 0},
+            {0, 1, 0, 1},    {0, 1, 0, 1},    {9, 1, 0, 1},    {10, 1, 1, 1},   {2000, 1, 1, 1},
+            {2001, 2, 1, 1}, {2010, 2, 1, 1}, {2011, 2, 2, 1}, {4002, 3, 2, 1}, {4012, 3, 3, 1},
+            {6002, 3, 3, 1}, {6003, 3, 3, 1}, {6013, 3, 3, 0},
         };
         for (const Step &s : steps) {
             clock.Set(start + s.at);
@@ -238,7 +238,7 @@ TEST_F(NetSearch, QueriesAreSpacedAndRetriedOnTheClockAcrossItsWrap) {
     }
 }
 
-TEST_F(NetSearch, TheFirstSearchOfTheProcessWaitsForTheClockToPass49) {
+TEST_F(NetSearch, TheFirstSearchOfTheProcessWaitsForTheClockToReachTheQueryGap) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // A fresh process: no query has left yet, and the clock starts at 0.
     EXPECT_EXIT(
@@ -248,10 +248,10 @@ TEST_F(NetSearch, TheFirstSearchOfTheProcessWaitsForTheClockToPass49) {
             NET_SearchReset();
             AddServer(server);
             std::string sent;
-            for (std::uint32_t at : {0u, 0u, 49u, 50u}) {
+            for (std::uint32_t at : {0u, 0u, 9u, 10u}) {
                 clock.Set(at);
                 NET_QueryStep(nullptr, nullptr);
-                server.WaitForRequests(1, std::chrono::milliseconds(at == 50 ? 5000 : 20));
+                server.WaitForRequests(1, std::chrono::milliseconds(at == 10 ? 5000 : 20));
                 sent += std::to_string(server.RequestCount());
             }
             std::fprintf(stderr, "sent=%s\n", sent.c_str());

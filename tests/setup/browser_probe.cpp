@@ -18,7 +18,7 @@ constexpr int kMaxSteps = 20000;
 constexpr std::uint32_t kStepMs = 20;
 
 int ListedRows(const std::vector<std::string> &lines) {
-    static const std::regex row("[0-9]+ms .*");
+    static const std::regex row("([*]?!? )?[0-9]+ms .*");
     int count = 0;
     for (const std::string &line : lines) {
         count += std::regex_match(line, row) ? 1 : 0;

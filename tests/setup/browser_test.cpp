@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
+#include "config/m_config.h"
 #include "gamedata/game_mode.h"
 #include "gamedata/iwad.h"
 #include "harness/tui_harness.h"
@@ -24,6 +27,7 @@
 #include "setup/launch.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
+#include "setup/saved_servers.h"
 #include "setup_test_support.h"
 #include "ui_test_support.h"
 
@@ -80,18 +84,94 @@ ServerInfoFields Server(const char *description, std::uint8_t players = 0,
     return fields;
 }
 
-// A master server answering the list request with the addresses given.
-TestServer::Responder MasterListing(std::vector<std::string> addresses) {
-    return [addresses](const Bytes &request) {
-        if (request == qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)) {
-            return std::vector<Bytes>{qvtest::MasterListDatagram(addresses)};
+// A server that answers each query after a delay, with whatever the
+// fields hold at the time (so a test can change them between searches), or
+// not at all while silenced.
+class PacedServer {
+  public:
+    PacedServer(ServerInfoFields fields, int delay_ms)
+        : fields_(std::move(fields)), delay_ms_(delay_ms), server_([this](const Bytes &request) {
+              if (request != qvtest::TypeOnly(NET_PACKET_TYPE_QUERY) || silent_) {
+                  return std::vector<Bytes>{};
+              }
+              std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms_));
+              const std::lock_guard<std::mutex> hold(mutex_);
+              return std::vector<Bytes>{qvtest::ServerInfoDatagram(fields_)};
+          }) {}
+    std::string Address() const { return server_.Address(); }
+    std::size_t RequestCount() const { return server_.RequestCount(); }
+    void Change(const ServerInfoFields &fields) {
+        const std::lock_guard<std::mutex> hold(mutex_);
+        fields_ = fields;
+    }
+    void Silence() { silent_ = true; }
+
+  private:
+    std::mutex mutex_;
+    ServerInfoFields fields_;
+    int delay_ms_;
+    std::atomic<bool> silent_{false};
+    TestServer server_;
+};
+
+// One server line of the list, split at its columns.
+struct Row {
+    std::string marks; // "*" favourite, "!" IWAD missing
+    std::string ping, address, players, game, description;
+};
+
+std::string Trim(const std::string &text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+Row SplitRow(std::string line) {
+    line.resize(std::max<size_t>(line.size(), 50), ' ');
+    return Row{Trim(line.substr(0, 2)),  Trim(line.substr(2, 6)),   Trim(line.substr(9, 21)),
+               Trim(line.substr(31, 7)), Trim(line.substr(39, 10)), Trim(line.substr(50))};
+}
+
+bool IsHeading(const std::string &line) {
+    return line.rfind("\xe2\x94\x80", 0) == 0;
+}
+
+// The server lines of the open browser, in order.
+std::vector<Row> ServerRows() {
+    std::vector<Row> rows;
+    for (const std::string &line : BrowserListTexts()) {
+        if (!IsHeading(line)) {
+            rows.push_back(SplitRow(line));
         }
-        return std::vector<Bytes>{};
-    };
+    }
+    return rows;
+}
+
+std::vector<std::string> Descriptions() {
+    std::vector<std::string> out;
+    for (const Row &row : ServerRows()) {
+        out.push_back(row.description);
+    }
+    return out;
+}
+
+// The section headings, as their names.
+std::vector<std::string> Headings() {
+    std::vector<std::string> out;
+    for (const std::string &line : BrowserListTexts()) {
+        if (IsHeading(line)) {
+            std::string name = line.substr(std::string("\xe2\x94\x80\xe2\x94\x80 ").size());
+            out.push_back(name.substr(0, name.find(" \xe2\x94\x80")));
+        }
+    }
+    return out;
 }
 
 // The join window open over the main menu's place, with Doom's and Doom II's
-// IWADs listed, and the game servers below behind a master server.
+// IWADs listed, a private folder for the setup's files, and the game servers
+// below behind a master server.
 class Browser : public TuiHarnessTest {
   protected:
     void SetUp() override {
@@ -99,6 +179,9 @@ class Browser : public TuiHarnessTest {
         qvtest::UseTestEnvironment();
         myargv = {"quillvane-setup", "-nogui"};
         current_mission = MISSION_DOOM;
+        config_dir = files_.path() + "/";
+        ResetSavedServers();
+        ResetBrowserChoices();
         setup_test::UseLaunchGames({"doom.wad", "doom2.wad"});
         MultiplayerJoinWindow(nullptr, nullptr);
         Settle();
@@ -106,91 +189,80 @@ class Browser : public TuiHarnessTest {
     void TearDown() override {
         TuiHarnessTest::TearDown();
         ResetLaunchSettings();
+        ResetSavedServers();
     }
 
   public:
     // Starts the servers and a master listing them in this order.
-    void StartServers(const std::vector<ServerInfoFields> &servers) {
+    void StartServers(const std::vector<ServerInfoFields> &servers,
+                      const std::vector<int> &delays_ms = {}) {
         std::vector<std::string> addresses;
-        for (const ServerInfoFields &fields : servers) {
-            servers_.push_back(std::make_unique<TestServer>(
-                qvtest::AnswerQueries({qvtest::ServerInfoDatagram(fields)})));
+        for (size_t i = 0; i < servers.size(); ++i) {
+            servers_.push_back(
+                std::make_unique<PacedServer>(servers[i], i < delays_ms.size() ? delays_ms[i] : 0));
             addresses.push_back(servers_.back()->Address());
         }
         StartMaster(addresses);
     }
     void StartMaster(const std::vector<std::string> &addresses) {
-        master_ = std::make_unique<TestServer>(MasterListing(addresses));
+        {
+            const std::lock_guard<std::mutex> hold(listing_mutex_);
+            listing_ = addresses;
+        }
+        if (master_ == nullptr) {
+            master_ = std::make_unique<TestServer>([this](const Bytes &request) {
+                if (request != qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)) {
+                    return std::vector<Bytes>{};
+                }
+                const std::lock_guard<std::mutex> hold(listing_mutex_);
+                return std::vector<Bytes>{qvtest::MasterListDatagram(listing_)};
+            });
+        }
         master_env_.reset(); // restores the variable before the next one saves it
         master_env_ = std::make_unique<ScopedEnv>(NET_MASTER_SERVER_VARIABLE, master_->Address());
     }
 
   protected:
-    // "Find server on Internet...", then the loop until the rows are listed
-    // and every server has been asked.
-    void Search(size_t rows) {
+    // Runs the loop until the condition holds (bounded), then a little more
+    // for the view to catch up.
+    template <typename Condition> bool RunUntil(Condition condition) {
+        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
+        while (!condition() && std::chrono::steady_clock::now() < deadline) {
+            Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        const bool held = condition();
+        for (int i = 0; i < 5; ++i) {
+            Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(12));
+        }
+        return held;
+    }
+    // Runs the loop until the search has ended.
+    bool RunToEnd() {
+        return RunUntil([] {
+            const std::string status = BrowserStatusLine();
+            return status.find(" answered") != std::string::npos ||
+                   status.rfind("Master server", 0) == 0;
+        });
+    }
+    // "Find server on Internet...", then the loop until the search ends.
+    void Search() {
         ClickText("Find server on Internet...");
         ASSERT_EQ(TopWindowTitle(), "Find Internet server");
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (std::chrono::steady_clock::now() < deadline) {
-            Settle();
-            bool all_asked = true;
-            for (const auto &server : servers_) {
-                all_asked = all_asked && server->RequestCount() > 0;
-            }
-            if (all_asked && ResultRows().size() >= rows) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        // Time for the last replies to land and be read.
-        for (int i = 0; i < 50; ++i) {
-            Settle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        ASSERT_TRUE(RunToEnd()) << TH_ScreenDump();
     }
 
-    // The browser's rows as text: ping, address, description, from the
-    // results table (the pane shows only part of a long row).
-    static std::vector<std::vector<std::string>> ResultRows() {
-        std::vector<std::vector<std::string>> rows;
-        tui_table_t *table = ResultsTable();
-        if (table == nullptr) {
-            return rows;
-        }
-        for (size_t i = 3; i < table->widgets.size(); i += 3) {
-            std::vector<std::string> row;
-            for (size_t column = 0; column < 3 && i + column < table->widgets.size(); ++column) {
-                tui_widget_t *cell = table->widgets[i + column];
-                if (cell == nullptr || cell == TUI_TABLE_EMPTY) {
-                    row.emplace_back("");
-                } else if (TUI_SelectableWidget(cell)) {
-                    row.push_back(static_cast<tui_button_t *>(cell)->label); // the address
-                } else {
-                    row.push_back(static_cast<tui_label_t *>(cell)->text);
-                }
-            }
-            rows.push_back(row);
-        }
-        return rows;
-    }
-
-    static tui_table_t *ResultsTable() {
-        tui_window_t *window = TUI_GetTopWindow();
-        if (window == nullptr || TopWindowTitle().rfind("Find ", 0) != 0) {
-            return nullptr;
-        }
-        // The window holds its column strut, its separator and the pane.
-        auto *pane = static_cast<tui_scrollpane_t *>(window->widgets.back());
-        return static_cast<tui_table_t *>(pane->child);
-    }
-
-    std::vector<std::unique_ptr<TestServer>> servers_;
+    std::vector<std::unique_ptr<PacedServer>> servers_;
     std::unique_ptr<TestServer> master_;
     std::unique_ptr<ScopedEnv> master_env_;
+    qv_test::TempDir files_{"qv-browser"};
 
   private:
+    std::mutex listing_mutex_;
+    std::vector<std::string> listing_;
     setup_test::ScopedRestore<int> mission_{current_mission};
+    setup_test::ScopedRestore<std::string> config_dir_{config_dir};
     ScopedArgs args_{{}};
 };
 
@@ -200,6 +272,7 @@ std::vector<ServerInfoFields> MixedServers() {
     unknown.protocols = std::vector<std::string>{"SOMETHING_ELSE_7"};
     ServerInfoFields running = Server("Game on", 2);
     running.game_running = 1;
+    ServerInfoFields heretic = Server("Heretic here", 2, MISSION_HERETIC, MODE_RETAIL);
     return {
         Server("Empty server"),
         Server("Three of four", 3),
@@ -208,36 +281,64 @@ std::vector<ServerInfoFields> MixedServers() {
         Server("\x1b]0;owned\x07"
                "Bell\nand\rreturn\x7f"),
         Server("A description much longer than the column could ever hold", 1),
+        heretic,
     };
 }
 
-TEST_F(Browser, ListsEachCompatibleServerAsItAnswers) {
+TEST_F(Browser, ListsEachCompatibleServerUnderAHeader) {
     StartServers(MixedServers());
-    Search(5);
-    const std::vector<std::vector<std::string>> rows = ResultRows();
-    ASSERT_EQ(rows.size(), 5u) << TH_ScreenDump();
-    const std::vector<std::string> descriptions = {
-        "Empty server",
-        "(3/4) Three of four",
-        "(2/4) Game on",
-        // The wire reader drops the control bytes but keeps line breaks,
-        // which would split the row.
-        "]0;ownedBell?andreturn",
-        "(1/4) A description much longer than the colum",
-    };
-    // The unknown protocol (third) is not listed; the others in the order
-    // they answered, which is the master's.
-    const size_t server_of_row[] = {0, 1, 3, 4, 5};
-    for (size_t i = 0; i < rows.size(); ++i) {
-        SCOPED_TRACE(descriptions[i]);
-        EXPECT_THAT(rows[i][0], MatchesRegex("[0-9]+ms"));
-        EXPECT_EQ(rows[i][1], servers_[server_of_row[i]]->Address());
-        EXPECT_EQ(rows[i][2], descriptions[i]);
+    Search();
+    EXPECT_EQ(BrowserHeaderText(),
+              "   Ping\xe2\x96\xb2 Address               Players Game       Description");
+    const std::vector<Row> rows = ServerRows();
+    ASSERT_EQ(rows.size(), 6u) << TH_ScreenDump();
+    // By ping, ties by address; the server whose IWAD is missing last.
+    std::vector<std::string> addresses;
+    for (size_t i : {0, 1, 3, 4, 5}) {
+        addresses.push_back(servers_[i]->Address());
     }
-    EXPECT_EQ(descriptions[4].size(), 46u);
+    std::sort(addresses.begin(), addresses.end());
+    struct Expected {
+        size_t server;
+        const char *players;
+        const char *game;
+        const char *description;
+        const char *marks;
+    };
+    const Expected expected[] = {
+        {0, "0/4", "Doom II", "Empty server", ""},
+        {1, "3/4", "Doom II", "Three of four", ""},
+        {3, "2/4", "Doom II", "Game on", ""},
+        // The wire reader drops the control bytes but keeps line breaks,
+        // which show as "?".
+        {4, "0/4", "Doom II", "]0;ownedBell?andreturn", ""},
+        {5, "1/4", "Doom II", "A description much longer", ""},
+        {6, "2/4", "Heretic", "Heretic here", "!"},
+    };
+    for (const Expected &e : expected) {
+        SCOPED_TRACE(e.description);
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const Row &r) {
+            return r.address == servers_[e.server]->Address();
+        });
+        ASSERT_NE(row, rows.end());
+        EXPECT_THAT(row->ping, MatchesRegex("[0-9]+ms"));
+        EXPECT_EQ(row->players, e.players);
+        EXPECT_EQ(row->game, e.game);
+        EXPECT_EQ(row->description, e.description);
+        EXPECT_EQ(row->marks, e.marks);
+    }
+    EXPECT_EQ(rows.back().address, servers_[6]->Address());
+    EXPECT_EQ(BrowserStatusLine(), "7 servers, 7 answered");
+    EXPECT_GE(FindText("7 servers, 7 answered").first, 0) << TH_ScreenDump();
+    EXPECT_GE(FindText("F3=Sort: ping").first, 0) << TH_ScreenDump();
+    EXPECT_GE(FindText("F5=Refresh").first, 0);
 
-    EXPECT_GE(FindText("]0;ownedBell?andreturn").first, 0) << TH_ScreenDump();
-    EXPECT_GE(FindText("(3/4) Three of four").first, 0);
+    // The details of the selected server, and of the one whose IWAD is missing.
+    Press(SDL_SCANCODE_END);
+    EXPECT_EQ(BrowserDetailsLines(),
+              (std::vector<std::string>{"Heretic here",
+                                        "Heretic (retail), version 3.1.0, 2/4 players, " +
+                                            rows.back().ping + "; heretic.wad not installed"}));
 }
 
 TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
@@ -261,6 +362,7 @@ TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
         {"players, IWAD missing", Server("Heretic game", 2, MISSION_HERETIC, MODE_RETAIL), "(none)",
          "but the IWAD file heretic.wad is not found!", true, 0},
     };
+    bool by_mouse = false;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         servers_.clear();
@@ -268,10 +370,18 @@ TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
         launch_settings.connect_address = std::string("old.example:2400");
         launch_settings.game_index = 0;
         launch_settings.game_file = std::string("doom.wad");
-        Search(1);
-        ASSERT_EQ(ResultRows().size(), 1u) << TH_ScreenDump();
+        Search();
+        ASSERT_EQ(ServerRows().size(), 1u) << TH_ScreenDump();
         const std::string address = servers_[0]->Address();
-        ClickText(address);
+        // By keyboard and by mouse in turn: a click selects, a double click joins.
+        if (by_mouse) {
+            ClickText(address);
+            EXPECT_EQ(TopWindowTitle(), "Find Internet server");
+            ClickText(address);
+        } else {
+            Press(SDL_SCANCODE_RETURN);
+        }
+        by_mouse = !by_mouse;
 
         EXPECT_EQ(TopWindowTitle(), c.title_after) << TH_ScreenDump();
         if (c.message != nullptr) {
@@ -309,25 +419,324 @@ TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
     }
 }
 
+TEST_F(Browser, SortsByEachColumnByKeyAndByHeaderWithTies) {
+    // Pings of about 0, 30 and 60 ms; two servers tie on players, all but
+    // the last on the game, whose IWAD is missing so it stays last.
+    StartServers({Server("Charlie", 2), Server("alpha", 3), Server("Bravo", 2),
+                  Server("Delta", 1, MISSION_HERETIC, MODE_RETAIL)},
+                 {30, 0, 60, 0});
+    Search();
+    ASSERT_EQ(ServerRows().size(), 4u) << TH_ScreenDump();
+    std::vector<std::string> by_address;
+    for (size_t i : {0, 1, 2}) {
+        by_address.push_back(servers_[i]->Address());
+    }
+    std::sort(by_address.begin(), by_address.end());
+    std::vector<std::string> address_order;
+    for (const std::string &address : by_address) {
+        for (size_t i : {0, 1, 2}) {
+            if (servers_[i]->Address() == address) {
+                address_order.push_back(std::vector<std::string>{"Charlie", "alpha", "Bravo"}[i]);
+            }
+        }
+    }
+    address_order.push_back("Delta");
+
+    struct Step {
+        const char *how; // "F3", "Shift+F3" or a heading to click
+        std::vector<std::string> order;
+        const char *action; // the action line's sort label afterwards
+    };
+    const std::vector<Step> steps = {
+        {"start", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: ping"},
+        {"Shift+F3", {"Bravo", "Charlie", "alpha", "Delta"}, "F3=Sort: ping (rev)"},
+        {"F3", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: players"},
+        {"Shift+F3", {"Charlie", "Bravo", "alpha", "Delta"}, "F3=Sort: players (rev)"},
+        {"F3", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: game"},
+        {"F3", {"alpha", "Bravo", "Charlie", "Delta"}, "F3=Sort: description"},
+        {"F3", address_order, "F3=Sort: address"},
+        {"Description", {"alpha", "Bravo", "Charlie", "Delta"}, "F3=Sort: description"},
+        {"Description", {"Charlie", "Bravo", "alpha", "Delta"}, "F3=Sort: description (rev)"},
+        {"Players", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: players"},
+        {"Ping", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: ping"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.how);
+        const std::string how = step.how;
+        if (how == "F3") {
+            Press(SDL_SCANCODE_F3);
+        } else if (how == "Shift+F3") {
+            TH_SetModState(KMOD_LSHIFT);
+            Press(SDL_SCANCODE_F3);
+            TH_SetModState(KMOD_NONE);
+        } else if (how != "start") {
+            const auto [x, y] = FindText(how);
+            ASSERT_GE(x, 0) << TH_ScreenDump();
+            TH_Click(SDL_BUTTON_LEFT, x, y);
+            Settle();
+        }
+        EXPECT_EQ(Descriptions(), step.order) << TH_ScreenDump();
+        EXPECT_GE(FindText(step.action).first, 0) << TH_ScreenDump();
+    }
+
+    // The choice holds for the session: a new browser sorts the same way.
+    Press(SDL_SCANCODE_F3); // by address
+    Press(SDL_SCANCODE_ESCAPE);
+    Search();
+    EXPECT_GE(FindText("F3=Sort: players").first, 0) << TH_ScreenDump();
+    Press(SDL_SCANCODE_F3);
+    Press(SDL_SCANCODE_F3);
+    Press(SDL_SCANCODE_F3);
+    Press(SDL_SCANCODE_F3);
+    EXPECT_GE(FindText("F3=Sort: ping").first, 0) << TH_ScreenDump();
+}
+
+TEST_F(Browser, RefreshUpdatesRowsInPlaceAndKeepsTheSelection) {
+    StartServers({Server("Stays", 1), Server("Goes away", 2), Server("Changes", 1)});
+    Search();
+    // Sorted by description; the selection on "Stays".
+    Press(SDL_SCANCODE_F3);
+    Press(SDL_SCANCODE_F3);
+    Press(SDL_SCANCODE_F3);
+    ASSERT_EQ(Descriptions(), (std::vector<std::string>{"Changes", "Goes away", "Stays"}))
+        << TH_ScreenDump();
+    Press(SDL_SCANCODE_END);
+    ASSERT_THAT(BrowserSelectedText(), testing::HasSubstr("Stays"));
+
+    servers_[1]->Silence();
+    servers_[2]->Change(Server("All changed", 3));
+    auto appears = std::make_unique<PacedServer>(Server("Appears", 2), 0);
+    StartMaster({servers_[0]->Address(), servers_[1]->Address(), servers_[2]->Address(),
+                 appears->Address()});
+    const size_t asked_before = servers_[0]->RequestCount();
+    Press(SDL_SCANCODE_F5);
+    EXPECT_EQ(TopWindowTitle(), "Find Internet server");
+    ASSERT_TRUE(RunToEnd()) << TH_ScreenDump();
+    EXPECT_GT(servers_[0]->RequestCount(), asked_before);
+    EXPECT_EQ(Descriptions(), (std::vector<std::string>{"All changed", "Appears", "Stays"}))
+        << TH_ScreenDump();
+    EXPECT_EQ(ServerRows()[0].players, "3/4");
+    EXPECT_THAT(BrowserSelectedText(), testing::HasSubstr("Stays"));
+    EXPECT_EQ(BrowserStatusLine(), "4 servers, 3 answered");
+    servers_.push_back(std::move(appears));
+}
+
+TEST_F(Browser, EachFilterAppliesAtOnceAndShowsOnTheStatusLine) {
+    ServerInfoFields full = Server("Full house deathmatch", 4);
+    ServerInfoFields heretic = Server("Heretic coop", 1, MISSION_HERETIC, MODE_RETAIL);
+    StartServers({Server("Empty deathmatch"), Server("Half coop", 2), full, heretic});
+    Search();
+    ASSERT_EQ(ServerRows().size(), 4u) << TH_ScreenDump();
+
+    struct Case {
+        const char *click; // the check box to click, or null
+        const char *typed; // text to type into the filter, or null
+        std::vector<std::string> shown;
+        const char *status;
+    };
+    const Case cases[] = {
+        {"Hide empty",
+         nullptr,
+         {"Full house deathmatch", "Half coop", "Heretic coop"},
+         "4 servers, 4 answered; 3 shown (no empty)"},
+        {"Hide full",
+         nullptr,
+         {"Half coop", "Heretic coop"},
+         "4 servers, 4 answered; 2 shown (no empty, no full)"},
+        {"Doom only",
+         nullptr,
+         {"Half coop"},
+         "4 servers, 4 answered; 1 shown (no empty, no full, Doom only)"},
+        {"Hide empty",
+         nullptr,
+         {"Empty deathmatch", "Half coop"},
+         "4 servers, 4 answered; 2 shown (no full, Doom only)"},
+        {"Hide full",
+         nullptr,
+         {"Empty deathmatch", "Full house deathmatch", "Half coop"},
+         "4 servers, 4 answered; 3 shown (Doom only)"},
+        {nullptr,
+         "DEATH",
+         {"Empty deathmatch", "Full house deathmatch"},
+         "4 servers, 4 answered; 2 shown (Doom only, \"DEATH\")"},
+        {"Doom only",
+         nullptr,
+         {"Empty deathmatch", "Full house deathmatch"},
+         "4 servers, 4 answered; 2 shown (\"DEATH\")"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        if (c.click != nullptr) {
+            ClickText(c.click);
+        } else {
+            // Typed into the box: it counts before Enter.
+            ClickText("Filter:");
+            const auto [x, y] = FindText("Filter:");
+            TH_Click(SDL_BUTTON_LEFT, x + 9, y);
+            Settle();
+            TH_TypeText(c.typed);
+            for (int i = 0; i < 10; ++i) {
+                Settle();
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        std::vector<std::string> shown = Descriptions();
+        std::sort(shown.begin(), shown.end());
+        EXPECT_EQ(shown, c.shown) << TH_ScreenDump();
+        EXPECT_EQ(BrowserStatusLine(), c.status);
+        EXPECT_GE(FindText(c.status).first, 0) << TH_ScreenDump();
+        if (c.typed != nullptr) {
+            Press(SDL_SCANCODE_RETURN); // the typed filter is kept
+        }
+    }
+    Press(SDL_SCANCODE_ESCAPE);
+    ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
+    // Filters hold for the session; with nothing left to show the list says so.
+    Search();
+    EXPECT_EQ(BrowserStatusLine(), "4 servers, 4 answered; 2 shown (\"DEATH\")");
+    ClickText("Hide full");
+    ClickText("Hide empty");
+    EXPECT_TRUE(ServerRows().empty());
+    EXPECT_GE(FindText("No servers match the filters.").first, 0) << TH_ScreenDump();
+}
+
+TEST_F(Browser, FavouritesAndRecentServersAreKeptAndQueriedDirectly) {
+    // The master lists one server; a second is a favourite-to-be, a third
+    // was joined before (recent) and is down.
+    PacedServer unlisted(Server("Unlisted friend", 1), 0);
+    StartServers({Server("Listed", 2)});
+    RecordRecentServer("127.0.0.1:9"); // nothing answers on the discard port's address
+    RecordRecentServer(unlisted.Address());
+    Search();
+    EXPECT_EQ(Headings(), (std::vector<std::string>{"Favourites and recent", "Servers"}));
+    std::vector<Row> rows = ServerRows();
+    ASSERT_EQ(rows.size(), 3u) << TH_ScreenDump();
+    // The kept ones first, an unlisted one queried all the same; the down one last.
+    EXPECT_EQ(rows[0].description, "Unlisted friend");
+    EXPECT_EQ(rows[1].address, "127.0.0.1:9");
+    EXPECT_EQ(rows[1].ping, "down");
+    EXPECT_EQ(rows[2].description, "Listed");
+    EXPECT_GT(unlisted.RequestCount(), 0u);
+
+    // F2 makes the selected server a favourite; it moves to the top section.
+    Press(SDL_SCANCODE_END);
+    ASSERT_THAT(BrowserSelectedText(), testing::HasSubstr("Listed"));
+    Press(SDL_SCANCODE_F2);
+    rows = ServerRows();
+    EXPECT_EQ(Headings(), (std::vector<std::string>{"Favourites and recent"}));
+    ASSERT_EQ(rows.size(), 3u);
+    const auto listed = std::find_if(rows.begin(), rows.end(),
+                                     [](const Row &row) { return row.description == "Listed"; });
+    ASSERT_NE(listed, rows.end());
+    EXPECT_EQ(listed->marks, "*");
+    EXPECT_EQ(rows.back().ping, "down");
+    EXPECT_THAT(BrowserSelectedText(), testing::HasSubstr("Listed"));
+    const std::string file = files_.Read(SAVED_SERVERS_FILENAME);
+    EXPECT_THAT(file, testing::HasSubstr("favourite " + servers_[0]->Address() + "\n"));
+    EXPECT_THAT(file,
+                testing::HasSubstr("recent " + unlisted.Address() + "\nrecent 127.0.0.1:9\n"));
+    Press(SDL_SCANCODE_ESCAPE);
+
+    // After a restart the lists come back from the file; the master now
+    // lists nothing, and the favourite is queried directly.
+    ResetSavedServers();
+    StartMaster({});
+    Search();
+    rows = ServerRows();
+    ASSERT_EQ(rows.size(), 3u) << TH_ScreenDump();
+    std::vector<std::string> answered = {rows[0].description, rows[1].description};
+    std::sort(answered.begin(), answered.end());
+    EXPECT_EQ(answered, (std::vector<std::string>{"Listed", "Unlisted friend"}));
+    EXPECT_EQ(rows[rows[0].description == "Listed" ? 0 : 1].marks, "*");
+    EXPECT_EQ(rows[2].ping, "down");
+    // F2 again removes it; a click on the mark adds it back.
+    Press(SDL_SCANCODE_HOME);
+    if (rows[0].description != "Listed") {
+        Press(SDL_SCANCODE_DOWN);
+    }
+    Press(SDL_SCANCODE_F2);
+    EXPECT_EQ(files_.Read(SAVED_SERVERS_FILENAME).find("\nfavourite "), std::string::npos);
+    const auto [x, y] = FindText(servers_[0]->Address());
+    ASSERT_GE(x, 0) << TH_ScreenDump();
+    TH_Click(SDL_BUTTON_LEFT, x - 9, y);
+    Settle();
+    EXPECT_TRUE(IsFavouriteServer(servers_[0]->Address()));
+    EXPECT_EQ(TopWindowTitle(), "Find Internet server");
+}
+
+TEST_F(Browser, ADamagedOrMissingServersFileStartsTheListsAfresh) {
+    struct Case {
+        const char *name;
+        const char *content; // null: no file
+        const char *message; // in the box, or null for none
+    };
+    const Case cases[] = {
+        {"missing", nullptr, nullptr},
+        {"damaged", "favourite 10.0.0.1\nfavourite 10.0.0.2 extra words\n",
+         "were damaged (line 2: not a server address)"},
+        {"binary",
+         "\x7f"
+         "ELF\x02\x01\x01\x00",
+         "were damaged (line 1"},
+        {"fine", "# kept\n\nrecent 127.0.0.1:9\r\n", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetSavedServers();
+        const std::string path = files_ / SAVED_SERVERS_FILENAME;
+        std::remove(path.c_str());
+        std::remove((path + ".damaged").c_str());
+        if (c.content != nullptr) {
+            files_.Write(
+                SAVED_SERVERS_FILENAME,
+                std::string(c.content, std::strlen(c.content) + (c.name[0] == 'b' ? 4 : 0)));
+        }
+        StartMaster({});
+        testing::internal::CaptureStderr();
+        ClickText("Find server on Internet...");
+        const std::string err = testing::internal::GetCapturedStderr();
+        if (c.message != nullptr) {
+            EXPECT_EQ(TopWindowTitle(), "Favourite servers") << TH_ScreenDump();
+            EXPECT_THAT(err, testing::HasSubstr(c.message));
+            EXPECT_THAT(err, testing::HasSubstr("was kept as " + path + ".damaged"));
+            EXPECT_EQ(files_.Read(std::string(SAVED_SERVERS_FILENAME) + ".damaged").substr(0, 4),
+                      std::string(c.content).substr(0, 4));
+            Press(SDL_SCANCODE_ESCAPE);
+            EXPECT_TRUE(SavedServers().favourites.empty());
+            EXPECT_TRUE(SavedServers().recent.empty());
+        } else {
+            EXPECT_EQ(err, "");
+        }
+        ASSERT_EQ(TopWindowTitle(), "Find Internet server") << TH_ScreenDump();
+        ASSERT_TRUE(RunToEnd());
+        if (std::string(c.name) == "fine") {
+            EXPECT_EQ(SavedServers().recent, std::vector<std::string>{"127.0.0.1:9"});
+        }
+        // The lists are written afresh at the next change.
+        Press(SDL_SCANCODE_ESCAPE);
+        RecordRecentServer("127.0.0.1:7");
+        EXPECT_THAT(files_.Read(SAVED_SERVERS_FILENAME),
+                    testing::HasSubstr("recent 127.0.0.1:7\n"));
+    }
+}
+
 TEST_F(Browser, EscapeStopsTheSearchAtOnce) {
     // Servers that never answer keep the search going for seconds.
+    std::vector<std::unique_ptr<TestServer>> silent;
     for (int i = 0; i < 3; ++i) {
-        servers_.push_back(std::make_unique<TestServer>(qvtest::Silent));
+        silent.push_back(std::make_unique<TestServer>(qvtest::Silent));
     }
-    StartMaster({servers_[0]->Address(), servers_[1]->Address(), servers_[2]->Address()});
+    StartMaster({silent[0]->Address(), silent[1]->Address(), silent[2]->Address()});
     ClickText("Find server on Internet...");
-    const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-    while (servers_[0]->RequestCount() == 0 && std::chrono::steady_clock::now() < deadline) {
-        Settle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ASSERT_EQ(servers_[0]->RequestCount(), 1u);
+    ASSERT_TRUE(RunUntil([&] { return silent[2]->RequestCount() > 0; }));
+    // The status line follows the search.
+    EXPECT_EQ(BrowserStatusLine(), "Querying 3 of 3 servers");
 
     Press(SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
     std::this_thread::sleep_for(std::chrono::milliseconds(20)); // what left before lands
     std::vector<size_t> counts = {master_->RequestCount()};
-    for (const auto &server : servers_) {
+    for (const auto &server : silent) {
         counts.push_back(server->RequestCount());
     }
     // Well past the next query's time and a resend's.
@@ -337,7 +746,7 @@ TEST_F(Browser, EscapeStopsTheSearchAtOnce) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     std::vector<size_t> later = {master_->RequestCount()};
-    for (const auto &server : servers_) {
+    for (const auto &server : silent) {
         later.push_back(server->RequestCount());
     }
     EXPECT_EQ(later, counts);
@@ -371,17 +780,10 @@ TEST_F(Browser, ASearchWithoutAnswersSaysSo) {
         c.world(*this);
         testing::internal::CaptureStderr();
         ClickText("Find server on Internet...");
-        const auto deadline = std::chrono::steady_clock::now() + kDeadline;
-        while (FindText("No compatible servers found.").first < 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            Settle();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
+        RunToEnd();
         const std::string err = testing::internal::GetCapturedStderr();
-        // The message stands in the address column, under no ping.
-        EXPECT_EQ(ResultRows(),
-                  (std::vector<std::vector<std::string>>{{"", "No compatible servers found."}}))
-            << TH_ScreenDump();
+        EXPECT_TRUE(BrowserListTexts().empty());
+        EXPECT_GE(FindText("No compatible servers found.").first, 0) << TH_ScreenDump();
         if (c.warning != nullptr) {
             EXPECT_THAT(err, testing::HasSubstr(c.warning));
         }
@@ -471,13 +873,14 @@ TEST_F(LanBrowser, ListsTheServersThatAnswerTheBroadcast) {
     // their answers came.
     std::vector<std::string> rows;
     for (const std::string &line : lines) {
+        // Marked "!": no IWAD is installed where the probe runs.
         if (line.find("ms 10.231.0.") != std::string::npos) {
-            rows.push_back(line.substr(line.find(' ') + 1));
+            rows.push_back(line.substr(line.find("ms 10.231.0.") + 3));
         }
     }
     std::sort(rows.begin(), rows.end());
-    EXPECT_EQ(rows,
-              (std::vector<std::string>{"10.231.0.2 (1/4) Upstairs", "10.231.0.3 Downstairs"}))
+    EXPECT_EQ(rows, (std::vector<std::string>{"10.231.0.2 1/4 Doom II Upstairs",
+                                              "10.231.0.3 0/4 Doom II Downstairs"}))
         << probe.out;
 }
 

@@ -1,0 +1,81 @@
+// The favourite and recent servers and their file.
+#include "setup/saved_servers.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "config/m_config.h"
+#include "setup_test_support.h"
+
+namespace {
+
+class SavedServers : public testing::Test {
+  protected:
+    void SetUp() override {
+        config_dir = dir_.path() + "/";
+        ResetSavedServers();
+    }
+    void TearDown() override { ResetSavedServers(); }
+
+    qv_test::TempDir dir_{"qv-servers"};
+
+  private:
+    setup_test::ScopedRestore<std::string> config_dir_{config_dir};
+};
+
+TEST_F(SavedServers, RecentServersKeepTheLastTenMostRecentFirst) {
+    for (int i = 1; i <= 12; ++i) {
+        ASSERT_TRUE(RecordRecentServer("10.0.0." + std::to_string(i)));
+    }
+    ASSERT_TRUE(RecordRecentServer("10.0.0.5")); // again: moves to the front
+    std::vector<std::string> expected = {"10.0.0.5"};
+    for (int i = 12; expected.size() < kMaxRecentServers; --i) {
+        if (i != 5) {
+            expected.push_back("10.0.0." + std::to_string(i));
+        }
+    }
+    EXPECT_EQ(::SavedServers().recent, expected);
+    // As read back by the next run.
+    ResetSavedServers();
+    EXPECT_EQ(::SavedServers().recent, expected);
+}
+
+TEST_F(SavedServers, OnlyAddressesAreKept) {
+    struct Case {
+        const char *address;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"10.0.0.1", true},
+        {"doom.example.org:2342", true},
+        {"", false},
+        {"two words", false},
+        {"evil\nfavourite 1.2.3.4", false},
+        {"caf\xc3\xa9.example", false},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(SetFavouriteServer(c.address, true), c.kept) << testing::PrintToString(c.address);
+        EXPECT_EQ(IsFavouriteServer(c.address), c.kept) << testing::PrintToString(c.address);
+    }
+    EXPECT_EQ(TrimmedServerAddress("  10.0.0.9:2400 \t"), "10.0.0.9:2400");
+    EXPECT_EQ(TrimmedServerAddress(" \t "), "");
+    ResetSavedServers();
+    EXPECT_EQ(::SavedServers().favourites,
+              (std::vector<std::string>{"10.0.0.1", "doom.example.org:2342"}));
+}
+
+TEST_F(SavedServers, AFileThatCannotBeReadIsNeverWrittenOver) {
+    // A folder where the file should be: it exists, and reading it fails.
+    std::filesystem::create_directory(qv_test::FromUtf8(dir_ / SAVED_SERVERS_FILENAME));
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(::SavedServers().favourites.empty());
+    EXPECT_FALSE(SetFavouriteServer("10.0.0.1", true));
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_THAT(err, testing::HasSubstr("could not be read"));
+    EXPECT_THAT(TakeSavedServersMessage(), testing::HasSubstr("could not be read"));
+    EXPECT_TRUE(std::filesystem::is_directory(qv_test::FromUtf8(dir_ / SAVED_SERVERS_FILENAME)));
+}
+
+} // namespace
