@@ -19,7 +19,6 @@
 #include "net/net_sdl.h"
 #include "setup/launch.h"
 #include "setup/mode.h"
-#include "setup/multiplayer.h"
 #include "setup/saved_servers.h"
 
 namespace {
