@@ -532,7 +532,7 @@ TEST_F(NetSearch, AReplyCountsOnlyFromAServerThatWasAsked) {
     // The first target keeps the sender busy; the second has not been asked
     // when its reply comes, so the reply answers nothing of ours.
     TestServer busy(qvtest::Silent);
-    TestServer eager(qvtest::AnswerQueries({ServerInfoDatagram(ServerInfoFields{})}));
+    TestServer eager(qvtest::Silent); // answers when the test says
     ManualClock clock;
     clock.Advance(100); // past any earlier query
     NET_SearchReset();
@@ -564,7 +564,9 @@ TEST_F(NetSearch, AReplyCountsOnlyFromAServerThatWasAsked) {
     NET_QueryStep(qvtest::CollectResult, &results);
     ASSERT_EQ(TargetOf(eager)->state, TARGET_QUERIED);
     ASSERT_EQ(TargetOf(eager)->query_time, asked_at);
+    ASSERT_TRUE(eager.WaitForRequests(2, std::chrono::seconds(5)));
     clock.Advance(7);
+    eager.SendToLastClient(ServerInfoDatagram(ServerInfoFields{}));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (results.empty() && std::chrono::steady_clock::now() < deadline) {
         NET_QueryStep(qvtest::CollectResult, &results);
