@@ -21,11 +21,66 @@ constexpr const char *kRefusedLaunchTitle = "Cannot start the game";
 
 } // namespace
 
+namespace {
+
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Characters, not bytes: a path may hold UTF-8.
+size_t CharCount(const std::string &text) {
+    size_t count = 0;
+    for (char c : text) {
+        count += IsContinuationByte(c) ? 0 : 1;
+    }
+    return count;
+}
+
+} // namespace
+
 std::string FitMessageLine(const std::string &text, size_t width) {
-    if (text.size() <= width || width <= 3) {
+    const size_t count = CharCount(text);
+    if (count <= width || width <= 3) {
         return text;
     }
-    return "..." + text.substr(text.size() - (width - 3));
+    // The last width - 3 characters, whole.
+    size_t start = 0;
+    for (size_t skip = count - (width - 3); skip > 0; --skip) {
+        ++start;
+        while (start < text.size() && IsContinuationByte(text[start])) {
+            ++start;
+        }
+    }
+    return "..." + text.substr(start);
+}
+
+std::string WrapMessageText(const std::string &text, size_t width, const std::string &indent) {
+    std::string wrapped;
+    size_t line_length = 0; // characters on the current line
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        if (end > start) {
+            // Only a word wider than a line is cut: a path.
+            const std::string word = FitMessageLine(text.substr(start, end - start), width);
+            const size_t length = CharCount(word);
+            if (line_length == 0) {
+                wrapped += word;
+                line_length = length;
+            } else if (line_length + 1 + length <= width) {
+                wrapped += ' ' + word;
+                line_length += 1 + length;
+            } else {
+                wrapped += "\n" + indent + word;
+                line_length = length;
+            }
+        }
+        start = end + 1;
+    }
+    return wrapped;
 }
 
 tui_window_t *OpenMessageWindow(const char *title, const std::string &text) {
@@ -108,14 +163,15 @@ void ReportSaveFailure(const char *consequence, const char *partial_consequence)
         text = "Only part of the settings could be saved.\n\nSaved:     " +
                FitMessageLine(saved.path, kBoxPathWidth) +
                "\nNot saved: " + FitMessageLine(failed.path, kBoxPathWidth) + "\n           " +
-               FitMessageLine(failed.reason, kBoxPathWidth) + "\n\n" + partial_consequence;
+               WrapMessageText(failed.reason, kBoxPathWidth, "           ") + "\n\n" +
+               partial_consequence;
         OpenMessageWindow("Settings partly saved", text);
         return;
     }
     text = "The settings could not be saved.\n";
     for (const config_file_save_t *file : {&report.main, &report.extra}) {
         text += "\n" + FitMessageLine(file->path, kBoxPathWidth) + "\n  " +
-                FitMessageLine(file->reason, kBoxPathWidth);
+                WrapMessageText(file->reason, kBoxPathWidth, "  ");
     }
     text += "\n\n";
     text += consequence;

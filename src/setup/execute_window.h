@@ -16,6 +16,11 @@
 // at the front (where the folders of a path are) and starts with "...".
 std::string FitMessageLine(const std::string &text, size_t width = 70);
 
+// A sentence for a message box, wrapped at spaces into lines of at most
+// `width` characters, each line after the first starting with `indent`; only
+// a word wider than a line (a path) is cut, as FitMessageLine cuts it.
+std::string WrapMessageText(const std::string &text, size_t width, const std::string &indent);
+
 // Room for a path in a message box, beside a short heading.
 constexpr size_t kBoxPathWidth = 58;
 

@@ -120,7 +120,7 @@ void ReportUnreadableSettings() {
     for (const config_collection_t *collection : {&main_variables, &extra_variables}) {
         if (collection->unreadable) {
             files += FitMessageLine(collection->filename, kBoxPathWidth) + "\n  " +
-                     FitMessageLine(collection->unreadable_reason, kBoxPathWidth) + "\n";
+                     WrapMessageText(collection->unreadable_reason, kBoxPathWidth, "  ") + "\n";
         }
     }
     if (files.empty() || M_HasParm("-nogui")) {

@@ -117,3 +117,34 @@ TEST_F(TestAction, AGameThatCannotRunIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+// Reasons in the save boxes are sentences: wrapped at spaces, never cut;
+// only a word wider than a line (a path) loses its front.
+TEST(MessageText, SentencesWrapAndOnlyPathsAreCut) {
+    struct Case {
+        std::string text;
+        size_t width;
+        std::string wrapped; // with an indent of two spaces
+    };
+    const Case cases[] = {
+        {"short enough", 20, "short enough"},
+        {"it could not be read (Permission denied), so it is not overwritten", 30,
+         "it could not be read\n  (Permission denied), so it is\n  not overwritten"},
+        {"no file can be made in the folder /a/very/long/folder/name/here (Permission denied)", 20,
+         "no file can be made\n  in the folder\n  .../folder/name/here\n  (Permission denied)"},
+        {"", 10, ""},
+        {"many   spaces", 20, "many spaces"},
+        // UTF-8 counts by characters, and a cut keeps whole ones.
+        {"dossier /home/zo\xC3\xAB/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 10,
+         "dossier\n  ...o\xC3\xAB/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(WrapMessageText(c.text, c.width, "  "), c.wrapped) << c.text;
+    }
+    EXPECT_EQ(FitMessageLine("/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5),
+              "...\xC3\xA9\xC3\xA9");
+}
+
+} // namespace

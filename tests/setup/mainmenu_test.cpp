@@ -369,7 +369,9 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
     const std::string extra = env.dir / "quillvane-doom.cfg";
     const std::string folder = env.dir / "a-folder";
     std::filesystem::create_directory(folder);
-    const std::string no_such = std::strerror(ENOENT);
+    // A link to itself cannot be read, even by root.
+    const std::string unreadable = env.dir / "unreadable.cfg";
+    std::filesystem::create_symlink("unreadable.cfg", unreadable);
     const std::vector<SDL_Scancode> quit = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN};
     // The launch button, seventh on the menu.
     const std::vector<SDL_Scancode> launch = {
@@ -392,7 +394,7 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
          quit,
          {"Settings not saved",
           {"The settings could not be saved.", "missing-folder/default.cfg",
-           "missing-folder/quillvane-doom.cfg", no_such,
+           "missing-folder/quillvane-doom.cfg", "no file can be made in the folder",
            "Choose \"No\" to leave without saving."}}},
         {"neither, launch",
          missing,
@@ -405,8 +407,17 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
          quit,
          {"Settings partly saved",
           {"Only part of the settings could be saved.", "Saved:     ", "/quillvane-doom.cfg",
-           "Not saved: ", "missing-folder/default.cfg", no_such,
+           "Not saved: ", "missing-folder/default.cfg", "no file can be made in the folder",
            "Choose \"No\" to leave; the file not saved keeps its old content."}}},
+        // The reason is a sentence: wrapped, not cut like a path.
+        {"extra only, the main file unreadable",
+         unreadable,
+         extra,
+         with_box_closed(quit),
+         {"Settings partly saved",
+          {"Not saved: ", "/unreadable.cfg",
+           "it could not be read (" + std::string(std::strerror(ELOOP)) + "),",
+           "so it is not overwritten"}}},
         // A folder cannot be read either: its box is closed first.
         {"main only, -extraconfig naming a folder",
          env.dir / "default.cfg",
