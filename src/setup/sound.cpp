@@ -9,6 +9,7 @@
 #include "gamedata/game_mode.h"
 #include "platform/platform_midi.h"
 #include "setup/execute.h"
+#include "setup/execute_window.h"
 #include "setup/mode.h"
 
 int snd_sfxdevice = SFX_DEVICE_DIGITAL;
@@ -170,10 +171,18 @@ void SetOplChipType(tui_widget_t *, void *) {
     snd_dmxoption = std::string(opl_chip_type == 1 ? "-opl3" : "");
 }
 
+// Without a file manager to show it, the user can still go to the folder,
+// as the help pages name their address.
 void OpenMusicPackDir(tui_widget_t *, void *) {
-    if (!music_pack_path || !OpenWithShell(music_pack_path->c_str())) {
-        TUI_MessageBox("Error", "Failed to open music pack directory.");
+    const bool has_folder = music_pack_path && !music_pack_path->empty();
+    if (has_folder && OpenWithShell(music_pack_path->c_str())) {
+        return;
     }
+    OpenMessageWindow("Error", has_folder ? "Failed to open music pack directory.\n"
+                                            "Its folder is:\n\n" +
+                                                FitMessageLine(*music_pack_path)
+                                          : std::string("Failed to open music pack directory.\n"
+                                                        "No folder is set for music packs."));
 }
 
 tui_widget_t *Indented(tui_widget_t *first, tui_widget_t *second = nullptr) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "config/m_config.h"
@@ -440,6 +441,12 @@ TEST_F(MusicPacks, OpensTheFolderOrSaysItCannot) {
         if (c.error) {
             EXPECT_EQ(TopWindowTitle(), "Error");
             EXPECT_TRUE(Shown("Failed to open music pack directory.")) << TH_ScreenDump();
+            // The folder is named, so the user can go there by hand; a long
+            // one keeps its end.
+            const std::string named = c.has_folder
+                                          ? std::filesystem::path(packs.path()).filename().string()
+                                          : "No folder is set for music packs.";
+            EXPECT_GE(FindText(named).first, 0) << named << "\n" << TH_ScreenDump();
         } else {
             EXPECT_EQ(TopWindowTitle(), "Sound configuration") << TH_ScreenDump();
         }
