@@ -1029,6 +1029,18 @@ const char *M_LookupString(const char *name) {
     return text ? text->c_str() : nullptr;
 }
 
+const char *M_NameOfBoundVariable(const void *location) {
+    for (const config_collection_t *collection : {&main_variables, &extra_variables}) {
+        for (int i = 0; i < collection->numvariables; ++i) {
+            const config_variable_t &variable = collection->variables[i];
+            if (variable.bound && variable.location == location) {
+                return variable.name;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void M_SetConfigFilenames(const char *main_name, const char *extra_name) {
     main_filename = main_name;
     extra_filename = extra_name;

@@ -80,6 +80,10 @@ int M_SetVariableFromText(const char *name, const char *text);
 // type, or without a value. Valid until the variable next changes.
 const char *M_LookupString(const char *name);
 
+// The name of a bound variable stored at `location` (the first in table
+// order when several share it); null when none is bound there.
+const char *M_NameOfBoundVariable(const void *location);
+
 // The selected game's file names, e.g. "default.cfg" and "quillvane-doom.cfg".
 void M_SetConfigFilenames(const char *main_filename, const char *extra_filename);
 // Chooses config_dir (Linux: the per-user preference folder; Windows: the

@@ -17,6 +17,7 @@
 #include "setup/execute_window.h"
 #include "setup/joystick_widgets.h"
 #include "setup/mode.h"
+#include "setup/setting_controls.h"
 
 // ---------------------------------------------------------------- presets
 
@@ -556,14 +557,14 @@ void OpenAnalogSettingsWindow(tui_widget_t *, void *) {
     TUI_AppendWidgets(
         window, TUI_CreateCheckBox("Use analog controls", &use_analog),
         TUI_CreateSeparator("Sensitivity"), TUI_CreateLabel("Movement"),
-        TUI_CreateSpinControl(&joystick_move_sensitivity, kSensitivityMin, kSensitivityMax),
+        CreateSettingSpinControl(&joystick_move_sensitivity, kSensitivityMin, kSensitivityMax),
         TUI_CreateLabel("Turn"),
-        TUI_CreateSpinControl(&joystick_turn_sensitivity, kSensitivityMin, kSensitivityMax),
+        CreateSettingSpinControl(&joystick_turn_sensitivity, kSensitivityMin, kSensitivityMax),
         nullptr);
     if (CurrentGameIn(kNotDoomGames)) {
         TUI_AppendWidgets(
             window, TUI_CreateLabel("Look"),
-            TUI_CreateSpinControl(&joystick_look_sensitivity, kSensitivityMin, kSensitivityMax),
+            CreateSettingSpinControl(&joystick_look_sensitivity, kSensitivityMin, kSensitivityMax),
             nullptr);
     }
     SetSmallWindowActions(window);

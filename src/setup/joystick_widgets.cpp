@@ -11,6 +11,7 @@
 #include "config/m_controls.h"
 #include "setup/binding_widget.h"
 #include "setup/joystick_settings.h"
+#include "setup/setting_controls.h"
 
 namespace {
 
@@ -88,7 +89,8 @@ void OpenConfigureAxisWindow(tui_widget_t *widget) {
     TUI_SetColumnWidths(window, 10, 5);
     TUI_AppendWidgets(window, TUI_CreateCheckBox("Invert", axis->invert), TUI_TABLE_EMPTY,
                       TUI_CreateLabel("Dead zone"),
-                      TUI_CreateSpinControl(axis->dead_zone, kDeadZoneMin, kDeadZoneMax), nullptr);
+                      CreateSettingSpinControl(axis->dead_zone, kDeadZoneMin, kDeadZoneMax),
+                      nullptr);
     TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
     TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateCloseAction(window));
     TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);

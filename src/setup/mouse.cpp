@@ -12,6 +12,7 @@
 #include "setup/binding_widget.h"
 #include "setup/execute_window.h"
 #include "setup/mode.h"
+#include "setup/setting_controls.h"
 
 int use_mouse = 1;
 int novert = 0;
@@ -167,9 +168,10 @@ void OpenMouseWindow(tui_widget_t *, void *) {
         TUI_TABLE_OVERFLOW_RIGHT,
 
         TUI_CreateSeparator("Mouse motion"), TUI_CreateLabel("Speed"),
-        TUI_CreateSpinControl(&mouse_sensitivity, 1, 256), TUI_CreateLabel("Acceleration"),
-        TUI_CreateFloatSpinControl(&mouse_acceleration, 1.0f, 5.0f),
-        TUI_CreateLabel("Acceleration threshold"), TUI_CreateSpinControl(&mouse_threshold, 0, 32),
+        CreateSettingSpinControl(&mouse_sensitivity, 1, 256), TUI_CreateLabel("Acceleration"),
+        CreateSettingSpinControl(&mouse_acceleration, 1.0f, 5.0f),
+        TUI_CreateLabel("Acceleration threshold"),
+        CreateSettingSpinControl(&mouse_threshold, 0, 32),
 
         TUI_CreateSeparator("Buttons"), TUI_CreateLabel("Fire/Attack"), MouseWidget(&mouseb_fire),
         TUI_CreateLabel("Use"), MouseWidget(&mouseb_use),

@@ -6,6 +6,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "config/m_config.h"
 #include "config/m_controls.h"
 #include "control_window_test_support.h"
 #include "gamedata/game_mode.h"
@@ -55,6 +56,64 @@ TEST_F(MouseWindow, ShowsTheSettingsAndTheMainButtons) {
     TUI_SetDesktopTitle("Quillvane Doom Setup ver 3.1.0");
     Open();
     EXPECT_TRUE(TT_MatchesFixture("mouse_doom"));
+}
+
+// A file may hold any number: a value beyond a control's range is brought
+// into it when the window opens, and said, so the control stays inside the
+// window's frame.
+TEST_F(MouseWindow, ValuesBeyondTheControlsRangesAreClampedWhenItOpens) {
+    setup_test::ScopedRestore<int> sensitivity(mouse_sensitivity);
+    setup_test::ScopedRestore<int> threshold(mouse_threshold);
+    setup_test::ScopedRestore<float> acceleration(mouse_acceleration);
+    // Bound, as at start-up: the messages name the settings.
+    BindMouseSettings();
+    struct Case {
+        int sensitivity;
+        int threshold;
+        float acceleration;
+        std::vector<std::string> rows; // as shown, spaces squeezed
+        std::vector<std::string> said; // on standard error
+    };
+    const Case cases[] = {
+        {2147483647,
+         -5,
+         99.5f,
+         {"Speed ← 256 →", "Acceleration ← 5.0 →", "Acceleration threshold ← 0 →"},
+         {"mouse_sensitivity 2147483647", "set to 256", "mouse_threshold -5",
+          "mouse_acceleration 99.5"}},
+        {0,
+         33,
+         0.5f,
+         {"Speed ← 1 →", "Acceleration ← 1.0 →", "Acceleration threshold ← 32 →"},
+         {"mouse_sensitivity 0", "mouse_threshold 33", "mouse_acceleration 0.5"}},
+        {256,
+         0,
+         5.0f,
+         {"Speed ← 256 →", "Acceleration ← 5.0 →", "Acceleration threshold ← 0 →"},
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.sensitivity);
+        mouse_sensitivity = c.sensitivity;
+        mouse_threshold = c.threshold;
+        mouse_acceleration = c.acceleration;
+        testing::internal::CaptureStderr();
+        Open();
+        const std::string said = testing::internal::GetCapturedStderr();
+        const std::vector<std::string> lines = TopWindowLines();
+        for (const std::string &row : c.rows) {
+            EXPECT_THAT(lines, testing::Contains(row)) << TH_ScreenDump();
+        }
+        for (const std::string &text : c.said) {
+            EXPECT_THAT(said, HasSubstr(text));
+        }
+        if (c.said.empty()) {
+            EXPECT_EQ(said, "");
+        }
+        TH_CloseAllWindows();
+    }
+    EXPECT_EQ(mouse_sensitivity, 256) << "the clamped value is the setting's";
+    M_UnbindAllVariables();
 }
 
 TEST_F(MouseWindow, AllowVerticalMovementIsTickedWhileNovertIsZero) {
