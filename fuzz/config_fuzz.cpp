@@ -16,7 +16,10 @@
 
 #include "config/m_config.h"
 
-namespace {
+// Named, so that the coverage ignore list can leave the harness's own
+// bookkeeping (a loop over every variable per input) uninstrumented: only
+// the store's branches guide the fuzzer.
+namespace config_fuzz_harness {
 
 struct value_t {
     int number = 0;
@@ -123,9 +126,7 @@ bool Touched(const fixture_t &f, size_t i) {
     return true;
 }
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+void RunInput(const std::uint8_t *data, std::size_t size) {
     fixture_t &f = Fixture();
 
     // The bytes are one of the two files, the first byte's lowest bit says
@@ -208,5 +209,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (size_t i : untouched) {
         f.variables[i]->bound = 1;
     }
+}
+
+} // namespace config_fuzz_harness
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
+    config_fuzz_harness::RunInput(data, size);
     return 0;
 }
