@@ -28,7 +28,10 @@
 
 namespace {
 
-constexpr const char *kMasterName = "master.fuzz";
+// An address, not a name: a name is looked up on a worker thread, whose
+// timing would make an input run differently each time (and race with the
+// resolver's record below).
+constexpr const char *kMasterName = "10.0.1.1";
 
 std::uint32_t ticks = 0;
 
@@ -190,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     net_search_fuzz_replies.clear();
     if ((data[0] & 1) != 0) {
         if (!NET_BeginInternetSearch()) {
-            std::abort(); // the fake resolver knows the master
+            std::abort(); // the master's address needs no lookup
         }
     } else {
         NET_BeginLANSearch();
