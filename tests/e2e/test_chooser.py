@@ -87,6 +87,8 @@ class ChooserTest(qv_e2e.SessionTestCase):
     recorded = test_launch.LaunchTest.recorded
     open_with_engine = test_multiplayer.MultiplayerTest.open_with_engine
 
+    @qv_e2e.linux_only("the desktop portal on D-Bus is Linux's chooser; Windows shows its "
+                       "own dialog (platform_tests' WindowsChooserTest)")
     def test_f4_in_add_wads_passes_the_chosen_file_to_the_game(self):
         folder = tempfile.mkdtemp(prefix="qv-e2e-bus-")
         self.addCleanup(shutil.rmtree, folder, True)
