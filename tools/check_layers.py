@@ -2,6 +2,10 @@
 """Fails when a library under src/ includes a header of a library above it,
 or when the modules of one library include one another in a circle.
 
+System interfaces that differ between platforms (the session bus, COM) are
+included by src/platform alone: everything else reaches them through its
+narrow headers.
+
 Libraries link one way only; an include against that direction means the
 code is in the wrong folder, and the link order would soon break with it.
 Inside a library the same holds for its modules (foo.h with foo.cpp): a
@@ -26,6 +30,10 @@ ALLOWED = {
 }
 
 INCLUDE = re.compile(rb'^\s*#\s*include\s*"([A-Za-z0-9_]+)/')
+SYSTEM_INCLUDE = re.compile(rb'^\s*#\s*include\s*<([^>]+)>')
+# System headers only src/platform may include: D-Bus (sd-bus, libdbus,
+# GDBus) and COM.
+PLATFORM_ONLY = re.compile(r"^(systemd/sd-bus|dbus/|gio/|shobjidl|objbase|combaseapi|ole2)")
 # The folders whose modules are kept free of include circles.
 CIRCLE_FREE = {"setup"}
 
@@ -95,6 +103,11 @@ def check(src):
                     if m and m.group(1).decode() in ALLOWED and m.group(1).decode() not in allowed:
                         faults.append("%s/%s:%d: %s must not include %s/"
                                       % (path, name, number, folder, m.group(1).decode()))
+                    m = SYSTEM_INCLUDE.match(line)
+                    if (m and folder != "platform"
+                            and PLATFORM_ONLY.match(m.group(1).decode(errors="replace"))):
+                        faults.append("%s/%s:%d: only platform may include <%s>"
+                                      % (path, name, number, m.group(1).decode()))
         circle = find_circle(module_includes(path, folder)) if folder in CIRCLE_FREE else None
         if circle:
             faults.append("%s: its modules include one another in a circle: %s"

@@ -1,5 +1,6 @@
-"""The layer check itself: it must fire on an upward include and on a circle
-of modules inside src/setup, and stay quiet on a tree that has neither."""
+"""The layer check itself: it must fire on an upward include, on a circle of
+modules inside src/setup and on a D-Bus or COM header outside src/platform,
+and stay quiet on a tree that has none of them."""
 
 import os
 import tempfile
@@ -47,6 +48,17 @@ class CheckLayersTest(unittest.TestCase):
         })
         self.assertEqual(len(faults), 1)
         self.assertIn("circle: display -> mode -> keyboard -> display", faults[0])
+
+    def test_the_session_bus_and_com_stay_in_platform(self):
+        faults = self.faults({
+            "platform/platform_filechooser.cpp": "#include <systemd/sd-bus.h>\n#include <shobjidl.h>\n",
+            "tallowmere/tui_fileselect.cpp": "#include <systemd/sd-bus.h>\n",
+            "setup/sound.cpp": "#include <cstdio>\n#include <shobjidl.h>\n",
+        })
+        self.assertEqual(len(faults), 2, faults)
+        self.assertIn("sound.cpp:2: only platform may include <shobjidl.h>", faults[0])
+        self.assertIn("tui_fileselect.cpp:1: only platform may include <systemd/sd-bus.h>",
+                      faults[1])
 
 
 if __name__ == "__main__":
