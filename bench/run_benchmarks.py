@@ -14,9 +14,13 @@ event waits and datagrams with the monotonic clock:
            cursor blinks, from the kernel's scheduler statistics
   memory   peak resident size with the keyboard windows opened, against
            sdl_floor standing with its window open
-  search   200 servers behind a master on 127.0.0.1: time until the browser
-           lists them all, against 200 x 50 ms plus the master's round
-           trip, and the setup's processor time as a share of that time
+  search   200 and 4,096 servers behind a master on 127.0.0.1: time until
+           the browser lists them all, against N x 10 ms (the gap between
+           queries) plus the master's round trip, and the setup's processor
+           time as a share of that time
+  flood    the 200-server search again while 100,000 foreign datagrams a
+           second pour onto the setup's socket from 127.0.0.1: whether the
+           master's list and every answer still get through, and how long
 
 The last lines are one table: figure, value, floor, ratio, goal.
 """
@@ -43,8 +47,10 @@ MASTER_LIST_REQUEST = 2
 MASTER_LIST = 3
 SERVER_QUERY = 13
 SERVER_INFO = 14
-QUERY_GAP_MS = 50
-SERVERS = 200
+QUERY_GAP_MS = 10
+SERVER_COUNTS = (200, 4096)
+FLOOD_RATE = 100000  # datagrams a second
+FLOOD_SERVERS = 200
 
 
 class Figure:
@@ -383,9 +389,16 @@ def bench_memory(world, runs=3):
 # ------------------------------------------------------ server search
 
 
-def farm_main(count):
-    """A master and `count` servers on 127.0.0.1; prints the master's port,
-    answers until its standard input closes."""
+def farm_main(count, flood_rate=0):
+    """A master and `count` servers on 127.0.0.1; prints the master's port
+    and, with a flood, the port it comes from; answers until its standard
+    input closes. The flood starts once the master has been asked (so the
+    setup's address is known) and runs in a process of its own."""
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    wanted = min(hard, count + 64) if hard != resource.RLIM_INFINITY else count + 64
+    if soft < wanted:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (wanted, hard))
     sel = selectors.DefaultSelector()
 
     def udp():
@@ -395,6 +408,7 @@ def farm_main(count):
         return s
 
     master = udp()
+    flood_socket = udp()
     servers = [udp() for _ in range(count)]
     addresses = [b"127.0.0.1:%d\0" % s.getsockname()[1] for s in servers]
     lists, current = [], struct.pack(">H", MASTER_LIST)
@@ -410,93 +424,158 @@ def farm_main(count):
     for s in servers:
         sel.register(s, selectors.EVENT_READ, "server")
     sel.register(sys.stdin, selectors.EVENT_READ, "stdin")
-    print(master.getsockname()[1], flush=True)
+    print(master.getsockname()[1], flood_socket.getsockname()[1], flush=True)
+    flooder = None
+    try:
+        while True:
+            for key, _ in sel.select():
+                if key.data == "stdin":
+                    if not sys.stdin.readline():
+                        return
+                    continue
+                try:
+                    data, sender = key.fileobj.recvfrom(2048)
+                except BlockingIOError:
+                    continue
+                if len(data) < 2:
+                    continue
+                (kind,) = struct.unpack(">H", data[:2])
+                if key.data == "master" and kind == MASTER_LIST_REQUEST:
+                    if flood_rate and flooder is None:
+                        flooder = subprocess.Popen(
+                            [sys.executable, os.path.abspath(__file__), "--flood", sender[0],
+                             str(sender[1]), str(flood_rate)], pass_fds=[flood_socket.fileno()],
+                            env={**os.environ, "QV_FLOOD_FD": str(flood_socket.fileno())})
+                    for datagram in lists:
+                        key.fileobj.sendto(datagram, sender)
+                elif key.data == "server" and kind == SERVER_QUERY:
+                    key.fileobj.sendto(info, sender)
+    finally:
+        if flooder is not None:
+            flooder.kill()
+            flooder.wait()
+
+
+def flood_main(host, port, rate):
+    """Sends `rate` datagrams a second to host:port until killed: foreign
+    server replies and bytes of no known message, as a hostile peer would."""
+    s = socket.socket(fileno=int(os.environ["QV_FLOOD_FD"]))
+    junk = [struct.pack(">H", SERVER_INFO) + b"3.1.0\0" + bytes([0, 1, 4, 2, 1]) +
+            b"Flood\0" + bytes([1]) + b"QUILLVANE_DOOM_0\0", struct.pack(">H", 0x7777),
+            b"\x00"]
+    per_ms = max(1, rate // 1000)
+    start = time.monotonic()
+    sent = 0
     while True:
-        for key, _ in sel.select():
-            if key.data == "stdin":
-                if not sys.stdin.readline():
-                    return
-                continue
+        for i in range(per_ms):
             try:
-                data, sender = key.fileobj.recvfrom(2048)
-            except BlockingIOError:
-                continue
-            if len(data) < 2:
-                continue
-            (kind,) = struct.unpack(">H", data[:2])
-            if key.data == "master" and kind == MASTER_LIST_REQUEST:
-                for datagram in lists:
-                    key.fileobj.sendto(datagram, sender)
-            elif key.data == "server" and kind == SERVER_QUERY:
-                key.fileobj.sendto(info, sender)
+                s.sendto(junk[i % 3], (host, port))
+            except OSError:
+                pass  # a full buffer: the flood goes on
+        sent += per_ms
+        ahead = sent / rate - (time.monotonic() - start)
+        if ahead > 0:
+            time.sleep(ahead)
 
 
-def bench_search(world, runs):
-    listed_ms, bound_ms, shares, gaps = [], [], [], []
-    for _ in range(runs):
-        farm = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--farm",
-                                 str(SERVERS)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                text=True)
-        master_port = int(farm.stdout.readline())
-        proc, probe, _ = world.start_setup(
-            {"QUILLVANE_MASTER_SERVER": "127.0.0.1:%d" % master_port})
-        try:
-            window = world.window_of(proc.pid)
-            if window is None or probe.wait_for("present") is None:
-                log("search: the setup showed no window")
-                continue
-            # "Join a Network Game", then "Find server on Internet...".
-            world.keys(window, *(["Down"] * 8), "Return", "Down")
-            before = task_stats(proc.pid)
-            pressed_ns = time.monotonic_ns()
-            world.keys(window, "Return", delay=0)
-            done_ns, servers = None, set()
-            deadline = time.monotonic() + 60
-            while done_ns is None and time.monotonic() < deadline:
-                time.sleep(0.05)
-                servers = set()
-                last_reply = None
-                for event in probe.events("recv"):
-                    if event[2] != master_port and event[2] not in servers:
-                        servers.add(event[2])
-                        last_reply = event[1]
-                # The row is added in the very step that reads the reply;
-                # rows below the pane's ten change no pixel, so no frame
-                # marks them.
-                if len(servers) >= SERVERS:
-                    done_ns = last_reply
-            after = task_stats(proc.pid)
-            seen_ns = time.monotonic_ns()
-            if done_ns is None:
-                log("search: %d of %d servers listed within 60 s" % (len(servers), SERVERS))
-                continue
-            sends = probe.events("send")
-            to_master = [s[1] for s in sends if s[2] == master_port]
-            from_master = [r[1] for r in probe.events("recv") if r[2] == master_port]
-            if not to_master or not from_master:
-                continue
-            start = to_master[0]
-            round_trip = (from_master[0] - start) / 1e6
-            queries = [s[1] for s in sends if s[2] != master_port]
-            gaps += [(b - a) / 1e6 for a, b in zip(queries, queries[1:])]
-            listed_ms.append((done_ns - start) / 1e6)
-            bound_ms.append(SERVERS * QUERY_GAP_MS + round_trip)
-            shares.append(100.0 * (after[0] - before[0]) / (seen_ns - pressed_ns))
-        finally:
-            stop(proc)
-            farm.stdin.close()
-            farm.wait()
-    log("search, all %d listed: %s ms" % (SERVERS, spread(listed_ms)))
-    log("search, bound: %s ms" % spread(bound_ms))
-    if gaps:
-        log("search, gap between queries: median %.2f ms, max %.2f ms"
-            % (statistics.median(gaps), max(gaps)))
-    log("search, processor time: %s %% of wall time" % spread(shares))
-    if listed_ms:
-        figures.append(Figure("search: 200 servers listed", statistics.median(listed_ms),
-                              statistics.median(bound_ms), "ms", 1.05))
-        figures.append(Figure("search: processor share", statistics.median(shares), None, "%",
-                              10.0, kind="absolute"))
+def run_search(world, count, flood_rate=0):
+    """One search of `count` servers; a dict of what was measured, or None."""
+    farm = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--farm", str(count),
+                             str(flood_rate)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                            text=True)
+    master_port, flood_port = (int(p) for p in farm.stdout.readline().split())
+    env = {"QUILLVANE_MASTER_SERVER": "127.0.0.1:%d" % master_port}
+    if flood_rate:
+        env["QV_PROBE_QUIET_PORT"] = str(flood_port)
+    proc, probe, _ = world.start_setup(env)
+    try:
+        window = world.window_of(proc.pid)
+        if window is None or probe.wait_for("present") is None:
+            log("search: the setup showed no window")
+            return None
+        # "Join a Network Game", then "Find server on Internet...".
+        world.keys(window, *(["Down"] * 8), "Return", "Down")
+        before = task_stats(proc.pid)
+        pressed_ns = time.monotonic_ns()
+        world.keys(window, "Return", delay=0)
+        done_ns, servers = None, set()
+        deadline = time.monotonic() + 30 + count * QUERY_GAP_MS * 3 / 1000
+        while done_ns is None and time.monotonic() < deadline:
+            time.sleep(0.1)
+            servers = set()
+            last_reply = None
+            for event in probe.events("recv"):
+                if event[2] != master_port and event[2] not in servers:
+                    servers.add(event[2])
+                    last_reply = event[1]
+            # The row is added in the very step that reads the reply.
+            if len(servers) >= count:
+                done_ns = last_reply
+        after = task_stats(proc.pid)
+        seen_ns = time.monotonic_ns()
+        quiet = probe.events("quiet")
+        result = {"servers": len(servers), "flood_read": quiet[-1][2] if quiet else 0}
+        if done_ns is None:
+            log("search: %d of %d servers listed in time%s"
+                % (len(servers), count, " under the flood" if flood_rate else ""))
+            return result
+        sends = probe.events("send")
+        to_master = [s[1] for s in sends if s[2] == master_port]
+        from_master = [r[1] for r in probe.events("recv") if r[2] == master_port]
+        if not to_master or not from_master:
+            return result
+        start = to_master[0]
+        queries = [s[1] for s in sends if s[2] != master_port]
+        result.update({
+            "listed_ms": (done_ns - start) / 1e6,
+            "bound_ms": count * QUERY_GAP_MS + (from_master[0] - start) / 1e6,
+            "share": 100.0 * (after[0] - before[0]) / (seen_ns - pressed_ns),
+            "gaps": [(b - a) / 1e6 for a, b in zip(queries, queries[1:])],
+        })
+        return result
+    finally:
+        stop(proc)
+        farm.stdin.close()
+        farm.wait()
+
+
+def bench_search(world, runs, counts=SERVER_COUNTS):
+    for count in counts:
+        # The long list takes most of a minute a run.
+        results = [run_search(world, count) for _ in range(runs if count <= 200 else 1)]
+        results = [r for r in results if r and "listed_ms" in r]
+        listed = [r["listed_ms"] for r in results]
+        bound = [r["bound_ms"] for r in results]
+        shares = [r["share"] for r in results]
+        gaps = [g for r in results for g in r["gaps"]]
+        log("search, all %d listed: %s ms" % (count, spread(listed)))
+        log("search, %d bound: %s ms" % (count, spread(bound)))
+        if gaps:
+            log("search, %d: gap between queries median %.2f ms, min %.2f ms, max %.2f ms"
+                % (count, statistics.median(gaps), min(gaps), max(gaps)))
+        log("search, %d: processor time %s %% of wall time" % (count, spread(shares)))
+        if listed:
+            figures.append(Figure("search: %d servers listed" % count, statistics.median(listed),
+                                  statistics.median(bound), "ms", 1.05))
+            figures.append(Figure("search: %d, processor share" % count,
+                                  statistics.median(shares), None, "%", 10.0, kind="absolute"))
+
+
+def bench_flood(world):
+    result = run_search(world, FLOOD_SERVERS, FLOOD_RATE)
+    if result is None:
+        return
+    log("flood: %d of %d servers listed under %d datagrams/s; the setup read %d flood datagrams"
+        % (result["servers"], FLOOD_SERVERS, FLOOD_RATE, result["flood_read"]))
+    if "listed_ms" in result:
+        log("flood: all listed in %.0f ms (bound %.0f ms), processor time %.1f %%"
+            % (result["listed_ms"], result["bound_ms"], result["share"]))
+        figures.append(Figure("flood: %d servers listed" % FLOOD_SERVERS, result["listed_ms"],
+                              result["bound_ms"], "ms", 1.05,
+                              note="%d datagrams/s" % FLOOD_RATE))
+    else:
+        figures.append(Figure("flood: %d servers listed" % FLOOD_SERVERS, None, None, "ms", 1.05,
+                              note="only %d listed" % result["servers"]))
 
 
 # ------------------------------------------------------ summary
@@ -514,7 +593,7 @@ def print_summary():
     log()
     log("%-34s %12s %12s %8s  %s" % ("figure", "value", "floor", "ratio", "goal"))
     for f in figures:
-        value = "%.2f %s" % (f.value, f.unit)
+        value = "%.2f %s" % (f.value, f.unit) if f.value is not None else "-"
         floor = "%.2f %s" % (f.floor, f.unit) if f.floor is not None else "-"
         ratio = "%.2f" % f.ratio() if f.ratio() is not None else "-"
         goal = ("ratio <= %.2f" % f.goal) if f.kind == "ratio" else ("<= %g %s" % (f.goal, f.unit))
@@ -525,17 +604,22 @@ def print_summary():
 
 
 def main():
-    if len(sys.argv) == 3 and sys.argv[1] == "--farm":
-        farm_main(int(sys.argv[2]))
+    if len(sys.argv) == 4 and sys.argv[1] == "--farm":
+        farm_main(int(sys.argv[2]), int(sys.argv[3]))
+        return 0
+    if len(sys.argv) == 5 and sys.argv[1] == "--flood":
+        flood_main(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]))
         return 0
     parser = argparse.ArgumentParser()
     parser.add_argument("--build", default="build")
     parser.add_argument("--runs", type=int, default=15, help="start-up runs of each program")
     parser.add_argument("--search-runs", type=int, default=3)
+    parser.add_argument("--search-servers", type=int, nargs="*", default=list(SERVER_COUNTS),
+                        help="how many servers each search lists (200 and 4096)")
     parser.add_argument("--only", nargs="*", default=None,
-                        help="frame, config, startup, idle, memory, search")
+                        help="frame, config, startup, idle, memory, search, flood")
     args = parser.parse_args()
-    wanted = set(args.only or ["frame", "config", "startup", "idle", "memory", "search"])
+    wanted = set(args.only or ["frame", "config", "startup", "idle", "memory", "search", "flood"])
     log("load average %s on %d processors" % (machine_load(), os.cpu_count() or 0))
 
     if "frame" in wanted:
@@ -551,7 +635,7 @@ def main():
              "BM_%s/%s:floor" % (what, game), 2.0)
             for game in ("doom", "heretic", "hexen", "strife") for what in ("Load", "Save")
         ])
-    process_benches = wanted & {"startup", "idle", "memory", "search"}
+    process_benches = wanted & {"startup", "idle", "memory", "search", "flood"}
     if process_benches:
         missing = [t for t in ("Xvfb", "xdotool", "xwd") if shutil.which(t) is None]
         if missing:
@@ -567,7 +651,9 @@ def main():
                 if "memory" in wanted:
                     bench_memory(world)
                 if "search" in wanted:
-                    bench_search(world, args.search_runs)
+                    bench_search(world, args.search_runs, args.search_servers)
+                if "flood" in wanted:
+                    bench_flood(world)
             finally:
                 world.close()
     print_summary()

@@ -8,6 +8,9 @@
  *                            woken); only with QV_PROBE_WAITS set
  *   send NS PORT             a datagram left for this port
  *   recv NS PORT             a datagram arrived from this port
+ *   quiet NS COUNT           datagrams from the port named by QV_PROBE_QUIET_PORT
+ *                            (a flood) are not noted one by one: every
+ *                            10,000th notes how many came so far
  *
  * With QV_PROBE_EXIT_AFTER_PRESENT set the process ends right after its first
  * frame, so start-up can be timed from exec to that frame.
@@ -127,9 +130,22 @@ int SDLNet_UDP_Recv(UDPsocket sock, UDPpacket *packet) {
     if (real == NULL) {
         *(void **)&real = Real("SDLNet_UDP_Recv");
     }
+    static int quiet_port = -1;
+    static long quiet_count = 0;
+    if (quiet_port == -1) {
+        const char *text = getenv("QV_PROBE_QUIET_PORT");
+        quiet_port = text != NULL ? atoi(text) : 0;
+    }
     int result = real(sock, packet);
     if (result > 0) {
-        Note("recv %lld %u\n", NowNs(), (unsigned)SDLNet_Read16(&packet->address.port));
+        const unsigned port = (unsigned)SDLNet_Read16(&packet->address.port);
+        if (quiet_port > 0 && port == (unsigned)quiet_port) {
+            if (++quiet_count % 10000 == 0) {
+                Note("quiet %lld %ld\n", NowNs(), quiet_count);
+            }
+        } else {
+            Note("recv %lld %u\n", NowNs(), port);
+        }
     }
     return result;
 }

@@ -21,12 +21,17 @@ import qv_peers  # noqa: E402
 SEVERAL_GAMES = ["doom2.wad", "heretic.wad", "hexen.wad"]
 
 
-def take(binary, out_dir, name, args, iwads, keys, env=None, settle=0):
+def take(binary, out_dir, name, args, iwads, keys, env=None, settle=0, files=None):
     path = os.path.join(out_dir, name)
     session = qv_e2e.Session(args=args, iwads=iwads, binary=binary)
     if env:
         base_env = session.env
         session.env = lambda: {**base_env(), **env}
+    # Files of the setup's own beside its configuration, as a player's would be.
+    for file_name, text in (files or {}).items():
+        os.makedirs(session.config_dir, exist_ok=True)
+        with open(os.path.join(session.config_dir, file_name), "w", encoding="ascii") as f:
+            f.write(text)
     with session:
         if session.wait_window() is None:
             out, err = session.output()
@@ -43,15 +48,22 @@ def take(binary, out_dir, name, args, iwads, keys, env=None, settle=0):
 
 
 def take_browser(binary, out_dir):
-    """"Find server on Internet..." with a master server listing three game
-    servers, all on this machine."""
+    """"Find server on Internet..." with a master server listing game servers
+    on this machine, one of them a favourite of the player's."""
     with qv_peers.Servers([qv_peers.server_info("Friday night deathmatch", players=3),
                            qv_peers.server_info("Co-op through MAP01-MAP10", players=1),
-                           qv_peers.server_info("Fresh server, come along")]) as peers:
+                           qv_peers.server_info("Fresh server, come along"),
+                           qv_peers.server_info("Our clan server, all welcome", players=2,
+                                                limit=8),
+                           qv_peers.server_info("Serpent Riders co-op", players=2, mode=3,
+                                                mission=6),
+                           qv_peers.server_info("Late night TNT", players=4, mission=2)]) as peers:
+        favourite = "favourite %s\n" % peers.servers[3].address
         # Join a Network Game, then the Internet search under the address.
         take(binary, out_dir, "server-browser.png", ["-game", "doom"], ["doom2.wad"],
              ["Down"] * 8 + ["Return", "Down", "Return"],
-             env={"QUILLVANE_MASTER_SERVER": peers.master.address}, settle=1.5)
+             env={"QUILLVANE_MASTER_SERVER": peers.master.address}, settle=1.5,
+             files={"quillvane-setup-servers.txt": favourite})
 
 
 def take_gamepad(binary, out_dir):

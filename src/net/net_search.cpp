@@ -21,7 +21,7 @@ constexpr std::uint32_t kMaxAttempts = 3;
 // Every datagram waiting is read in a step, up to this many, so a flood of
 // foreign datagrams cannot starve the answers that matter; the bound keeps
 // one step short however fast they come.
-constexpr int kMaxDatagramsPerStep = 256;
+constexpr int kMaxDatagramsPerStep = 1024;
 
 // The search's own warnings, each printed at most once per search.
 enum net_search_warning_t {
@@ -104,9 +104,27 @@ void NET_QueryTarget(net_search_target_t &target, std::uint32_t now) {
     last_send_time = now;
 }
 
+// Targets before this index have all answered or been given up, which is
+// final; the steps start their walks here, so a long list costs little once
+// it is worked through. Servers are asked in table order and new ones are
+// appended, so every target not yet asked comes after every one asked: a
+// walk for asked targets stops at the first new one.
+std::size_t first_active = 0;
+
+bool NET_TargetFinished(const net_search_target_t &target) {
+    return target.state == TARGET_ANSWERED || target.state == TARGET_SILENT;
+}
+
+void NET_SkipFinishedTargets() {
+    while (first_active < targets.size() && NET_TargetFinished(targets[first_active])) {
+        ++first_active;
+    }
+}
+
 void NET_GiveUpSilentTargets() {
     const std::uint32_t now = I_ClockMS();
-    for (auto &target : targets) {
+    for (std::size_t i = first_active; i < targets.size() && targets[i].state != TARGET_NEW; ++i) {
+        net_search_target_t &target = targets[i];
         if (target.state == TARGET_QUERIED && target.attempts >= kMaxAttempts &&
             now - target.query_time > kQueryTimeoutMs) {
             target.state = TARGET_SILENT;
@@ -123,7 +141,8 @@ void NET_SendOneQuery() {
     if (now - last_send_time <= kQueryIntervalMs) {
         return;
     }
-    for (auto &target : targets) {
+    for (std::size_t i = first_active; i < targets.size(); ++i) {
+        net_search_target_t &target = targets[i];
         if (target.state == TARGET_NEW ||
             (target.state == TARGET_QUERIED && now - target.query_time > kQueryTimeoutMs)) {
             NET_QueryTarget(target, now);
@@ -312,6 +331,7 @@ void NET_SearchReset() {
     master_address.clear();
     master_problem.clear();
     server_count = queried_count = answered_count = 0;
+    first_active = 0;
     NET_ResetWarnings();
     for (bool &flag : search_warned) {
         flag = false;
@@ -401,6 +421,7 @@ int NET_QueryStep(net_query_callback_t callback, void *user_data) {
         return 0;
     }
     NET_CollectLookups();
+    NET_SkipFinishedTargets();
     NET_GiveUpSilentTargets();
     NET_SendOneQuery();
 
@@ -418,10 +439,6 @@ int NET_QueryStep(net_query_callback_t callback, void *user_data) {
     if (!lookups.empty()) {
         return 1;
     }
-    for (const auto &target : targets) {
-        if (target.state == TARGET_NEW || target.state == TARGET_QUERIED) {
-            return 1;
-        }
-    }
-    return 0;
+    NET_SkipFinishedTargets();
+    return first_active < targets.size() ? 1 : 0;
 }

@@ -25,7 +25,9 @@ namespace {
 
 constexpr int kSearchPollMs = 1; // while a search runs
 constexpr int kIdlePollMs = 50;  // afterwards, for the filter typed live
-constexpr std::uint32_t kRedrawGapMs = 50;
+// While a search runs the list and the status line are drawn at most this
+// often: replies come up to a hundred a second, and every frame costs.
+constexpr std::uint32_t kRedrawGapMs = 100;
 constexpr size_t kDescriptionBytes = 46; // what fits a 47-byte buffer with its terminator
 constexpr const char *kHelpPage = "setup-server-browser";
 
@@ -909,19 +911,18 @@ void PollSearch(void *) {
     if (browser.window == nullptr) {
         return;
     }
-    bool changed = TakeTypedFilter();
+    const bool typed = TakeTypedFilter();
     if (browser.searching) {
         if (NET_QueryStep(AddResult, nullptr) == 0) {
             EndSearch();
             return;
         }
-        const std::string status = browser.status_text;
-        ShowStatus();
-        changed = changed || browser.status_text != status;
+        // The status line moves with every query.
+        browser.dirty = true;
     }
-    // Replies come up to a hundred a second; the view follows at a pace
-    // the eye can.
-    if (changed || (browser.dirty && I_ClockMS() - browser.built_at >= kRedrawGapMs)) {
+    // Replies come up to a hundred a second; the view and the status line
+    // follow at a pace the eye can, and most steps draw nothing.
+    if (typed || (browser.dirty && I_ClockMS() - browser.built_at >= kRedrawGapMs)) {
         BuildView();
         return;
     }

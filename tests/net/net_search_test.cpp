@@ -601,14 +601,15 @@ TEST_F(NetSearch, OneStepReadsEveryWaitingDatagramUpToABound) {
 
     // A flood larger than the bound is worked through over several steps,
     // each bounded.
-    for (int i = 0; i < 1000; ++i) {
+    constexpr std::size_t kFlood = 5000;
+    for (std::size_t i = 0; i < kFlood; ++i) {
         datagrams.Queue(stranger, qvtest::TypeOnly(0x7777));
     }
     NET_QueryStep(nullptr, nullptr);
     const std::size_t left = FakeDatagrams::pending.size();
     EXPECT_GT(left, 0u);
-    EXPECT_LT(left, 1000u);
-    for (int step = 0; step < 1000 && !FakeDatagrams::pending.empty(); ++step) {
+    EXPECT_LT(left, kFlood);
+    for (std::size_t step = 0; step < kFlood && !FakeDatagrams::pending.empty(); ++step) {
         NET_QueryStep(nullptr, nullptr);
     }
     EXPECT_TRUE(FakeDatagrams::pending.empty());

@@ -730,7 +730,8 @@ TEST_F(Browser, EscapeStopsTheSearchAtOnce) {
     ClickText("Find server on Internet...");
     ASSERT_TRUE(RunUntil([&] { return silent[2]->RequestCount() > 0; }));
     // The status line follows the search.
-    EXPECT_EQ(BrowserStatusLine(), "Querying 3 of 3 servers");
+    EXPECT_TRUE(RunUntil([] { return BrowserStatusLine() == "Querying 3 of 3 servers"; }))
+        << BrowserStatusLine();
 
     Press(SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");

@@ -48,12 +48,8 @@ TEST_F(SavedServers, OnlyAddressesAreKept) {
         bool kept;
     };
     const Case cases[] = {
-        {"10.0.0.1", true},
-        {"doom.example.org:2342", true},
-        {"", false},
-        {"two words", false},
-        {"evil\nfavourite 1.2.3.4", false},
-        {"caf\xc3\xa9.example", false},
+        {"10.0.0.1", true},   {"doom.example.org:2342", true},    {"", false},
+        {"two words", false}, {"evil\nfavourite 1.2.3.4", false}, {"caf\xc3\xa9.example", false},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SetFavouriteServer(c.address, true), c.kept) << testing::PrintToString(c.address);
