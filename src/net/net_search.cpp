@@ -401,6 +401,11 @@ const std::string *NET_SearchServerName(const net_endpoint_t *endpoint) {
     return known != server_names.end() ? &known->second : nullptr;
 }
 
+int NET_SearchQueryDueInMs() {
+    const std::uint32_t since = I_ClockMS() - last_send_time;
+    return since > kQueryIntervalMs ? 0 : static_cast<int>(kQueryIntervalMs + 1 - since);
+}
+
 net_search_progress_t NET_SearchProgress() {
     net_search_progress_t progress;
     progress.master_address = master_address;

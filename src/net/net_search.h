@@ -71,6 +71,10 @@ void NET_AddSearchServer(const char *address);
 // null for a server the search found itself.
 const std::string *NET_SearchServerName(const net_endpoint_t *endpoint);
 
+// Milliseconds until the query gap allows the next query (0: now), so a
+// caller can time its next step.
+int NET_SearchQueryDueInMs();
+
 // How far the current search is, for a status line.
 struct net_search_progress_t {
     std::string master_address; // "host:port"; empty for a LAN search

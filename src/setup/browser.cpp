@@ -23,11 +23,15 @@
 
 namespace {
 
-constexpr int kSearchPollMs = 1; // while a search runs
-constexpr int kIdlePollMs = 50;  // afterwards, for the filter typed live
+// While a search runs: every millisecond when a query is about to leave,
+// else every other one (replies are read at most that late).
+constexpr int kSearchPollMs = 1;
+constexpr int kSearchWaitPollMs = 2;
+constexpr int kIdlePollMs = 50; // afterwards, for the filter typed live
 // While a search runs the list and the status line are drawn at most this
-// often: replies come up to a hundred a second, and every frame costs.
-constexpr std::uint32_t kRedrawGapMs = 100;
+// often (four times a second): replies come up to a hundred a second, and
+// every frame costs more than a step of the search.
+constexpr std::uint32_t kRedrawGapMs = 250;
 constexpr size_t kDescriptionBytes = 46; // what fits a 47-byte buffer with its terminator
 constexpr const char *kHelpPage = "setup-server-browser";
 
@@ -919,6 +923,9 @@ void PollSearch(void *) {
         }
         // The status line moves with every query.
         browser.dirty = true;
+        const int period =
+            NET_SearchQueryDueInMs() <= kSearchPollMs ? kSearchPollMs : kSearchWaitPollMs;
+        TUI_SetPeriodicCallback(PollSearch, nullptr, period);
     }
     // Replies come up to a hundred a second; the view and the status line
     // follow at a pace the eye can, and most steps draw nothing.
