@@ -74,6 +74,22 @@ void GamepadAxisWidgetDraw(tui_widget_t *widget) {
     DrawBindingText(widget, text, widget->w);
 }
 
+void AxisWidgetDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    auto *axis = static_cast<axis_binding_widget_t *>(widget);
+    char text[kAxisTextBytes];
+    GetJoystickAxisDescription(*axis->axis, text, sizeof(text));
+    out->kind = "axis";
+    out->value = text;
+}
+
+void GamepadAxisWidgetDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    auto *axis = static_cast<axis_binding_widget_t *>(widget);
+    char text[kAxisTextBytes];
+    GetGamepadAxisDescription(*axis->axis, text, sizeof(text));
+    out->kind = "axis";
+    out->value = text;
+}
+
 void StartJoystickAxis(tui_widget_t *widget) {
     StartAxisCalibration(static_cast<axis_binding_widget_t *>(widget), -1, nullptr);
 }
@@ -113,6 +129,7 @@ const tui_widget_class_t joystick_axis_class = {
     TUI_ActivatingMousePress<StartJoystickAxis>,
     nullptr,
     nullptr,
+    AxisWidgetDescribe,
 };
 
 const tui_widget_class_t gamepad_axis_class = {
@@ -125,6 +142,7 @@ const tui_widget_class_t gamepad_axis_class = {
     TUI_ActivatingMousePress<OpenConfigureAxisWindow>,
     nullptr,
     nullptr,
+    GamepadAxisWidgetDescribe,
 };
 
 // ---------------------------------------------------------------- calibration
@@ -301,6 +319,15 @@ template <int kGamepad> void PadButtonDraw(tui_widget_t *widget) {
     DrawBindingText(widget, text, kButtonWidgetWidth);
 }
 
+template <int kGamepad>
+void PadButtonDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    auto *button = static_cast<pad_button_widget_t *>(widget);
+    char text[kButtonTextBytes];
+    GetPadButtonDescription(*button->button, kGamepad, text, sizeof(text));
+    out->kind = "controller button";
+    out->value = text;
+}
+
 // Where a joyb_ variable sits in virtual_button_vars; a widget on any other
 // variable is a programming error.
 int VirtualButtonPosition(const int *variable) {
@@ -399,6 +426,7 @@ const tui_widget_class_t joystick_button_class = {
     TUI_ActivatingMousePress<StartJoystickButtonCapture>,
     nullptr,
     nullptr,
+    PadButtonDescribe<0>,
 };
 
 const tui_widget_class_t gamepad_button_class = {
@@ -411,6 +439,7 @@ const tui_widget_class_t gamepad_button_class = {
     TUI_ActivatingMousePress<StartGamepadButtonCapture>,
     nullptr,
     nullptr,
+    PadButtonDescribe<1>,
 };
 
 } // namespace

@@ -34,13 +34,23 @@ void KeyWidgetSize(tui_widget_t *widget) {
     widget->h = 1;
 }
 
-void KeyWidgetDraw(tui_widget_t *widget) {
+// The bound key's name as the widget shows it.
+std::string KeyWidgetName(tui_widget_t *widget) {
     const auto *key_widget = static_cast<key_binding_widget_t *>(widget);
     char name[kKeyNameBytes] = "(none)";
     if (*key_widget->key != 0) {
         TUI_GetKeyDescription(*key_widget->key, name, sizeof(name));
     }
-    DrawBindingText(widget, name, kKeyWidgetWidth);
+    return name;
+}
+
+void KeyWidgetDraw(tui_widget_t *widget) {
+    DrawBindingText(widget, KeyWidgetName(widget).c_str(), kKeyWidgetWidth);
+}
+
+void KeyWidgetDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    out->kind = "key";
+    out->value = KeyWidgetName(widget);
 }
 
 // The prompt's key listener: every key but Escape (which goes on to the
@@ -86,6 +96,7 @@ const tui_widget_class_t key_binding_widget_class = {
     TUI_ActivatingMousePress<StartKeyCapture>,
     nullptr,
     nullptr,
+    KeyWidgetDescribe,
 };
 
 // ---------------------------------------------------------------- duplicates

@@ -47,7 +47,8 @@ void MouseWidgetSize(tui_widget_t *widget) {
     widget->h = 1;
 }
 
-void MouseWidgetDraw(tui_widget_t *widget) {
+// The bound button's name as the widget shows it.
+std::string MouseButtonName(tui_widget_t *widget) {
     static const char *const kNames[kFirstNumberedButton] = {"LEFT", "RIGHT", "MID", "WHEEL UP",
                                                              "WHEEL DOWN"};
     const int value = *static_cast<mouse_binding_widget_t *>(widget)->button;
@@ -58,7 +59,16 @@ void MouseWidgetDraw(tui_widget_t *widget) {
     } else if (value >= 0) {
         std::snprintf(name, sizeof(name), "%s", kNames[value]);
     }
-    DrawBindingText(widget, name, kMouseWidgetWidth);
+    return name;
+}
+
+void MouseWidgetDraw(tui_widget_t *widget) {
+    DrawBindingText(widget, MouseButtonName(widget).c_str(), kMouseWidgetWidth);
+}
+
+void MouseWidgetDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    out->kind = "mouse button";
+    out->value = MouseButtonName(widget);
 }
 
 // Every press the prompt gets, wherever the pointer is (its own "Close"
@@ -92,6 +102,7 @@ const tui_widget_class_t mouse_binding_widget_class = {
     TUI_ActivatingMousePress<StartMouseCapture>,
     nullptr,
     nullptr,
+    MouseWidgetDescribe,
 };
 
 // The bindings that may not share a button; the turn buttons have no widget

@@ -9,6 +9,7 @@
 #include "tallowmere/tui_post.h"
 #include "tallowmere/tui_screen.h"
 #include "tallowmere/tui_scrollpane.h"
+#include "tallowmere/tui_speech.h"
 #include "tallowmere/tui_table.h"
 #include "tallowmere/tui_widget.h"
 #include "tallowmere/tui_widgets.h"

@@ -129,6 +129,11 @@ void TUI_OpenDropdownPopup(tui_widget_t *widget) {
     TUI_SetWindowMouseListener(window, TUI_PopupMouseListener, nullptr);
 }
 
+void TUI_DropdownDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    out->kind = "list";
+    out->value = TUI_DropdownLabel(static_cast<tui_dropdown_t *>(widget));
+}
+
 void TUI_DropdownDestroy(tui_widget_t *) {}
 
 const tui_widget_class_t tui_dropdown_class = {
@@ -140,6 +145,7 @@ const tui_widget_class_t tui_dropdown_class = {
     TUI_ActivatingMousePress<TUI_OpenDropdownPopup>,
     nullptr,
     nullptr,
+    TUI_DropdownDescribe,
 };
 
 } // namespace

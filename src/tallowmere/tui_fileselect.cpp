@@ -101,6 +101,12 @@ void TUI_FileSelectorChanged(tui_widget_t *, void *user_data) {
     TUI_EmitSignal(static_cast<tui_fileselector_t *>(user_data), "changed");
 }
 
+// The path its box shows, as a file.
+void TUI_FileSelectorDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    *out = TUI_DescribeWidgetKind(static_cast<tui_fileselector_t *>(widget)->inputbox);
+    out->kind = "file";
+}
+
 const tui_widget_class_t tui_fileselector_class = {
     TUI_AlwaysSelectable,
     TUI_FileSelectorSize,
@@ -110,6 +116,7 @@ const tui_widget_class_t tui_fileselector_class = {
     TUI_FileSelectorMousePress,
     nullptr,
     TUI_FileSelectorFocusChange,
+    TUI_FileSelectorDescribe,
 };
 
 bool TUI_IsDirectoryList(const char **extensions) {

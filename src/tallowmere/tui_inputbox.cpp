@@ -213,14 +213,40 @@ void TUI_InputBoxDestroy(tui_widget_t *widget) {
     TUI_DestroyWidgetMembers<tui_inputbox_t>(widget);
 }
 
+// What the box shows: the edit while one is open, else the variable.
+std::string TUI_InputBoxShownText(const tui_inputbox_t *box) {
+    if (box->editing) {
+        return box->buffer;
+    }
+    if (TUI_IsTextBox(box)) {
+        const tui_string_t &value = *box->value.text;
+        return value ? TUI_TruncateUTF8(*value, box->capacity - 1) : std::string();
+    }
+    char text[32];
+    TUI_snprintf(text, sizeof(text), "%i", *box->value.integer);
+    return text;
+}
+
+void TUI_TextBoxDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    out->kind = "text";
+    out->value = TUI_InputBoxShownText(static_cast<tui_inputbox_t *>(widget));
+}
+
+void TUI_IntBoxDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    out->kind = "number";
+    out->value = TUI_InputBoxShownText(static_cast<tui_inputbox_t *>(widget));
+}
+
 const tui_widget_class_t tui_inputbox_class = {
     TUI_AlwaysSelectable, TUI_InputBoxSize,       TUI_InputBoxDraw, TUI_InputBoxKeyPress,
     TUI_InputBoxDestroy,  TUI_InputBoxMousePress, nullptr,          TUI_InputBoxFocusChange,
+    TUI_TextBoxDescribe,
 };
 
 const tui_widget_class_t tui_int_inputbox_class = {
     TUI_AlwaysSelectable, TUI_InputBoxSize,       TUI_InputBoxDraw, TUI_InputBoxKeyPress,
     TUI_InputBoxDestroy,  TUI_InputBoxMousePress, nullptr,          TUI_InputBoxFocusChange,
+    TUI_IntBoxDescribe,
 };
 
 bool TUI_IsTextBox(const tui_inputbox_t *box) {
@@ -419,9 +445,21 @@ void TUI_SpinDestroy(tui_widget_t *widget) {
     TUI_DestroyWidgetMembers<tui_spincontrol_t>(widget);
 }
 
+void TUI_SpinDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    auto *spin = static_cast<tui_spincontrol_t *>(widget);
+    out->kind = "number";
+    if (spin->editing) {
+        out->value = spin->buffer;
+    } else {
+        char text[kSpinBufferBytes];
+        TUI_FormatSpinValue(spin, text, sizeof(text));
+        out->value = text;
+    }
+}
+
 const tui_widget_class_t tui_spincontrol_class = {
-    TUI_AlwaysSelectable, TUI_SpinSize,       TUI_SpinDraw, TUI_SpinKeyPress,
-    TUI_SpinDestroy,      TUI_SpinMousePress, nullptr,      TUI_SpinFocusChange,
+    TUI_AlwaysSelectable, TUI_SpinSize, TUI_SpinDraw,        TUI_SpinKeyPress, TUI_SpinDestroy,
+    TUI_SpinMousePress,   nullptr,      TUI_SpinFocusChange, TUI_SpinDescribe,
 };
 
 tui_spincontrol_t *TUI_NewSpinControl(int type) {

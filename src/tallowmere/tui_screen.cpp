@@ -3,6 +3,7 @@
 
 #include "platform/platform_display.h"
 #include "tallowmere/tui_input.h"
+#include "tallowmere/tui_speech.h"
 
 #include <SDL.h>
 
@@ -340,6 +341,7 @@ void TUI_Shutdown() {
         return;
     }
     TUI_DiscardWaitedEvent();
+    TUI_SpeechReset();
     ReleaseVideo();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

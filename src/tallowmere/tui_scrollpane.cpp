@@ -230,10 +230,14 @@ void TUI_ScrollPaneMousePress(tui_widget_t *widget, int column, int row, int but
 const tui_widget_class_t tui_scrollpane_class = {
     TUI_ScrollPaneSelectable, TUI_ScrollPaneSize,        TUI_ScrollPaneDraw,
     TUI_ScrollPaneKeyPress,   TUI_ScrollPaneDestroy,     TUI_ScrollPaneMousePress,
-    TUI_ScrollPaneLayout,     TUI_ScrollPaneFocusChange,
+    TUI_ScrollPaneLayout,     TUI_ScrollPaneFocusChange, nullptr,
 };
 
 } // namespace
+
+bool TUI_IsScrollPane(const tui_widget_t *widget) {
+    return widget != nullptr && widget->widget_class == &tui_scrollpane_class;
+}
 
 tui_scrollpane_t *TUI_CreateScrollPane(int width, int height, tui_widget_t *child) {
     auto *pane = TUI_AllocWidget<tui_scrollpane_t>(&tui_scrollpane_class);

@@ -16,3 +16,4 @@ struct tui_scrollpane_t : tui_widget_t {
 // A width or height of 0 or less makes the viewport as large as the child in
 // that direction.
 tui_scrollpane_t *TUI_CreateScrollPane(int width, int height, tui_widget_t *child);
+bool TUI_IsScrollPane(const tui_widget_t *widget);

@@ -414,8 +414,9 @@ void TUI_TableDestroy(tui_widget_t *widget) {
 }
 
 const tui_widget_class_t tui_table_class = {
-    TUI_TableSelectable, TUI_TableCalcSize,   TUI_TableDraw,   TUI_TableKeyPress,
-    TUI_TableDestroy,    TUI_TableMousePress, TUI_TableLayout, TUI_TableFocusChange,
+    TUI_TableSelectable, TUI_TableCalcSize,    TUI_TableDraw,
+    TUI_TableKeyPress,   TUI_TableDestroy,     TUI_TableMousePress,
+    TUI_TableLayout,     TUI_TableFocusChange, nullptr,
 };
 
 bool TUI_IsTableKind(const tui_widget_t *widget) {

@@ -4,6 +4,7 @@
 
 #include "tallowmere/tui_draw.h"
 #include "tallowmere/tui_input.h"
+#include "tallowmere/tui_speech.h"
 
 #include <string>
 #include <vector>
@@ -94,6 +95,7 @@ void TUI_DestroyWidget(tui_widget_t *widget) {
         widget_class->destroy(widget);
     }
     ReleaseSignals(signals);
+    TUI_SpeechWidgetDestroyed(widget);
     std::free(widget);
 }
 
@@ -137,6 +139,14 @@ int TUI_SelectableWidget(tui_widget_t *widget) {
         return 0;
     }
     return widget->widget_class->selectable(widget);
+}
+
+tui_widget_description_t TUI_DescribeWidgetKind(tui_widget_t *widget) {
+    tui_widget_description_t description;
+    if (widget != nullptr && widget->widget_class->describe != nullptr) {
+        widget->widget_class->describe(widget, &description);
+    }
+    return description;
 }
 
 void TUI_SetWidgetFocus(tui_widget_t *widget, int focused) {

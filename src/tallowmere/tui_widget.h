@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 
 #include "tallowmere/tui_input.h"
@@ -41,6 +42,15 @@ typedef void (*tui_widget_mousepress_t)(tui_widget_t *widget, int column, int ro
 typedef void (*tui_widget_layout_t)(tui_widget_t *widget);
 typedef void (*tui_widget_focus_t)(tui_widget_t *widget, int focused);
 
+// What a widget says of itself when it is spoken (tui_speech.h builds the
+// words from it): the texts its drawing shows, never a second description.
+struct tui_widget_description_t {
+    std::string label; // its own text ("Full screen"); empty when it shows none
+    std::string kind;  // what it is: "button", "check box", "key", "list"...
+    std::string value; // what it holds: "checked", "W"; empty when nothing
+};
+typedef void (*tui_widget_describe_t)(tui_widget_t *widget, tui_widget_description_t *out);
+
 // Signal callbacks receive the emitting widget and the connection's data.
 typedef void (*tui_signal_callback_t)(tui_widget_t *widget, void *user_data);
 
@@ -54,6 +64,7 @@ struct tui_widget_class_t {
     tui_widget_mousepress_t mouse_press;   // 5: (column, row, mouse code)
     tui_widget_layout_t layout;            // 6: places children after x, y, w, h are set
     tui_widget_focus_t focus_change;       // 7: reacts to gaining or losing focus
+    tui_widget_describe_t describe;        // 8: its words; absent says nothing of itself
 };
 
 // The common header of every widget.
@@ -94,6 +105,8 @@ int TUI_WidgetKeyPress(tui_widget_t *widget, int key);
 void TUI_WidgetMousePress(tui_widget_t *widget, int column, int row, int button);
 void TUI_LayoutWidget(tui_widget_t *widget);
 int TUI_SelectableWidget(tui_widget_t *widget);
+// The kind's description; empty fields when the kind has none.
+tui_widget_description_t TUI_DescribeWidgetKind(tui_widget_t *widget);
 
 // Stores the flag and calls the focus-change operation, only when it changes.
 void TUI_SetWidgetFocus(tui_widget_t *widget, int focused);

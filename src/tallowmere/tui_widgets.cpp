@@ -64,8 +64,15 @@ void TUI_LabelDestroy(tui_widget_t *widget) {
 }
 
 const tui_widget_class_t tui_label_class = {
-    TUI_NeverSelectable, TUI_LabelSize, TUI_LabelDraw, nullptr,
-    TUI_LabelDestroy,    nullptr,       nullptr,       nullptr,
+    TUI_NeverSelectable,
+    TUI_LabelSize,
+    TUI_LabelDraw,
+    nullptr,
+    TUI_LabelDestroy,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // ---------------------------------------------------------------- button
@@ -89,6 +96,11 @@ void TUI_ButtonPress(tui_widget_t *widget) {
     TUI_EmitSignal(widget, "pressed");
 }
 
+void TUI_ButtonDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    out->label = static_cast<tui_button_t *>(widget)->label;
+    out->kind = "button";
+}
+
 void TUI_ButtonDestroy(tui_widget_t *widget) {
     TUI_DestroyWidgetMembers<tui_button_t>(widget);
 }
@@ -102,6 +114,7 @@ const tui_widget_class_t tui_button_class = {
     TUI_ActivatingMousePress<TUI_ButtonPress>,
     nullptr,
     nullptr,
+    TUI_ButtonDescribe,
 };
 
 // ---------------------------------------------------------------- separator
@@ -133,8 +146,15 @@ void TUI_SeparatorDestroy(tui_widget_t *widget) {
 }
 
 const tui_widget_class_t tui_separator_class = {
-    TUI_NeverSelectable,  TUI_SeparatorSize, TUI_SeparatorDraw, nullptr,
-    TUI_SeparatorDestroy, nullptr,           nullptr,           nullptr,
+    TUI_NeverSelectable,
+    TUI_SeparatorSize,
+    TUI_SeparatorDraw,
+    nullptr,
+    TUI_SeparatorDestroy,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // ---------------------------------------------------------------- strut
@@ -149,8 +169,15 @@ void TUI_StrutDraw(tui_widget_t *) {}
 void TUI_StrutDestroy(tui_widget_t *) {}
 
 const tui_widget_class_t tui_strut_class = {
-    TUI_NeverSelectable, TUI_StrutSize, TUI_StrutDraw, nullptr,
-    TUI_StrutDestroy,    nullptr,       nullptr,       nullptr,
+    TUI_NeverSelectable,
+    TUI_StrutSize,
+    TUI_StrutDraw,
+    nullptr,
+    TUI_StrutDestroy,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 // ------------------------------------------------- check box and radio button
@@ -200,6 +227,15 @@ void TUI_CheckBoxToggle(tui_widget_t *widget) {
     TUI_EmitSignal(checkbox, "changed");
 }
 
+// The words follow the marker, so an inverted box says what it shows.
+void TUI_CheckBoxDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    auto *checkbox = static_cast<tui_checkbox_t *>(widget);
+    bool marked = (*checkbox->variable != 0) != (checkbox->inverted != 0);
+    out->label = checkbox->label;
+    out->kind = "check box";
+    out->value = marked ? "checked" : "not checked";
+}
+
 void TUI_CheckBoxDestroy(tui_widget_t *widget) {
     TUI_DestroyWidgetMembers<tui_checkbox_t>(widget);
 }
@@ -213,6 +249,7 @@ const tui_widget_class_t tui_checkbox_class = {
     TUI_ActivatingMousePress<TUI_CheckBoxToggle>,
     nullptr,
     nullptr,
+    TUI_CheckBoxDescribe,
 };
 
 // Like a check box, but the highlighted part stops one cell short.
@@ -230,6 +267,13 @@ void TUI_RadioButtonSelect(tui_widget_t *widget) {
     }
 }
 
+void TUI_RadioButtonDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    auto *radio = static_cast<tui_radiobutton_t *>(widget);
+    out->label = radio->label;
+    out->kind = "radio button";
+    out->value = *radio->variable == radio->value ? "selected" : "not selected";
+}
+
 void TUI_RadioButtonDestroy(tui_widget_t *widget) {
     TUI_DestroyWidgetMembers<tui_radiobutton_t>(widget);
 }
@@ -243,6 +287,7 @@ const tui_widget_class_t tui_radiobutton_class = {
     TUI_ActivatingMousePress<TUI_RadioButtonSelect>,
     nullptr,
     nullptr,
+    TUI_RadioButtonDescribe,
 };
 
 // ---------------------------------------------------------------- conditional
@@ -313,7 +358,7 @@ void TUI_ConditionalDestroy(tui_widget_t *widget) {
 const tui_widget_class_t tui_conditional_class = {
     TUI_ConditionalSelectable, TUI_ConditionalSize,        TUI_ConditionalDraw,
     TUI_ConditionalKeyPress,   TUI_ConditionalDestroy,     TUI_ConditionalMousePress,
-    TUI_ConditionalLayout,     TUI_ConditionalFocusChange,
+    TUI_ConditionalLayout,     TUI_ConditionalFocusChange, nullptr,
 };
 
 } // namespace
@@ -379,6 +424,14 @@ tui_separator_t *TUI_CreateSeparator(const char *caption) {
 
 bool TUI_IsSeparator(const tui_widget_t *widget) {
     return widget != nullptr && widget->widget_class == &tui_separator_class;
+}
+
+bool TUI_IsLabel(const tui_widget_t *widget) {
+    return widget != nullptr && widget->widget_class == &tui_label_class;
+}
+
+bool TUI_IsConditional(const tui_widget_t *widget) {
+    return widget != nullptr && widget->widget_class == &tui_conditional_class;
 }
 
 bool TUI_IsStrut(const tui_widget_t *widget) {

@@ -25,6 +25,7 @@ struct tui_label_t : tui_widget_t {
 };
 
 tui_label_t *TUI_CreateLabel(const char *text);
+bool TUI_IsLabel(const tui_widget_t *widget);
 void TUI_SetLabelText(tui_label_t *label, const char *text);
 void TUI_SetFGColor(tui_label_t *label, int color);
 
@@ -91,6 +92,7 @@ struct tui_conditional_t : tui_widget_t {
 };
 
 tui_conditional_t *TUI_CreateConditional(int *variable, int value, tui_widget_t *child);
+bool TUI_IsConditional(const tui_widget_t *widget);
 
 // widget when condition is non-zero; otherwise widget is destroyed and an
 // invisible 0 x 0 strut takes its place in an argument list.

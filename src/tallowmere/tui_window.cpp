@@ -14,6 +14,7 @@
 #include "tallowmere/tui_input.h"
 #include "tallowmere/tui_post.h"
 #include "tallowmere/tui_screen.h"
+#include "tallowmere/tui_speech.h"
 #include "tallowmere/tui_widgets.h"
 
 namespace {
@@ -156,6 +157,7 @@ const tui_widget_class_t tui_window_action_class = {
     TUI_ActivatingMousePress<TUI_ActionPress>,
     nullptr,
     nullptr,
+    nullptr,
 };
 
 void TUI_CloseWindowCallback(tui_widget_t *, void *user_data) {
@@ -273,8 +275,9 @@ void TUI_WindowDestroy(tui_widget_t *widget) {
 }
 
 const tui_widget_class_t tui_window_class = {
-    TUI_TableSelectable, TUI_TableCalcSize,   TUI_WindowDraw,   TUI_TableKeyPress,
-    TUI_WindowDestroy,   TUI_TableMousePress, TUI_WindowLayout, TUI_TableFocusChange,
+    TUI_TableSelectable, TUI_TableCalcSize,    TUI_WindowDraw,
+    TUI_TableKeyPress,   TUI_WindowDestroy,    TUI_TableMousePress,
+    TUI_WindowLayout,    TUI_TableFocusChange, nullptr,
 };
 
 // ---------------------------------------------------------------- dispatch
@@ -335,10 +338,15 @@ int TUI_DispatchToTopWindow(tui_window_t *window, int key) {
     return 0;
 }
 
-// F1, or a click on the hint, opens the top window's help page.
+// F1, or a click on the hint, opens the top window's help page; with
+// speech on, its key reads the action line.
 int TUI_HandleGlobalKey(int key) {
     if (key == TUI_KEY_F1) {
         TUI_OpenHelp(TUI_GetTopWindow());
+        return 1;
+    }
+    if (key == TUI_KEY_SPEAK_ACTIONS && TUI_SpeechEnabled()) {
+        TUI_Speak(TUI_DescribeActions(TUI_GetTopWindow()).c_str());
         return 1;
     }
     if (key == TUI_MOUSE_LEFT) {
@@ -403,6 +411,7 @@ tui_window_t *TUI_CreateWindow(const char *title) {
     }
     tui_window_stack.push_back(window);
     TUI_SetWidgetFocus(window, 1);
+    TUI_SpeechWindowOpened(window);
 
     TUI_SetWindowAction(window, TUI_WINDOW_LEFT, TUI_CreateCloseAction(window));
     TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, TUI_CreateSelectAction(window));
@@ -411,6 +420,7 @@ tui_window_t *TUI_CreateWindow(const char *title) {
 
 void TUI_CloseWindow(tui_window_t *window) {
     TUI_EmitSignal(window, "closed");
+    TUI_SpeechWindowClosed(window);
 
     auto it = std::find(tui_window_stack.begin(), tui_window_stack.end(), window);
     if (it != tui_window_stack.end()) {
@@ -533,6 +543,7 @@ void TUI_SetDesktopTitle(const char *title) {
         tui_desktop_title.reset();
     }
     TUI_SetWindowTitle(title != nullptr ? title : "");
+    TUI_SpeechDesktopTitle(title);
 }
 
 namespace {
@@ -577,6 +588,9 @@ bool TUI_DrawDesktopCells() {
 } // namespace
 
 void TUI_DrawDesktop() {
+    // Called directly before the program blocks (a game starting): what the
+    // screen now says is said now.
+    TUI_SpeechEndTurn();
     if (TUI_DrawDesktopCells()) {
         TUI_UpdateScreen();
     }
@@ -617,6 +631,7 @@ int TUI_RunMainLoopStep() {
             return 0;
         }
     }
+    TUI_SpeechEndTurn();
     // Presented only when the picture changed: a turn that finds nothing new
     // costs no frame. The cells from the last turn still hold when the only
     // thing that happened is a callback that changed nothing; the blink

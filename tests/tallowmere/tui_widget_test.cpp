@@ -43,11 +43,12 @@ void ProbeFocus(tui_widget_t *widget, int focused) {
 }
 
 const tui_widget_class_t kBareClass = {
-    nullptr, ProbeSize, ProbeDraw, nullptr, ProbeDestroy, nullptr, nullptr, nullptr,
+    nullptr, ProbeSize, ProbeDraw, nullptr, ProbeDestroy, nullptr, nullptr, nullptr, nullptr,
 };
 
 const tui_widget_class_t kFocusClass = {
-    TUI_AlwaysSelectable, ProbeSize, ProbeDraw, nullptr, ProbeDestroy, nullptr, nullptr, ProbeFocus,
+    TUI_AlwaysSelectable, ProbeSize, ProbeDraw, nullptr, ProbeDestroy, nullptr, nullptr,
+    ProbeFocus,           nullptr,
 };
 
 tui_widget_t *NewProbe(const tui_widget_class_t *widget_class, probe_counts_t *counts) {
@@ -236,7 +237,15 @@ void TextDestroy(tui_widget_t *widget) {
 }
 
 const tui_widget_class_t kTextClass = {
-    TUI_NeverSelectable, ProbeSize, ProbeDraw, nullptr, TextDestroy, nullptr, nullptr, nullptr,
+    TUI_NeverSelectable,
+    ProbeSize,
+    ProbeDraw,
+    nullptr,
+    TextDestroy,
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
 };
 
 TEST(WidgetTest, AllocatedKindsWithOwnedMembers) {

@@ -1,0 +1,593 @@
+// The words of the screen: widget descriptions, labels found in their rows,
+// headings, the action line, and the comparison of one turn with the last.
+#include "tallowmere/tui_speech.h"
+
+#include <algorithm>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "tallowmere/tui_input.h"
+#include "tallowmere/tui_scrollpane.h"
+#include "tallowmere/tui_table.h"
+#include "tallowmere/tui_widgets.h"
+#include "tallowmere/tui_window.h"
+
+namespace {
+
+constexpr size_t kKeyNameBytes = 20;
+
+struct tui_speech_state_t {
+    tui_speech_listener_t listener = nullptr;
+    void *listener_data = nullptr;
+    std::unordered_map<const tui_widget_t *, std::string> labels;
+    std::vector<tui_window_t *> opened;       // since the last turn, still open
+    std::vector<std::string> requested;       // TUI_Speak texts of this turn
+    std::optional<std::string> desktop_title; // set since the last turn
+
+    // What the last turn found; the pointers are compared, never followed.
+    const tui_window_t *top = nullptr;
+    const tui_widget_t *leaf = nullptr;
+    std::string identity; // the words before the value
+    std::string value;
+    std::string heading;
+    std::string texts;
+};
+
+tui_speech_state_t &State() {
+    static tui_speech_state_t state;
+    return state;
+}
+
+// One line of words: line feeds and runs of blanks become one space, none at
+// either end.
+std::string TUI_CleanText(const std::string &text) {
+    std::string out;
+    bool blank = false;
+    for (char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t' || c == ' ') {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty()) {
+            out.push_back(' ');
+        }
+        blank = false;
+        out.push_back(c);
+    }
+    return out;
+}
+
+bool TUI_EndsSentence(const std::string &text) {
+    if (text.empty()) {
+        return true;
+    }
+    char last = text.back();
+    return last == '.' || last == '?' || last == '!' || last == ':';
+}
+
+// Sentences joined so a speech engine pauses between them.
+void TUI_AppendSentence(std::string &utterance, const std::string &sentence) {
+    if (sentence.empty()) {
+        return;
+    }
+    if (!utterance.empty()) {
+        utterance += TUI_EndsSentence(utterance) ? " " : ". ";
+    }
+    utterance += sentence;
+}
+
+bool TUI_IsCell(const tui_widget_t *entry) {
+    return entry != nullptr && entry != TUI_TABLE_EMPTY && entry != TUI_TABLE_EOL &&
+           entry != TUI_TABLE_OVERFLOW_RIGHT && entry != TUI_TABLE_OVERFLOW_DOWN;
+}
+
+bool TUI_IsTableOrWindow(const tui_widget_t *widget, const tui_window_t *window) {
+    return TUI_IsTable(widget) ||
+           (window != nullptr && widget == static_cast<const tui_widget_t *>(window));
+}
+
+std::string TUI_LabelText(const tui_widget_t *widget) {
+    const auto *label = static_cast<const tui_label_t *>(widget);
+    std::string text;
+    for (const char *line : label->lines) {
+        if (!text.empty()) {
+            text.push_back(' ');
+        }
+        text += line;
+    }
+    return TUI_CleanText(text);
+}
+
+int TUI_RowCount(const tui_table_t *table) {
+    return static_cast<int>((table->widgets.size() + table->columns - 1) / table->columns);
+}
+
+tui_widget_t *TUI_Entry(const tui_table_t *table, int column, int row) {
+    size_t index = static_cast<size_t>(row) * table->columns + column;
+    return index < table->widgets.size() ? table->widgets[index] : nullptr;
+}
+
+// Where child sits in its table, or false.
+bool TUI_FindCell(const tui_table_t *table, const tui_widget_t *child, int *column, int *row) {
+    auto it = std::find(table->widgets.begin(), table->widgets.end(), child);
+    if (it == table->widgets.end()) {
+        return false;
+    }
+    auto index = static_cast<int>(it - table->widgets.begin());
+    *column = index % table->columns;
+    *row = index / table->columns;
+    return true;
+}
+
+// Whether the table code would select it, without its side effect: a
+// table's own check moves its selection to the first selectable cell.
+bool TUI_IsSelectableEntry(tui_widget_t *entry) {
+    if (!TUI_IsCell(entry) || !entry->visible) {
+        return false;
+    }
+    if (TUI_IsTable(entry)) {
+        for (tui_widget_t *cell : static_cast<tui_table_t *>(entry)->widgets) {
+            if (TUI_IsSelectableEntry(cell)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    if (TUI_IsConditional(entry)) {
+        auto *conditional = static_cast<tui_conditional_t *>(entry);
+        return *conditional->variable == conditional->value &&
+               TUI_IsSelectableEntry(conditional->child);
+    }
+    return TUI_SelectableWidget(entry) != 0;
+}
+
+// The labels of a row (or of what a cell holds), in order.
+void TUI_CollectLabels(tui_widget_t *widget, const tui_window_t *window,
+                       std::vector<std::string> *texts) {
+    if (!TUI_IsCell(widget) || !widget->visible) {
+        return;
+    }
+    if (TUI_IsLabel(widget)) {
+        std::string text = TUI_LabelText(widget);
+        if (!text.empty()) {
+            texts->push_back(text);
+        }
+    } else if (TUI_IsTableOrWindow(widget, window)) {
+        for (tui_widget_t *entry : static_cast<tui_table_t *>(widget)->widgets) {
+            TUI_CollectLabels(entry, window, texts);
+        }
+    } else if (TUI_IsConditional(widget)) {
+        auto *conditional = static_cast<tui_conditional_t *>(widget);
+        if (*conditional->variable == conditional->value) {
+            TUI_CollectLabels(conditional->child, window, texts);
+        }
+    }
+}
+
+bool TUI_RowHasSelectable(const tui_table_t *table, int row) {
+    for (int c = 0; c < table->columns; ++c) {
+        if (TUI_IsSelectableEntry(TUI_Entry(table, c, row))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The texts of the window's rows that hold nothing to select: a message
+// box's text, a prompt, a window's explanation above its widgets.
+std::string TUI_StandaloneTexts(tui_window_t *window) {
+    std::vector<std::string> texts;
+    int rows = TUI_RowCount(window);
+    for (int r = 1; r < rows; ++r) {
+        if (TUI_RowHasSelectable(window, r)) {
+            continue;
+        }
+        for (int c = 0; c < window->columns; ++c) {
+            TUI_CollectLabels(TUI_Entry(window, c, r), window, &texts);
+        }
+    }
+    std::string out;
+    for (const std::string &text : texts) {
+        TUI_AppendSentence(out, text);
+    }
+    return out;
+}
+
+// A separator's caption or a row of labels alone, the nearest above the
+// widget in its table or in the tables around it.
+std::string TUI_FindHeading(tui_widget_t *leaf, const tui_window_t *window) {
+    tui_widget_t *node = leaf;
+    while (node != nullptr && node->parent != nullptr) {
+        tui_widget_t *parent = node->parent;
+        if (TUI_IsTableOrWindow(parent, window)) {
+            auto *table = static_cast<tui_table_t *>(parent);
+            int column = 0;
+            int row = 0;
+            if (TUI_FindCell(table, node, &column, &row)) {
+                for (int r = row - 1; r >= 1; --r) {
+                    for (int c = 0; c < table->columns; ++c) {
+                        tui_widget_t *entry = TUI_Entry(table, c, r);
+                        if (TUI_IsSeparator(entry)) {
+                            const auto *separator = static_cast<tui_separator_t *>(entry);
+                            if (separator->caption) {
+                                return TUI_CleanText(*separator->caption);
+                            }
+                        }
+                    }
+                    if (!TUI_RowHasSelectable(table, r)) {
+                        std::vector<std::string> texts;
+                        for (int c = 0; c < table->columns; ++c) {
+                            TUI_CollectLabels(TUI_Entry(table, c, r), window, &texts);
+                        }
+                        if (!texts.empty()) {
+                            std::string out;
+                            for (const std::string &text : texts) {
+                                TUI_AppendSentence(out, text);
+                            }
+                            return out;
+                        }
+                    }
+                }
+            }
+        }
+        if (parent == static_cast<const tui_widget_t *>(window)) {
+            break;
+        }
+        node = parent;
+    }
+    return "";
+}
+
+// The label cell nearest left of the widget in its row, not past another
+// widget; through tables of one row (a box of a field and its unit) to the
+// row they sit in.
+std::string TUI_RowLabel(tui_widget_t *widget, const tui_window_t *window) {
+    tui_widget_t *node = widget;
+    while (node->parent != nullptr) {
+        tui_widget_t *parent = node->parent;
+        if (TUI_IsScrollPane(parent) || TUI_IsConditional(parent)) {
+            node = parent;
+            continue;
+        }
+        if (!TUI_IsTableOrWindow(parent, window)) {
+            return "";
+        }
+        auto *table = static_cast<tui_table_t *>(parent);
+        int column = 0;
+        int row = 0;
+        if (!TUI_FindCell(table, node, &column, &row)) {
+            return "";
+        }
+        for (int c = column - 1; c >= 0; --c) {
+            tui_widget_t *entry = TUI_Entry(table, c, row);
+            if (!TUI_IsCell(entry)) {
+                continue;
+            }
+            if (TUI_IsLabel(entry) && entry->visible) {
+                return TUI_LabelText(entry);
+            }
+            if (TUI_IsSelectableEntry(entry)) {
+                return "";
+            }
+        }
+        // Only a one-row table (and not the window) passes the question up.
+        if (parent == static_cast<const tui_widget_t *>(window) || TUI_RowCount(table) > 2) {
+            return "";
+        }
+        node = parent;
+    }
+    return "";
+}
+
+// Labels right of the widget that no later widget of the row claims: a unit.
+std::string TUI_RowSuffix(tui_widget_t *widget, const tui_window_t *window) {
+    tui_widget_t *parent = widget->parent;
+    if (parent == nullptr || !TUI_IsTableOrWindow(parent, window)) {
+        return "";
+    }
+    auto *table = static_cast<tui_table_t *>(parent);
+    int column = 0;
+    int row = 0;
+    if (!TUI_FindCell(table, widget, &column, &row)) {
+        return "";
+    }
+    std::string suffix;
+    for (int c = column + 1; c < table->columns; ++c) {
+        tui_widget_t *entry = TUI_Entry(table, c, row);
+        if (TUI_IsSelectableEntry(entry)) {
+            return "";
+        }
+        if (TUI_IsCell(entry) && TUI_IsLabel(entry) && entry->visible) {
+            std::string text = TUI_LabelText(entry);
+            if (!text.empty()) {
+                suffix += suffix.empty() ? text : " " + text;
+            }
+        }
+    }
+    return suffix;
+}
+
+tui_window_t *TUI_WindowOf(tui_widget_t *widget) {
+    tui_widget_t *node = widget;
+    while (node != nullptr && node->parent != nullptr) {
+        node = node->parent;
+    }
+    return static_cast<tui_window_t *>(node);
+}
+
+// The words before the value, and the value.
+struct tui_spoken_widget_t {
+    std::string identity;
+    std::string value;
+};
+
+tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
+    tui_speech_state_t &state = State();
+    tui_window_t *window = TUI_WindowOf(widget);
+    tui_widget_description_t description = TUI_DescribeWidgetKind(widget);
+    std::string own = TUI_CleanText(description.label);
+    // Kept as shown: a blank typed at the end is a change too.
+    std::string value = description.value;
+    std::string row_label;
+    auto it = state.labels.find(widget);
+    if (it != state.labels.end()) {
+        row_label = it->second;
+    } else {
+        row_label = TUI_RowLabel(widget, window);
+    }
+    // Beside a row label the widget's own text is what it holds ("Level
+    // warp, button, E1M1").
+    if (!row_label.empty() && !own.empty()) {
+        value = value.empty() ? own : own + ", " + value;
+        own.clear();
+    }
+    std::string suffix = TUI_RowSuffix(widget, window);
+    if (!suffix.empty()) {
+        value = value.empty() ? suffix : value + " " + suffix;
+    }
+
+    tui_spoken_widget_t spoken;
+    for (const std::string *part : {&row_label, &own, &description.kind}) {
+        if (!part->empty()) {
+            spoken.identity += spoken.identity.empty() ? *part : ", " + *part;
+        }
+    }
+    spoken.value = value;
+    return spoken;
+}
+
+std::string TUI_JoinSpoken(const tui_spoken_widget_t &spoken) {
+    std::string value = TUI_CleanText(spoken.value);
+    if (value.empty()) {
+        return spoken.identity;
+    }
+    if (spoken.identity.empty()) {
+        return value;
+    }
+    return spoken.identity + ", " + value;
+}
+
+// A value that grew or shrank at its end is told by the difference, as
+// typing echoes; anything else by the whole new value.
+std::string TUI_ValueChange(const std::string &before, const std::string &after) {
+    std::string part;
+    if (after.size() > before.size() && after.compare(0, before.size(), before) == 0) {
+        part = after.substr(before.size());
+    } else if (before.size() > after.size() && before.compare(0, after.size(), after) == 0) {
+        part = before.substr(after.size());
+    } else {
+        std::string cleaned = TUI_CleanText(after);
+        return cleaned.empty() ? "blank" : cleaned;
+    }
+    std::string cleaned = TUI_CleanText(part);
+    return cleaned.empty() ? "space" : cleaned;
+}
+
+tui_widget_t *TUI_ChildOf(tui_widget_t *widget) {
+    if (TUI_IsScrollPane(widget)) {
+        return static_cast<tui_scrollpane_t *>(widget)->child;
+    }
+    if (TUI_IsConditional(widget)) {
+        auto *conditional = static_cast<tui_conditional_t *>(widget);
+        return *conditional->variable == conditional->value ? conditional->child : nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void TUI_SetSpeechListener(tui_speech_listener_t listener, void *user_data) {
+    tui_speech_state_t &state = State();
+    state.listener = listener;
+    state.listener_data = user_data;
+}
+
+bool TUI_SpeechEnabled() {
+    return State().listener != nullptr;
+}
+
+void TUI_Speak(const char *text) {
+    tui_speech_state_t &state = State();
+    if (state.listener != nullptr && text != nullptr) {
+        state.requested.push_back(TUI_CleanText(text));
+    }
+}
+
+void TUI_SetWidgetSpeechLabel(tui_widget_t *widget, const char *label) {
+    if (widget == nullptr) {
+        return;
+    }
+    if (label == nullptr) {
+        State().labels.erase(widget);
+    } else {
+        State().labels[widget] = TUI_CleanText(label);
+    }
+}
+
+std::string TUI_DescribeWidget(tui_widget_t *widget) {
+    return widget != nullptr ? TUI_JoinSpoken(TUI_SpokenWidget(widget)) : std::string();
+}
+
+std::string TUI_DescribeActions(tui_window_t *window) {
+    std::string out;
+    if (window == nullptr) {
+        return out;
+    }
+    char name[kKeyNameBytes];
+    for (const tui_window_action_t *action : window->actions) {
+        if (action != nullptr) {
+            TUI_GetKeyDescription(action->key, name, sizeof(name));
+            TUI_AppendSentence(out, std::string(name) + ", " + TUI_CleanText(action->label));
+        }
+    }
+    if (window->help_url != nullptr) {
+        TUI_GetKeyDescription(TUI_KEY_F1, name, sizeof(name));
+        TUI_AppendSentence(out, std::string(name) + ", Help");
+    }
+    if (!out.empty() && !TUI_EndsSentence(out)) {
+        out += ".";
+    }
+    return out;
+}
+
+tui_widget_t *TUI_GetFocusedLeaf(tui_window_t *window) {
+    if (window == nullptr) {
+        return nullptr;
+    }
+    tui_widget_t *node = window;
+    for (;;) {
+        if (TUI_IsTableOrWindow(node, window)) {
+            auto *table = static_cast<tui_table_t *>(node);
+            tui_widget_t *entry = TUI_Entry(table, table->selected_x, table->selected_y);
+            if (!TUI_IsSelectableEntry(entry)) {
+                return nullptr;
+            }
+            node = entry;
+        } else if (TUI_IsScrollPane(node)) {
+            // A pane with nothing to select in it is itself what is selected.
+            tui_widget_t *child = TUI_ChildOf(node);
+            if (!TUI_IsSelectableEntry(child)) {
+                return node;
+            }
+            node = child;
+        } else if (TUI_IsConditional(node)) {
+            node = TUI_ChildOf(node);
+            if (node == nullptr) {
+                return nullptr;
+            }
+        } else {
+            return node;
+        }
+    }
+}
+
+void TUI_SpeechWindowOpened(tui_window_t *window) {
+    State().opened.push_back(window);
+}
+
+void TUI_SpeechWindowClosed(tui_window_t *window) {
+    std::vector<tui_window_t *> &opened = State().opened;
+    opened.erase(std::remove(opened.begin(), opened.end(), window), opened.end());
+}
+
+void TUI_SpeechWidgetDestroyed(tui_widget_t *widget) {
+    tui_speech_state_t &state = State();
+    if (!state.labels.empty()) {
+        state.labels.erase(widget);
+    }
+}
+
+void TUI_SpeechDesktopTitle(const char *title) {
+    State().desktop_title = TUI_CleanText(title != nullptr ? title : "");
+}
+
+void TUI_SpeechEndTurn() {
+    tui_speech_state_t &state = State();
+    if (state.listener == nullptr) {
+        state.opened.clear();
+        state.requested.clear();
+        state.desktop_title.reset();
+        return;
+    }
+
+    tui_window_t *top = TUI_GetTopWindow();
+    std::string utterance;
+    if (top != nullptr) {
+        bool opened =
+            std::find(state.opened.begin(), state.opened.end(), top) != state.opened.end();
+        // The table's own rule puts a selection that rests on nothing
+        // selectable on the first widget (drawing would, right after).
+        TUI_TableSelectable(top);
+        tui_widget_t *leaf = TUI_GetFocusedLeaf(top);
+        tui_spoken_widget_t spoken =
+            leaf != nullptr ? TUI_SpokenWidget(leaf) : tui_spoken_widget_t{};
+        std::string heading = leaf != nullptr ? TUI_FindHeading(leaf, top) : std::string();
+        std::string texts = TUI_StandaloneTexts(top);
+
+        if (state.desktop_title && !state.desktop_title->empty()) {
+            TUI_AppendSentence(utterance, *state.desktop_title);
+        }
+        if (opened) {
+            if (top->title) {
+                TUI_AppendSentence(utterance, TUI_CleanText(*top->title));
+            }
+            TUI_AppendSentence(utterance, texts);
+            // A heading that is one of the texts just said is not said twice.
+            if (texts.find(heading) == std::string::npos) {
+                TUI_AppendSentence(utterance, heading);
+            }
+            if (leaf != nullptr) {
+                TUI_AppendSentence(utterance, TUI_JoinSpoken(spoken));
+            }
+        } else if (top != state.top) {
+            // Back in a window after the one above closed.
+            if (leaf != nullptr) {
+                TUI_AppendSentence(utterance, TUI_JoinSpoken(spoken));
+            }
+        } else {
+            if (texts != state.texts) {
+                TUI_AppendSentence(utterance, texts);
+            }
+            if (leaf != nullptr && (leaf != state.leaf || spoken.identity != state.identity)) {
+                if (heading != state.heading) {
+                    TUI_AppendSentence(utterance, heading);
+                }
+                TUI_AppendSentence(utterance, TUI_JoinSpoken(spoken));
+            } else if (leaf != nullptr && spoken.value != state.value) {
+                TUI_AppendSentence(utterance, TUI_ValueChange(state.value, spoken.value));
+            }
+        }
+        state.top = top;
+        state.leaf = leaf;
+        state.identity = spoken.identity;
+        state.value = spoken.value;
+        state.heading = heading;
+        state.texts = texts;
+    } else {
+        state.top = nullptr;
+        state.leaf = nullptr;
+    }
+    for (const std::string &text : state.requested) {
+        TUI_AppendSentence(utterance, text);
+    }
+    state.opened.clear();
+    state.requested.clear();
+    state.desktop_title.reset();
+    if (!utterance.empty()) {
+        state.listener(utterance.c_str(), state.listener_data);
+    }
+}
+
+void TUI_SpeechReset() {
+    tui_speech_state_t &state = State();
+    state.opened.clear();
+    state.requested.clear();
+    state.desktop_title.reset();
+    state.top = nullptr;
+    state.leaf = nullptr;
+    state.identity.clear();
+    state.value.clear();
+    state.heading.clear();
+    state.texts.clear();
+}

@@ -1,0 +1,66 @@
+// Tallowmere speech: the words that let the screen be worked by ear.
+//
+// One listener gets them, a whole utterance at a time, each meant to cut off
+// the one before (the setup hands them to the platform's speech service).
+// At the end of every turn of the main loop the toolkit compares what the
+// top window shows with the last turn and says what changed:
+// - a window opened: its title, the texts of its rows that hold no
+//   selectable widget (a message box's or a prompt's text), then the selected
+//   widget;
+// - the selection moved (or a window closed over it): the group heading it
+//   entered, then the widget as label, kind and value ("Full screen, check
+//   box, checked"; "Move Forward, key, W"; "Speed, number, 5");
+// - the selected widget's value changed: the new value alone (typing into
+//   a box: the characters typed or erased);
+// - the text of the top window's rows without widgets changed (a prompt
+//   that moves to its next step): the new text.
+// The words come from the texts the screen shows: a widget kind says its own
+// text, kind and value through its class table's describe operation; a
+// widget without a text of its own takes the label left of it in its row
+// (and a unit label right of it, "minutes"), else one set for it here.
+#pragma once
+
+#include <string>
+
+#include "tallowmere/tui_widget.h"
+
+struct tui_window_t;
+
+typedef void (*tui_speech_listener_t)(const char *utterance, void *user_data);
+
+// Installs the listener (null removes it). Without one nothing is built.
+void TUI_SetSpeechListener(tui_speech_listener_t listener, void *user_data);
+bool TUI_SpeechEnabled();
+
+// Says text with whatever else the current turn says (after it): what the
+// screen shows that the toolkit cannot know to say, such as a search ending.
+// Nothing without a listener.
+void TUI_Speak(const char *text);
+
+// The key that reads the top window's action line aloud (a global key: only
+// when the window and its widgets leave it unhandled).
+constexpr int TUI_KEY_SPEAK_ACTIONS = TUI_KEY_F12;
+
+// A label for a widget that shows none beside it (copied; null removes it).
+// It wins over the label found left of the widget.
+void TUI_SetWidgetSpeechLabel(tui_widget_t *widget, const char *label);
+
+// The words of a widget as the selection reaches it.
+std::string TUI_DescribeWidget(tui_widget_t *widget);
+// The action line: "ESC, Close. ENTER, Select." (and F1's help when the
+// window has a help page).
+std::string TUI_DescribeActions(tui_window_t *window);
+// The selected leaf widget of a window (through nested tables, scroll panes
+// and shown conditionals), or null.
+tui_widget_t *TUI_GetFocusedLeaf(tui_window_t *window);
+
+// Between the toolkit's own modules: the window stack, the desktop and the
+// main loop report here.
+void TUI_SpeechWindowOpened(tui_window_t *window);
+void TUI_SpeechWindowClosed(tui_window_t *window);
+void TUI_SpeechWidgetDestroyed(tui_widget_t *widget);
+void TUI_SpeechDesktopTitle(const char *title);
+// Compares with the last turn and hands the utterance to the listener.
+void TUI_SpeechEndTurn();
+// Forgets the last turn (the toolkit shuts down).
+void TUI_SpeechReset();

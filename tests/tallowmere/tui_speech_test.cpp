@@ -1,0 +1,193 @@
+// Speech: the words each turn hands the listener as windows open, the
+// selection moves and values change, built from what the screen shows.
+#include "harness/tui_harness.h"
+#include "tui_test_util.h"
+
+#include <string>
+#include <vector>
+
+#include "tallowmere/tallowmere.h"
+
+namespace {
+
+class SpeechTest : public TuiHarnessTest {
+  protected:
+    void SetUp() override {
+        TuiHarnessTest::SetUp();
+        TUI_SetSpeechListener(Record, &spoken_);
+    }
+    void TearDown() override {
+        TUI_SetSpeechListener(nullptr, nullptr);
+        TuiHarnessTest::TearDown();
+    }
+    static void Record(const char *utterance, void *data) {
+        static_cast<std::vector<std::string> *>(data)->push_back(utterance);
+    }
+    // What the turns since the last call said.
+    std::vector<std::string> Said() {
+        TT_Settle();
+        std::vector<std::string> said;
+        said.swap(spoken_);
+        return said;
+    }
+    using Words = std::vector<std::string>;
+    std::vector<std::string> spoken_;
+};
+
+TEST_F(SpeechTest, WindowTitleThenSelectedWidgetThenMoves) {
+    int fullscreen = 1;
+    int size = 1;
+    tui_window_t *window = TUI_CreateWindow("Display Configuration");
+    tui_table_t *sizes = TUI_CreateTable(2);
+    TUI_AppendWidgets(sizes, TUI_CreateSeparator("Window size"),
+                      TUI_CreateRadioButton("640x480", &size, 0),
+                      TUI_CreateRadioButton("800x600", &size, 1), nullptr);
+    TUI_AppendWidgets(window, TUI_CreateCheckBox("Full screen", &fullscreen), sizes, nullptr);
+    EXPECT_EQ(Said(), Words{"Display Configuration. Full screen, check box, checked"});
+
+    TT_Press(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(Said(), Words{"not checked"}) << "a changed value is said alone";
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Said(), Words{"Window size. 640x480, radio button, not selected"})
+        << "the heading the selection enters comes first";
+    TT_Press(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(Said(), Words{"800x600, radio button, selected"}) << "same heading: not again";
+    TT_Press(SDL_SCANCODE_LEFT);
+    TT_Press(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(Said(), (Words{"640x480, radio button, not selected", "selected"}));
+    EXPECT_EQ(size, 0);
+    TT_Settle();
+    EXPECT_EQ(Said(), Words{}) << "nothing changed, nothing said";
+    (void)window;
+}
+
+TEST_F(SpeechTest, RowLabelsKindsAndValues) {
+    int speed = 5;
+    float acceleration = 2.0f;
+    int skill = 2;
+    int minutes = 10;
+    tui_string_t name = std::string("Doomguy");
+    const char *skills[] = {"I'm too young to die.", "Hey, not too rough.", "Hurt me plenty."};
+    tui_window_t *window = TUI_CreateWindow("Settings");
+    TUI_SetTableColumns(window, 2);
+    TUI_AppendWidgets(
+        window, TUI_CreateLabel("Speed"), TUI_CreateSpinControl(&speed, 1, 256),
+        TUI_CreateLabel("Acceleration"), TUI_CreateFloatSpinControl(&acceleration, 1.0f, 5.0f),
+        TUI_CreateLabel("Skill"), TUI_CreateDropdownList(&skill, skills, 3),
+        TUI_CreateLabel("Time limit"),
+        TUI_CreateHorizBox(TUI_CreateIntInputBox(&minutes, 2), TUI_CreateLabel("minutes"), nullptr),
+        TUI_CreateLabel("Player name "), TUI_CreateInputBox(&name, 20),
+        TUI_CreateLabel("Level warp"), TUI_CreateButton("?"), nullptr);
+    (void)window;
+    EXPECT_EQ(Said(), Words{"Settings. Speed, number, 5"});
+    TT_Press(SDL_SCANCODE_RIGHT);
+    EXPECT_EQ(Said(), Words{"6"});
+    const Words expected[] = {
+        {"Acceleration, number, 2.0"},      {"Skill, list, Hurt me plenty."},
+        {"Time limit, number, 10 minutes"}, {"Player name, text, Doomguy"},
+        {"Level warp, button, ?"},
+    };
+    for (const Words &words : expected) {
+        TT_Press(SDL_SCANCODE_DOWN);
+        EXPECT_EQ(Said(), words);
+    }
+}
+
+TEST_F(SpeechTest, TypingEchoesAndTheStoredTextIsSaid) {
+    tui_string_t name = std::string("Doom");
+    tui_window_t *window = TUI_CreateWindow(nullptr);
+    TUI_SetTableColumns(window, 2);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Name"), TUI_CreateInputBox(&name, 20), nullptr);
+    (void)window;
+    EXPECT_EQ(Said(), Words{"Name, text, Doom"});
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Said(), Words{});
+    TT_Type("g");
+    TT_Type("u");
+    EXPECT_EQ(Said(), (Words{"g", "u"})) << "each character as it is typed";
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(Said(), Words{"u"}) << "what was erased";
+    TT_Type(" ");
+    EXPECT_EQ(Said(), Words{"space"});
+}
+
+TEST_F(SpeechTest, MessageBoxesAndPromptsSayTheirText) {
+    int key = 'w';
+    tui_window_t *window = TUI_CreateWindow("Main Menu");
+    tui_button_t *button = TUI_CreateButton("Configure Display");
+    TUI_AppendWidgets(window, button, TUI_CreateButton("Configure Sound"), nullptr);
+    EXPECT_EQ(Said(), Words{"Main Menu. Configure Display, button"});
+
+    TUI_MessageBox("Settings not saved", "The settings could not be saved.\n\n  disk full");
+    EXPECT_EQ(Said(), Words{"Settings not saved. The settings could not be saved. disk full"});
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(Said(), Words{"Configure Display, button"}) << "back where the selection was";
+
+    tui_window_t *quit = TUI_CreateWindow(nullptr);
+    TUI_AppendWidgets(quit, TUI_CreateLabel("Exiting setup.\nSave settings?"),
+                      TUI_CreateButton("  Yes  "), TUI_CreateButton("  No   "), nullptr);
+    EXPECT_EQ(Said(), Words{"Exiting setup. Save settings? Yes, button"});
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    Said();
+
+    // A prompt whose text moves on while it stays open.
+    tui_window_t *prompt = TUI_CreateWindow("Calibration");
+    tui_label_t *step = TUI_CreateLabel("Center the stick.");
+    TUI_AppendWidget(prompt, step);
+    EXPECT_EQ(Said(), Words{"Calibration. Center the stick."});
+    TUI_SetLabelText(step, "Push the stick up.");
+    EXPECT_EQ(Said(), Words{"Push the stick up."});
+    (void)key;
+}
+
+TEST_F(SpeechTest, DropDownPopupAndChoice) {
+    int skill = 0;
+    const char *skills[] = {"Easy", "Hard", "Nightmare!"};
+    tui_window_t *window = TUI_CreateWindow("Start");
+    TUI_SetTableColumns(window, 2);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Skill"), TUI_CreateDropdownList(&skill, skills, 3),
+                      nullptr);
+    (void)window;
+    EXPECT_EQ(Said(), Words{"Start. Skill, list, Easy"});
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Said(), Words{"Easy, button"});
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Said(), Words{"Hard, button"});
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Said(), Words{"Skill, list, Hard"});
+}
+
+TEST_F(SpeechTest, ActionLineOnRequestAndSpokenTexts) {
+    int on = 0;
+    tui_window_t *window = TUI_CreateWindow("Keys");
+    TUI_SetWindowHelpPage(window, "setup-keyboard");
+    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateWindowAction('t', "Test"));
+    TUI_AppendWidget(window, TUI_CreateCheckBox("Always run", &on));
+    Said();
+    TT_Press(SDL_SCANCODE_F12);
+    EXPECT_EQ(Said(), Words{"ESC, Close. T, Test. ENTER, Select. F1, Help."});
+
+    TUI_Speak("3 servers found.");
+    TUI_SetWidgetSpeechLabel(window, nullptr); // harmless on any widget
+    EXPECT_EQ(Said(), Words{"3 servers found."});
+
+    // Without a listener the key is not taken, and nothing is built.
+    TUI_SetSpeechListener(nullptr, nullptr);
+    TT_Press(SDL_SCANCODE_F12);
+    TUI_Speak("unheard");
+    TUI_SetSpeechListener(Record, &spoken_);
+    EXPECT_EQ(Said(), Words{});
+}
+
+TEST_F(SpeechTest, LabelSetForAWidgetWithoutOne) {
+    int value = 3;
+    tui_window_t *window = TUI_CreateWindow(nullptr);
+    tui_spincontrol_t *spin = TUI_CreateSpinControl(&value, 0, 9);
+    TUI_SetWidgetSpeechLabel(spin, "Dead zone");
+    TUI_AppendWidget(window, spin);
+    (void)window;
+    EXPECT_EQ(Said(), Words{"Dead zone, number, 3"});
+    EXPECT_EQ(TUI_DescribeWidget(spin), "Dead zone, number, 3");
+}
+
+} // namespace
