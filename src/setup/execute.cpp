@@ -298,7 +298,10 @@ int RunGameWithResponseFile(std::unique_ptr<response_file_t> file) {
     const std::string argument = M_StringJoin({"@", file->path});
 
     // The game shares our standard streams; what we printed comes first.
-    std::fflush(nullptr);
+    // Only these two: flushing every stream would wait on one that another
+    // thread is reading (the speech service's connection).
+    std::fflush(stdout);
+    std::fflush(stderr);
     plat_process_result_t result = PLAT_RunProcess(program, {argument});
 
     launch_error.clear();

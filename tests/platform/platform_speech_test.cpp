@@ -1,0 +1,272 @@
+// Speech sessions against a stand-in speech-dispatcher on a private socket,
+// and the screen-reader question against a private session bus.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/platform_speech.h"
+#include "support/test_scope.h"
+
+#if !defined(_WIN32)
+#include <dbus/dbus.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+
+#include "platform/platform_process.h"
+#include "support/ssip_stand_in.h"
+#endif
+
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::steady_clock;
+
+constexpr int kStartTimeoutMs = 10000;
+
+#if defined(_WIN32)
+
+TEST(SpeechSession, SpeechDispatcherIsTheLinuxDelivery) {
+    GTEST_SKIP() << "Windows speaks through SAPI; the SSIP stand-in has no meaning here";
+}
+
+#else
+
+class SpeechSession : public testing::Test {
+  protected:
+    void TearDown() override { PLAT_StopSpeech(); }
+};
+
+TEST_F(SpeechSession, EachUtteranceCutsOffTheOneBefore) {
+    qv_test::SsipStandIn service;
+    ASSERT_TRUE(service.ok());
+    qv_test::ScopedEnv address("SPEECHD_ADDRESS", service.Address().c_str());
+    PLAT_StartSpeech(false);
+    ASSERT_EQ(PLAT_WaitForSpeechStart(kStartTimeoutMs), plat_speech_state_t::speaking);
+
+    PLAT_Speak("Main Menu. Configure Display, button");
+    ASSERT_TRUE(service.WaitForLast("Main Menu. Configure Display, button"));
+    PLAT_Speak("Configure Sound, button");
+    ASSERT_TRUE(service.WaitForLast("Configure Sound, button"));
+    // A line of its own that starts with a dot survives the protocol's escape.
+    PLAT_Speak("Press the new key...\n.");
+    ASSERT_TRUE(service.WaitForLast("Press the new key...\n."));
+
+    int speaks = 0;
+    bool cancelled = false;
+    for (const std::string &command : service.Commands()) {
+        if (command == "CANCEL SELF") {
+            cancelled = true;
+        } else if (command == "SPEAK") {
+            ++speaks;
+            EXPECT_TRUE(cancelled) << "our own speech is cut off before message " << speaks;
+            cancelled = false;
+        }
+    }
+    EXPECT_EQ(speaks, 3);
+    EXPECT_EQ(service.Connections(), 1) << "connected once";
+
+    PLAT_StopSpeech();
+    EXPECT_EQ(PLAT_SpeechState(), plat_speech_state_t::stopped);
+    PLAT_Speak("after the stop"); // dropped, no session
+}
+
+TEST_F(SpeechSession, HungServiceNeverHoldsTheCaller) {
+    qv_test::SsipStandIn service(/*mute=*/true);
+    ASSERT_TRUE(service.ok());
+    qv_test::ScopedEnv address("SPEECHD_ADDRESS", service.Address().c_str());
+    PLAT_StartSpeech(false);
+    ASSERT_TRUE(service.WaitForConnections(1));
+
+    // A bound on a hang, not a benchmark: handing text over takes a lock.
+    auto start = steady_clock::now();
+    for (int i = 0; i < 200; ++i) {
+        PLAT_Speak(("utterance " + std::to_string(i)).c_str());
+    }
+    EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+    EXPECT_EQ(PLAT_SpeechState(), plat_speech_state_t::starting);
+
+    start = steady_clock::now();
+    PLAT_StopSpeech();
+    EXPECT_LT(steady_clock::now() - start, std::chrono::seconds(5)) << "the stop leaves it behind";
+    // With the service the thread left behind gives up, quietly.
+}
+
+TEST_F(SpeechSession, NoServiceGivesOneWarning) {
+    qv_test::SocketDir dir;
+    qv_test::ScopedEnv address("SPEECHD_ADDRESS",
+                               ("unix_socket:" + dir.path() + "/no-such.sock").c_str());
+    testing::internal::CaptureStderr();
+    PLAT_StartSpeech(false);
+    PLAT_Speak("one");
+    PLAT_Speak("two");
+    EXPECT_EQ(PLAT_WaitForSpeechStart(kStartTimeoutMs), plat_speech_state_t::unavailable);
+    PLAT_Speak("three");
+    PLAT_StopSpeech();
+    std::string errors = testing::internal::GetCapturedStderr();
+    size_t first = errors.find("Speech: speech-dispatcher could not be reached");
+    EXPECT_NE(first, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("Speech:", first + 1), std::string::npos) << "only one: " << errors;
+}
+
+// ------------------------------------------------------------ screen reader
+
+// A session bus of the test's own (dbus-daemon on a private socket), and a
+// stand-in accessibility bus launcher on it whose ScreenReaderEnabled is
+// what the test says.
+class PrivateSessionBus {
+  public:
+    PrivateSessionBus() {
+        socket_ = dir_.path() + "/bus";
+        std::string config = dir_.path() + "/bus.conf";
+        pid_file_ = dir_.path() + "/bus.pid";
+        // The system's session bus rules, on our own socket, with a pid file
+        // to stop it by.
+        std::ofstream(config) << "<busconfig><include>/usr/share/dbus-1/session.conf</include>"
+                              << "<pidfile>" << pid_file_ << "</pidfile></busconfig>";
+        plat_process_result_t result = {-1, "dbus-daemon is not installed", 0, ""};
+        for (const char *program : {"/usr/bin/dbus-daemon", "/bin/dbus-daemon"}) {
+            if (access(program, X_OK) == 0) {
+                result = PLAT_RunProcess(program, {"--config-file=" + config,
+                                                   "--address=unix:path=" + socket_, "--fork"});
+                break;
+            }
+        }
+        std::ifstream pid_in(pid_file_);
+        pid_in >> pid_;
+        ok_ = result.exit_code == 0 && pid_ > 0;
+        error_ = result.error;
+    }
+    ~PrivateSessionBus() {
+        StopService();
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+        }
+    }
+    bool ok() const { return ok_; }
+    const std::string &error() const { return error_; }
+    std::string Address() const { return "unix:path=" + socket_; }
+
+    // Owns org.a11y.Bus and answers the property with enabled.
+    bool StartService(bool enabled) {
+        DBusError error;
+        dbus_error_init(&error);
+        service_ = dbus_connection_open_private(Address().c_str(), &error);
+        if (service_ == nullptr || !dbus_bus_register(service_, &error) ||
+            dbus_bus_request_name(service_, "org.a11y.Bus", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
+                DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
+            ADD_FAILURE() << "the stand-in launcher: " << (error.message ? error.message : "");
+            dbus_error_free(&error);
+            return false;
+        }
+        stop_ = false;
+        thread_ = std::thread([this, enabled] { Serve(enabled); });
+        return true;
+    }
+    void StopService() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+        if (service_ != nullptr) {
+            dbus_connection_close(service_);
+            dbus_connection_unref(service_);
+            service_ = nullptr;
+        }
+    }
+
+  private:
+    void Serve(bool enabled) {
+        while (!stop_ && dbus_connection_read_write(service_, 20)) {
+            while (DBusMessage *message = dbus_connection_pop_message(service_)) {
+                if (dbus_message_is_method_call(message, "org.freedesktop.DBus.Properties",
+                                                "Get")) {
+                    const char *interface_name = nullptr;
+                    const char *property = nullptr;
+                    dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &interface_name,
+                                          DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
+                    if (interface_name != nullptr && property != nullptr &&
+                        std::string(interface_name) == "org.a11y.Status" &&
+                        std::string(property) == "ScreenReaderEnabled") {
+                        DBusMessage *reply = dbus_message_new_method_return(message);
+                        DBusMessageIter iter, variant;
+                        dbus_message_iter_init_append(reply, &iter);
+                        dbus_message_iter_open_container(&iter, DBUS_TYPE_VARIANT, "b", &variant);
+                        dbus_bool_t value = enabled ? TRUE : FALSE;
+                        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
+                        dbus_message_iter_close_container(&iter, &variant);
+                        dbus_connection_send(service_, reply, nullptr);
+                        dbus_message_unref(reply);
+                    }
+                }
+                dbus_message_unref(message);
+            }
+        }
+    }
+
+    qv_test::SocketDir dir_;
+    std::string socket_;
+    std::string pid_file_;
+    int pid_ = 0;
+    bool ok_ = false;
+    std::string error_;
+    DBusConnection *service_ = nullptr;
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
+TEST_F(SpeechSession, ScreenReaderQuestion) {
+    PrivateSessionBus bus;
+    if (!bus.ok()) {
+        GTEST_SKIP() << "dbus-daemon could not be started: " << bus.error();
+    }
+    qv_test::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str());
+    EXPECT_FALSE(PLAT_ScreenReaderRunning()) << "no accessibility bus launcher on the bus";
+
+    qv_test::SsipStandIn service;
+    qv_test::ScopedEnv address("SPEECHD_ADDRESS", service.Address().c_str());
+    ASSERT_TRUE(bus.StartService(false));
+    EXPECT_FALSE(PLAT_ScreenReaderRunning());
+    PLAT_StartSpeech(true);
+    EXPECT_EQ(PLAT_WaitForSpeechStart(kStartTimeoutMs), plat_speech_state_t::off);
+    PLAT_Speak("unheard");
+    PLAT_StopSpeech();
+    EXPECT_EQ(service.Connections(), 0) << "no screen reader: the service is never asked";
+
+    bus.StopService();
+    ASSERT_TRUE(bus.StartService(true));
+    EXPECT_TRUE(PLAT_ScreenReaderRunning());
+    PLAT_StartSpeech(true);
+    EXPECT_EQ(PLAT_WaitForSpeechStart(kStartTimeoutMs), plat_speech_state_t::speaking);
+    PLAT_Speak("heard");
+    EXPECT_TRUE(service.WaitForLast("heard"));
+}
+
+TEST_F(SpeechSession, NoSessionBusMeansNoScreenReader) {
+    qv_test::SocketDir dir;
+    const std::string missing = "unix:path=" + dir.path() + "/none";
+    struct Case {
+        const char *address;
+        const char *runtime_dir;
+    } cases[] = {
+        {missing.c_str(), nullptr},
+        {nullptr, dir.path().c_str()}, // no bus socket in the runtime folder
+        {nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        qv_test::ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", c.address);
+        qv_test::ScopedEnv runtime("XDG_RUNTIME_DIR", c.runtime_dir);
+        EXPECT_FALSE(PLAT_ScreenReaderRunning())
+            << (c.address ? c.address : "(no address)") << " "
+            << (c.runtime_dir ? c.runtime_dir : "(no runtime folder)");
+    }
+}
+
+#endif
+
+} // namespace
