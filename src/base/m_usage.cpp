@@ -5,6 +5,7 @@
 const char *M_UsageText() {
     return "Usage: quillvane-setup [-game game] [-config file] [-extraconfig file]\n"
            "                       [-savedir folder] [-cdrom] [-port port] [-nogui]\n"
+           "                       [-speech]\n"
            "                       [game-parameter ...] [@file ...] [-response file]\n"
            "       quillvane-setup dropped-file ...\n"
            "       quillvane-setup -version | --version\n"
@@ -17,6 +18,9 @@ const char *M_UsageText() {
            "  -cdrom                 Hexen's saves in the configuration folder\n"
            "  -port port             UDP port of the game servers (2342 by default)\n"
            "  -nogui                 report fatal errors without a message box\n"
+           "  -speech                speak the screen aloud (also QUILLVANE_SPEECH=1;\n"
+           "                         on by itself while a screen reader runs; F12\n"
+           "                         reads a window's keys)\n"
            "  @file, -response file  read more arguments from file\n"
            "  -version, --version    print the version and exit\n"
            "  -help, --help          print this summary and exit\n"

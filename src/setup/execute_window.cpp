@@ -13,6 +13,7 @@
 #include "config/m_config.h"
 #include "setup/execute.h"
 #include "setup/mode.h"
+#include "setup/speech.h"
 
 namespace {
 
@@ -182,6 +183,7 @@ void ReportSaveFailure(const char *consequence, const char *partial_consequence)
 // and never returns to it), then the toolkit.
 void CloseWindowsAndShutdown() {
     TUI_CloseAllWindows();
+    StopSetupSpeech();
     TUI_Shutdown();
 }
 

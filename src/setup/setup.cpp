@@ -12,6 +12,7 @@
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
 #include "setup/setup_icon.h"
+#include "setup/speech.h"
 #include "setup/startup.h"
 #include "tallowmere/tallowmere.h"
 
@@ -64,10 +65,13 @@ void RunSetup() {
         std::exit(-1);
     }
 
+    // Before the title, so that it is the first thing said.
+    StartSetupSpeech();
     TUI_SetPaletteColor(1, kWindowBlueR, kWindowBlueG, kWindowBlueB);
     SetSetupWindowIcon(TUI_GetSDLWindow());
     TUI_SetDesktopTitle(GetSetupTitle().c_str());
 
     TUI_RunMainLoop();
+    StopSetupSpeech();
     TUI_Shutdown();
 }

@@ -271,6 +271,16 @@ std::string TUI_RowLabel(tui_widget_t *widget, const tui_window_t *window) {
                 return "";
             }
         }
+        // A label alone in the row above, over the widget ("Path to patch
+        // files:" over its file box), inside a table of their own: in the
+        // window itself such a row is the window's text.
+        if (node == widget && parent != static_cast<const tui_widget_t *>(window) && row > 1 &&
+            !TUI_RowHasSelectable(table, row - 1)) {
+            tui_widget_t *above = TUI_Entry(table, column, row - 1);
+            if (TUI_IsCell(above) && TUI_IsLabel(above) && above->visible) {
+                return TUI_LabelText(above);
+            }
+        }
         // Only a one-row table (and not the window) passes the question up.
         if (parent == static_cast<const tui_widget_t *>(window) || TUI_RowCount(table) > 2) {
             return "";
@@ -320,6 +330,7 @@ tui_window_t *TUI_WindowOf(tui_widget_t *widget) {
 struct tui_spoken_widget_t {
     std::string identity;
     std::string value;
+    std::string row_label; // where it came from, so a heading does not repeat it
 };
 
 tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
@@ -334,7 +345,11 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
     if (it != state.labels.end()) {
         row_label = it->second;
     } else {
-        row_label = TUI_RowLabel(widget, window);
+        // "Connect to address:" names the box; the colon is not said.
+        row_label = TUI_CleanText(TUI_RowLabel(widget, window));
+        while (!row_label.empty() && row_label.back() == ':') {
+            row_label.pop_back();
+        }
     }
     // Beside a row label the widget's own text is what it holds ("Level
     // warp, button, E1M1").
@@ -348,6 +363,7 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
     }
 
     tui_spoken_widget_t spoken;
+    spoken.row_label = row_label;
     for (const std::string *part : {&row_label, &own, &description.kind}) {
         if (!part->empty()) {
             spoken.identity += spoken.identity.empty() ? *part : ", " + *part;
@@ -523,6 +539,9 @@ void TUI_SpeechEndTurn() {
         tui_spoken_widget_t spoken =
             leaf != nullptr ? TUI_SpokenWidget(leaf) : tui_spoken_widget_t{};
         std::string heading = leaf != nullptr ? TUI_FindHeading(leaf, top) : std::string();
+        if (!spoken.row_label.empty() && heading.rfind(spoken.row_label, 0) == 0) {
+            heading.clear(); // the label over the widget, said with it
+        }
         std::string texts = TUI_StandaloneTexts(top);
 
         if (state.desktop_title && !state.desktop_title->empty()) {

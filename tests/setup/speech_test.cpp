@@ -1,0 +1,164 @@
+// The setup spoken aloud: its windows walked headless with speech on
+// (-speech), the words recorded by a stand-in speech-dispatcher on a private
+// socket.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "config/m_controls.h"
+#include "gamedata/game_mode.h"
+#include "harness/tui_harness.h"
+#include "platform/platform_speech.h"
+#include "setup/display.h"
+#include "setup/mainmenu.h"
+#include "setup/mode.h"
+#include "setup/sound.h"
+#include "setup/speech.h"
+#include "setup_test_support.h"
+#include "support/ssip_stand_in.h"
+#include "ui_test_support.h"
+
+namespace {
+
+using setup_test::ScopedArgs;
+using setup_test::ScopedEnv;
+using setup_test::ScopedRestore;
+using setup_ui_test::Press;
+using setup_ui_test::SelectedButtonLabel;
+using setup_ui_test::TopWindowTitle;
+
+constexpr int kStartTimeoutMs = 10000;
+
+class SpokenSetup : public TuiHarnessTest {
+  protected:
+    void SetUp() override {
+        TuiHarnessTest::SetUp();
+        ASSERT_TRUE(service_.ok());
+        StartSetupSpeech();
+        ASSERT_EQ(PLAT_WaitForSpeechStart(kStartTimeoutMs), plat_speech_state_t::speaking);
+        current_mission = MISSION_DOOM;
+    }
+    void TearDown() override {
+        StopSetupSpeech();
+        TuiHarnessTest::TearDown();
+    }
+    // Presses a key and checks what the service was asked to say last.
+    testing::AssertionResult PressAndHear(SDL_Scancode key, const std::string &words) {
+        Press(key);
+        return Heard(words);
+    }
+    testing::AssertionResult Heard(const std::string &words) {
+        setup_ui_test::Settle();
+        if (service_.WaitForLast(words)) {
+            return testing::AssertionSuccess();
+        }
+        std::vector<std::string> spoken = service_.Spoken();
+        return testing::AssertionFailure()
+               << "expected to hear \"" << words << "\", last heard \""
+               << (spoken.empty() ? std::string("(nothing)") : spoken.back()) << "\"";
+    }
+
+    qv_test::SsipStandIn service_;
+    ScopedEnv address_{"SPEECHD_ADDRESS", service_.Address().c_str()};
+    ScopedArgs args_{{"quillvane-setup", "-speech"}};
+    ScopedRestore<int> mission_{current_mission};
+    ScopedRestore<int> fullscreen_{fullscreen};
+    ScopedRestore<int> key_up_{key_up};
+    ScopedRestore<int> music_{snd_musicdevice};
+};
+
+TEST_F(SpokenSetup, MainMenuCheckBoxKeyCaptureAndQuitBox) {
+    fullscreen = 1;
+    key_up = TUI_KEY_UP;
+    OpenMainMenu();
+    EXPECT_TRUE(Heard(GetSetupTitle() + ". Main Menu. Configure Display, button"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "Configure Sound, button"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_UP, "Configure Display, button"));
+
+    // The display window and its check box.
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN,
+                             "Display Configuration. Full screen, check box, checked"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_SPACE, "not checked"));
+    EXPECT_EQ(fullscreen, 0);
+    EXPECT_TRUE(
+        PressAndHear(SDL_SCANCODE_DOWN, "Window size. 320x240, radio button, not selected"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Display, button"));
+
+    // A key binding captured.
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_DOWN);
+    ASSERT_STREQ(SelectedButtonLabel(), "Configure Keyboard");
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN,
+                             "Keyboard configuration. Movement. Move Forward, key, UP"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Press the new key..."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_W, "Move Forward, key, W"));
+    EXPECT_EQ(key_up, 'w');
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F12, "ESC, Close. T, Test. ENTER, Select. F1, Help."))
+        << "the action line on request";
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Keyboard, button"));
+
+    // The quit confirmation says its text before its first button.
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Exiting setup. Save settings? Yes, button"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "No, button"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Keyboard, button"));
+}
+
+TEST_F(SpokenSetup, DropDownListAndItsChoice) {
+    // The sound window's OPL chip type, shown under the OPL music choice.
+    snd_musicdevice = MUSIC_DEVICE_OPL;
+    snd_dmxoption = std::string("");
+    OpenSoundWindow(nullptr, nullptr);
+    ASSERT_EQ(TopWindowTitle(), "Sound configuration");
+    setup_ui_test::Settle();
+    tui_widget_t *chip = nullptr;
+    for (int i = 0; i < 20 && chip == nullptr; ++i) {
+        tui_widget_t *leaf = TUI_GetFocusedLeaf(TUI_GetTopWindow());
+        if (TUI_DescribeWidget(leaf).rfind("Chip type, list", 0) == 0) {
+            chip = leaf;
+        } else {
+            Press(SDL_SCANCODE_DOWN);
+        }
+    }
+    ASSERT_NE(chip, nullptr) << "the chip type list is reached with the arrows";
+    EXPECT_TRUE(Heard("Chip type, list, OPL2"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "OPL2, button"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "OPL3, button"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Chip type, list, OPL3"));
+}
+
+} // namespace
+
+namespace {
+
+// A service that takes the connection and never answers: keys are handled
+// and drawn as if there were no speech at all.
+TEST(SpokenSetupHungService, KeysAreNotDelayed) {
+    ASSERT_TRUE(TH_Start());
+    qv_test::SsipStandIn service(/*mute=*/true);
+    ASSERT_TRUE(service.ok());
+    ScopedEnv address("SPEECHD_ADDRESS", service.Address().c_str());
+    ScopedArgs args({"quillvane-setup", "-speech"});
+    ScopedRestore<int> mission(current_mission);
+    current_mission = MISSION_DOOM;
+    StartSetupSpeech();
+    ASSERT_TRUE(service.WaitForConnections(1));
+    OpenMainMenu();
+    setup_ui_test::Settle();
+    for (const char *expected : {"Configure Sound", "Configure Keyboard", "Configure Mouse"}) {
+        // A bound on a hang, not a benchmark.
+        auto start = std::chrono::steady_clock::now();
+        Press(SDL_SCANCODE_DOWN);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_STREQ(SelectedButtonLabel(), expected);
+        auto [x, y] = setup_ui_test::FindText(expected);
+        EXPECT_TRUE(
+            TH_ColorsAt(x, y, static_cast<int>(std::string(expected).size()), -1, TUI_COLOR_GREY))
+            << "redrawn with the selection on it";
+    }
+    EXPECT_EQ(PLAT_SpeechState(), plat_speech_state_t::starting);
+    StopSetupSpeech();
+    TH_Stop();
+}
+
+} // namespace
