@@ -734,11 +734,51 @@ void BrowserListMousePress(tui_widget_t *widget, int column, int row, int button
     ShowDetails();
 }
 
+// What is said for a server as the selection reaches it, from what its line
+// shows: "address, 3 of 4 players, 12ms, description" (players only when
+// anyone plays; a server without an answer says why, as its line does).
+std::string ServerWords(const browser_server_t &s) {
+    std::string words = s.address;
+    if (IsFavouriteServer(s.address)) {
+        words += ", favourite";
+    }
+    if (!s.answered) {
+        words += !s.problem.empty()  ? ", name not found: " + s.problem
+                 : browser.searching ? ", waiting for an answer"
+                                     : ", down";
+        return words;
+    }
+    char facts[64];
+    if (s.player_count > 0) {
+        TUI_snprintf(facts, sizeof(facts), ", %u of %u players", s.player_count, s.player_limit);
+        words += facts;
+    }
+    TUI_snprintf(facts, sizeof(facts), ", %dms", std::min(s.ping, kMaxPingShown));
+    words += facts;
+    if (!s.description.empty()) {
+        words += ", " + s.description;
+    }
+    if (s.iwad_missing) {
+        words +=
+            ", " + std::string(IwadFileForGame(s.game_mission, s.game_mode)) + " not installed";
+    }
+    return words;
+}
+
+void BrowserListDescribe(tui_widget_t *, tui_widget_description_t *out) {
+    out->kind = "server list";
+    const int server = SelectedServer();
+    if (server >= 0) {
+        out->value = ServerWords(browser.servers[static_cast<size_t>(server)]);
+    }
+}
+
 void BrowserListDestroy(tui_widget_t *) {}
 
 const tui_widget_class_t browser_list_class = {
     TUI_AlwaysSelectable, BrowserListSize,       BrowserListDraw, BrowserListKeyPress,
     BrowserListDestroy,   BrowserListMousePress, nullptr,         nullptr,
+    BrowserListDescribe,
 };
 
 browser_list_t *CreateBrowserList() {
@@ -871,6 +911,7 @@ void StartSearch() {
     browser.searching = true;
     TUI_SetPeriodicCallback(PollSearch, nullptr, kSearchPollMs);
     BuildView();
+    TUI_Speak(browser.status_text.c_str()); // what the search starts with
 }
 
 void EndSearch() {
@@ -897,6 +938,9 @@ void EndSearch() {
     ReindexServers();
     TUI_SetPeriodicCallback(PollSearch, nullptr, kIdlePollMs);
     BuildView();
+    // The status line's count is said once, now: while the search runs it
+    // stays quiet, or it would talk over every server.
+    TUI_Speak(browser.status_text.c_str());
 }
 
 // The filter typed so far counts at once, before Enter.
@@ -1036,6 +1080,11 @@ void OpenBrowser(const char *title, bool lan) {
         TUI_AppendWidget(browser.window, label);
     }
     TUI_SetFGColor(browser.status, TUI_COLOR_BRIGHT_CYAN);
+    // Quiet lines: the status is said when a search starts and ends, the
+    // details are in what the selected server says.
+    for (tui_label_t *label : {browser.status, browser.details[0], browser.details[1]}) {
+        TUI_SetWidgetSpeechText(label, "");
+    }
     tui_label_t *hint = TUI_CreateLabel(
         FitText("ENTER=Join  F2=Favourite  F3=Sort  Shift+F3=Reverse  Click a heading to sort",
                 kListWidth)

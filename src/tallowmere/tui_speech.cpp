@@ -21,6 +21,7 @@ struct tui_speech_state_t {
     tui_speech_listener_t listener = nullptr;
     void *listener_data = nullptr;
     std::unordered_map<const tui_widget_t *, std::string> labels;
+    std::unordered_map<const tui_widget_t *, std::string> whole_texts;
     std::vector<tui_window_t *> opened;       // since the last turn, still open
     std::vector<std::string> requested;       // TUI_Speak texts of this turn
     std::optional<std::string> desktop_title; // set since the last turn
@@ -149,7 +150,10 @@ void TUI_CollectLabels(tui_widget_t *widget, const tui_window_t *window,
         return;
     }
     if (TUI_IsLabel(widget)) {
-        std::string text = TUI_LabelText(widget);
+        // A label given words of its own says those (none: it is quiet).
+        const auto &whole_texts = State().whole_texts;
+        auto whole = whole_texts.find(widget);
+        std::string text = whole != whole_texts.end() ? whole->second : TUI_LabelText(widget);
         if (!text.empty()) {
             texts->push_back(text);
         }
@@ -330,11 +334,16 @@ tui_window_t *TUI_WindowOf(tui_widget_t *widget) {
 struct tui_spoken_widget_t {
     std::string identity;
     std::string value;
-    std::string row_label; // where it came from, so a heading does not repeat it
+    std::string row_label;   // where it came from, so a heading does not repeat it
+    bool typed_into = false; // a box typed into: its changes are echoed
 };
 
 tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
     tui_speech_state_t &state = State();
+    auto whole = state.whole_texts.find(widget);
+    if (whole != state.whole_texts.end()) {
+        return {whole->second, "", ""};
+    }
     tui_window_t *window = TUI_WindowOf(widget);
     tui_widget_description_t description = TUI_DescribeWidgetKind(widget);
     std::string own = TUI_CleanText(description.label);
@@ -364,6 +373,8 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
 
     tui_spoken_widget_t spoken;
     spoken.row_label = row_label;
+    spoken.typed_into =
+        description.kind == "text" || description.kind == "number" || description.kind == "file";
     for (const std::string *part : {&row_label, &own, &description.kind}) {
         if (!part->empty()) {
             spoken.identity += spoken.identity.empty() ? *part : ", " + *part;
@@ -384,10 +395,13 @@ std::string TUI_JoinSpoken(const tui_spoken_widget_t &spoken) {
     return spoken.identity + ", " + value;
 }
 
-// A value that grew or shrank at its end is told by the difference, as
-// typing echoes; anything else by the whole new value.
-std::string TUI_ValueChange(const std::string &before, const std::string &after) {
+// A box's value that grew or shrank at its end is told by the difference,
+// as typing echoes; anything else by the whole new value.
+std::string TUI_ValueChange(const std::string &before, const std::string &after, bool typed_into) {
     std::string part;
+    if (!typed_into) {
+        return TUI_CleanText(after);
+    }
     if (after.size() > before.size() && after.compare(0, before.size(), before) == 0) {
         part = after.substr(before.size());
     } else if (before.size() > after.size() && before.compare(0, after.size(), after) == 0) {
@@ -438,6 +452,17 @@ void TUI_SetWidgetSpeechLabel(tui_widget_t *widget, const char *label) {
         State().labels.erase(widget);
     } else {
         State().labels[widget] = TUI_CleanText(label);
+    }
+}
+
+void TUI_SetWidgetSpeechText(tui_widget_t *widget, const char *text) {
+    if (widget == nullptr) {
+        return;
+    }
+    if (text == nullptr) {
+        State().whole_texts.erase(widget);
+    } else {
+        State().whole_texts[widget] = TUI_CleanText(text);
     }
 }
 
@@ -512,6 +537,9 @@ void TUI_SpeechWidgetDestroyed(tui_widget_t *widget) {
     if (!state.labels.empty()) {
         state.labels.erase(widget);
     }
+    if (!state.whole_texts.empty()) {
+        state.whole_texts.erase(widget);
+    }
 }
 
 void TUI_SpeechDesktopTitle(const char *title) {
@@ -574,7 +602,8 @@ void TUI_SpeechEndTurn() {
                 }
                 TUI_AppendSentence(utterance, TUI_JoinSpoken(spoken));
             } else if (leaf != nullptr && spoken.value != state.value) {
-                TUI_AppendSentence(utterance, TUI_ValueChange(state.value, spoken.value));
+                TUI_AppendSentence(utterance,
+                                   TUI_ValueChange(state.value, spoken.value, spoken.typed_into));
             }
         }
         state.top = top;

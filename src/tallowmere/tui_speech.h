@@ -44,6 +44,12 @@ constexpr int TUI_KEY_SPEAK_ACTIONS = TUI_KEY_F12;
 // A label for a widget that shows none beside it (copied; null removes it).
 // It wins over the label found left of the widget.
 void TUI_SetWidgetSpeechLabel(tui_widget_t *widget, const char *label);
+// The whole of what is said for a widget, in place of its label, kind and
+// value: for a row whose cells read better in another order (a server
+// list's address first). For a label, what its row says; an empty text
+// keeps a label that changes all the time (a search's progress) quiet.
+// Copied; null removes it.
+void TUI_SetWidgetSpeechText(tui_widget_t *widget, const char *text);
 
 // The words of a widget as the selection reaches it.
 std::string TUI_DescribeWidget(tui_widget_t *widget);

@@ -341,6 +341,47 @@ TEST_F(Browser, ListsEachCompatibleServerUnderAHeader) {
                                             rows.back().ping + "; heretic.wad not installed"}));
 }
 
+void RecordWords(const char *utterance, void *data) {
+    static_cast<std::vector<std::string> *>(data)->push_back(utterance);
+}
+
+TEST_F(Browser, SaysEachServerAsItIsSelectedAndTheCountWhenTheSearchEnds) {
+    std::vector<std::string> said;
+    TUI_SetSpeechListener(RecordWords, &said);
+    StartServers({Server("Three of four", 3), Server("Empty server")}, {0, 30});
+    Search();
+    const std::vector<Row> rows = ServerRows();
+    ASSERT_EQ(rows.size(), 2u) << TH_ScreenDump();
+
+    // The window, then nothing of the progress until the count at the end.
+    auto opened = std::find_if(said.begin(), said.end(), [](const std::string &words) {
+        return words.rfind("Find Internet server. ", 0) == 0;
+    });
+    ASSERT_NE(opened, said.end());
+    for (auto it = opened + 1; it != said.end(); ++it) {
+        EXPECT_EQ(it->find("Querying"), std::string::npos) << "the progress stays quiet: " << *it;
+    }
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("2 servers, 2 answered"), std::string::npos) << said.back();
+
+    // Address, players (only when anyone plays), ping, description.
+    auto words_of = [&](const Row &row) {
+        std::string words = row.address;
+        if (row.players != "0/4") {
+            words += ", " + row.players.substr(0, row.players.find('/')) + " of 4 players";
+        }
+        return words + ", " + row.ping + ", " + row.description;
+    };
+    Press(SDL_SCANCODE_HOME);
+    said.clear();
+    Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(said, std::vector<std::string>{words_of(rows[1])});
+    said.clear();
+    Press(SDL_SCANCODE_UP);
+    EXPECT_EQ(said, std::vector<std::string>{words_of(rows[0])});
+    TUI_SetSpeechListener(nullptr, nullptr);
+}
+
 TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
     ServerInfoFields running = Server("Game on", 2);
     running.game_running = 1;
