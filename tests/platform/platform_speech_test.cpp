@@ -31,8 +31,27 @@ constexpr int kStartTimeoutMs = 10000;
 
 #if defined(_WIN32)
 
-TEST(SpeechSession, SpeechDispatcherIsTheLinuxDelivery) {
-    GTEST_SKIP() << "Windows speaks through SAPI; the SSIP stand-in has no meaning here";
+// SAPI's voice, where the system has one (Wine's may have no engine): the
+// session settles either way, handing text over never waits, and a missing
+// voice is one warning.
+TEST(SpeechSession, SapiVoiceStartsOrWarnsOnce) {
+    testing::internal::CaptureStderr();
+    PLAT_StartSpeech(false);
+    plat_speech_state_t state = PLAT_WaitForSpeechStart(kStartTimeoutMs);
+    EXPECT_TRUE(state == plat_speech_state_t::speaking ||
+                state == plat_speech_state_t::unavailable);
+    auto start = steady_clock::now();
+    for (int i = 0; i < 50; ++i) {
+        PLAT_Speak("Main Menu. Configure Display, button");
+    }
+    EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
+    PLAT_StopSpeech();
+    std::string errors = testing::internal::GetCapturedStderr();
+    size_t first = errors.find("Speech:");
+    if (first != std::string::npos) {
+        EXPECT_EQ(errors.find("Speech:", first + 1), std::string::npos) << errors;
+    }
+    EXPECT_EQ(PLAT_SpeechState(), plat_speech_state_t::stopped);
 }
 
 #else
