@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -18,13 +19,13 @@
 
 #include <sapi.h>
 #else
-#include <dbus/dbus.h>
 #include <libspeechd.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <systemd/sd-bus.h>
 #endif
 
 namespace {
@@ -333,95 +334,36 @@ bool PLAT_ScreenReaderRunning() {
 namespace {
 
 // How long the session bus may take to answer the one question.
-constexpr int kBusReplyTimeoutMs = 2000;
-
-// The session bus as libdbus would find it, without its fallback of
-// launching a bus: no bus, no desktop to ask.
-std::string PLAT_SessionBusAddress() {
-    const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address != nullptr && *address != '\0') {
-        return address;
-    }
-    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime == nullptr || *runtime == '\0') {
-        return "";
-    }
-    std::string path = std::string(runtime) + "/bus";
-    struct stat status;
-    if (stat(path.c_str(), &status) != 0 || !S_ISSOCK(status.st_mode)) {
-        return "";
-    }
-    char *escaped = dbus_address_escape_value(path.c_str());
-    if (escaped == nullptr) {
-        return "";
-    }
-    std::string result = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
-    return result;
-}
-
-// The accessibility bus launcher's ScreenReaderEnabled property: it lives
-// on the session bus, beside the accessibility bus's address.
-bool PLAT_AskScreenReaderEnabled(DBusConnection *bus, DBusError *error) {
-    DBusMessage *call = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
-                                                     "org.freedesktop.DBus.Properties", "Get");
-    if (call == nullptr) {
-        return false;
-    }
-    // Asked, never started: no launcher running means no screen reader.
-    dbus_message_set_auto_start(call, FALSE);
-    const char *interface_name = "org.a11y.Status";
-    const char *property = "ScreenReaderEnabled";
-    dbus_message_append_args(call, DBUS_TYPE_STRING, &interface_name, DBUS_TYPE_STRING, &property,
-                             DBUS_TYPE_INVALID);
-    DBusMessage *reply =
-        dbus_connection_send_with_reply_and_block(bus, call, kBusReplyTimeoutMs, error);
-    dbus_message_unref(call);
-    if (reply == nullptr) {
-        return false;
-    }
-    bool enabled = false;
-    DBusMessageIter iter;
-    if (dbus_message_iter_init(reply, &iter) &&
-        dbus_message_iter_get_arg_type(&iter) == DBUS_TYPE_VARIANT) {
-        DBusMessageIter variant;
-        dbus_message_iter_recurse(&iter, &variant);
-        if (dbus_message_iter_get_arg_type(&variant) == DBUS_TYPE_BOOLEAN) {
-            dbus_bool_t value = FALSE;
-            dbus_message_iter_get_basic(&variant, &value);
-            enabled = value != FALSE;
-        }
-    }
-    dbus_message_unref(reply);
-    return enabled;
-}
+constexpr uint64_t kBusReplyTimeoutUs = 2000 * 1000;
 
 } // namespace
 
+// The accessibility bus launcher's ScreenReaderEnabled property: it lives
+// on the session bus, beside the accessibility bus's address. No session
+// bus (sd-bus never launches one), no launcher, no answer: no screen reader.
 bool PLAT_ScreenReaderRunning() {
-    std::string address = PLAT_SessionBusAddress();
-    if (address.empty()) {
+    sd_bus *bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) {
         return false;
     }
-    dbus_threads_init_default();
-    DBusError error;
-    dbus_error_init(&error);
-    // A private connection: nothing shared with SDL's use of the bus, and
-    // closed again at once.
-    DBusConnection *bus = dbus_connection_open_private(address.c_str(), &error);
-    if (bus == nullptr) {
-        dbus_error_free(&error);
-        return false;
-    }
-    dbus_connection_set_exit_on_disconnect(bus, FALSE);
-    bool enabled = false;
-    if (dbus_bus_register(bus, &error)) {
-        enabled = PLAT_AskScreenReaderEnabled(bus, &error);
-    }
-    dbus_error_free(&error);
-    dbus_connection_close(bus);
-    dbus_connection_unref(bus);
-    return enabled;
+    sd_bus_message *call = nullptr;
+    sd_bus_message *reply = nullptr;
+    sd_bus_error error = SD_BUS_ERROR_NULL;
+    int enabled = 0;
+    // Asked, never started: no launcher running means no screen reader.
+    bool answered =
+        sd_bus_message_new_method_call(bus, &call, "org.a11y.Bus", "/org/a11y/bus",
+                                       "org.freedesktop.DBus.Properties", "Get") >= 0 &&
+        sd_bus_message_set_auto_start(call, 0) >= 0 &&
+        sd_bus_message_append(call, "ss", "org.a11y.Status", "ScreenReaderEnabled") >= 0 &&
+        sd_bus_call(bus, call, kBusReplyTimeoutUs, &error, &reply) >= 0 &&
+        sd_bus_message_enter_container(reply, 'v', "b") >= 0 &&
+        sd_bus_message_read(reply, "b", &enabled) >= 0;
+    sd_bus_message_unref(reply);
+    sd_bus_message_unref(call);
+    sd_bus_error_free(&error);
+    sd_bus_flush_close_unref(bus);
+    return answered && enabled != 0;
 }
 
 #endif

@@ -11,11 +11,12 @@
 #include "support/test_scope.h"
 
 #if !defined(_WIN32)
-#include <dbus/dbus.h>
 #include <signal.h>
+#include <systemd/sd-bus.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <fstream>
 
 #include "platform/platform_process.h"
@@ -173,18 +174,29 @@ class PrivateSessionBus {
 
     // Owns org.a11y.Bus and answers the property with enabled.
     bool StartService(bool enabled) {
-        DBusError error;
-        dbus_error_init(&error);
-        service_ = dbus_connection_open_private(Address().c_str(), &error);
-        if (service_ == nullptr || !dbus_bus_register(service_, &error) ||
-            dbus_bus_request_name(service_, "org.a11y.Bus", DBUS_NAME_FLAG_DO_NOT_QUEUE, &error) !=
-                DBUS_REQUEST_NAME_REPLY_PRIMARY_OWNER) {
-            ADD_FAILURE() << "the stand-in launcher: " << (error.message ? error.message : "");
-            dbus_error_free(&error);
+        enabled_ = enabled;
+        int r = sd_bus_new(&service_);
+        if (r >= 0) {
+            r = sd_bus_set_address(service_, Address().c_str());
+        }
+        if (r >= 0) {
+            r = sd_bus_set_bus_client(service_, 1);
+        }
+        if (r >= 0) {
+            r = sd_bus_start(service_);
+        }
+        if (r >= 0) {
+            r = sd_bus_request_name(service_, "org.a11y.Bus", 0);
+        }
+        if (r >= 0) {
+            r = sd_bus_add_object(service_, nullptr, "/org/a11y/bus", Answer, this);
+        }
+        if (r < 0) {
+            ADD_FAILURE() << "the stand-in launcher: " << std::strerror(-r);
             return false;
         }
         stop_ = false;
-        thread_ = std::thread([this, enabled] { Serve(enabled); });
+        thread_ = std::thread([this] { Serve(); });
         return true;
     }
     void StopService() {
@@ -192,39 +204,28 @@ class PrivateSessionBus {
         if (thread_.joinable()) {
             thread_.join();
         }
-        if (service_ != nullptr) {
-            dbus_connection_close(service_);
-            dbus_connection_unref(service_);
-            service_ = nullptr;
-        }
+        service_ = sd_bus_flush_close_unref(service_);
     }
 
   private:
-    void Serve(bool enabled) {
-        while (!stop_ && dbus_connection_read_write(service_, 20)) {
-            while (DBusMessage *message = dbus_connection_pop_message(service_)) {
-                if (dbus_message_is_method_call(message, "org.freedesktop.DBus.Properties",
-                                                "Get")) {
-                    const char *interface_name = nullptr;
-                    const char *property = nullptr;
-                    dbus_message_get_args(message, nullptr, DBUS_TYPE_STRING, &interface_name,
-                                          DBUS_TYPE_STRING, &property, DBUS_TYPE_INVALID);
-                    if (interface_name != nullptr && property != nullptr &&
-                        std::string(interface_name) == "org.a11y.Status" &&
-                        std::string(property) == "ScreenReaderEnabled") {
-                        DBusMessage *reply = dbus_message_new_method_return(message);
-                        DBusMessageIter iter, variant;
-                        dbus_message_iter_init_append(reply, &iter);
-                        dbus_message_iter_open_container(&iter, DBUS_TYPE_VARIANT, "b", &variant);
-                        dbus_bool_t value = enabled ? TRUE : FALSE;
-                        dbus_message_iter_append_basic(&variant, DBUS_TYPE_BOOLEAN, &value);
-                        dbus_message_iter_close_container(&iter, &variant);
-                        dbus_connection_send(service_, reply, nullptr);
-                        dbus_message_unref(reply);
-                    }
-                }
-                dbus_message_unref(message);
+    static int Answer(sd_bus_message *message, void *data, sd_bus_error *) {
+        auto *bus = static_cast<PrivateSessionBus *>(data);
+        const char *interface_name = nullptr;
+        const char *property = nullptr;
+        if (!sd_bus_message_is_method_call(message, "org.freedesktop.DBus.Properties", "Get") ||
+            sd_bus_message_read(message, "ss", &interface_name, &property) < 0 ||
+            std::string(interface_name) != "org.a11y.Status" ||
+            std::string(property) != "ScreenReaderEnabled") {
+            return 0; // not ours: the bus answers that it is unknown
+        }
+        return sd_bus_reply_method_return(message, "v", "b", bus->enabled_ ? 1 : 0);
+    }
+    void Serve() {
+        while (!stop_) {
+            if (sd_bus_process(service_, nullptr) > 0) {
+                continue;
             }
+            sd_bus_wait(service_, 20 * 1000);
         }
     }
 
@@ -234,7 +235,8 @@ class PrivateSessionBus {
     int pid_ = 0;
     bool ok_ = false;
     std::string error_;
-    DBusConnection *service_ = nullptr;
+    sd_bus *service_ = nullptr;
+    bool enabled_ = false;
     std::atomic<bool> stop_{false};
     std::thread thread_;
 };
