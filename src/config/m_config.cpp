@@ -892,7 +892,11 @@ void AppendValue(std::string &out, const config_variable_t &variable) {
 
 // The whole text of a collection's file, one line per bound variable.
 std::string FormatCollection(const config_collection_t &collection) {
+    // Room for every line at its usual length at once, rather than growing
+    // the text a few times over.
+    constexpr size_t kTypicalLineBytes = kValueColumn + 12;
     std::string text;
+    text.reserve(static_cast<size_t>(collection.numvariables) * kTypicalLineBytes);
     for (int i = 0; i < collection.numvariables; ++i) {
         const config_variable_t &variable = collection.variables[i];
         if (!variable.bound) {
