@@ -360,8 +360,9 @@ bool IsSpace(int c) {
         const void *end = std::memchr(p, '\n', n);
         return end == nullptr ? n : static_cast<size_t>(static_cast<const char *>(end) - p);
     }
+    const bool *member = set.data();
     size_t i = 0;
-    while (i < n && set[static_cast<unsigned char>(p[i])]) {
+    while (i < n && member[static_cast<unsigned char>(p[i])]) {
         ++i;
     }
     return i;
@@ -844,22 +845,26 @@ bool ReadsBackBare(const std::string &text) {
     return !(text.size() >= 2 && text.front() == '"' && text.back() == '"');
 }
 
+// As "%i" writes it, or "%x" with base 16: to_chars does the same without
+// the C library's format parsing, for each of some 260 lines.
+void AppendNumber(std::string &out, long long value, int base = 10) {
+    char buffer[24];
+    auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof(buffer), value, base);
+    out.append(buffer, ec == std::errc() ? ptr : buffer);
+}
+
 void AppendValue(std::string &out, const config_variable_t &variable) {
     char buffer[64];
     switch (variable.type) {
     case DEFAULT_INT:
-        std::snprintf(buffer, sizeof(buffer), "%i", *static_cast<const int *>(variable.location));
-        out += buffer;
+        AppendNumber(out, *static_cast<const int *>(variable.location));
         break;
     case DEFAULT_INT_HEX:
-        std::snprintf(buffer, sizeof(buffer), "0x%x",
-                      static_cast<unsigned>(*static_cast<const int *>(variable.location)));
-        out += buffer;
+        out += "0x";
+        AppendNumber(out, static_cast<unsigned>(*static_cast<const int *>(variable.location)), 16);
         break;
     case DEFAULT_KEY:
-        std::snprintf(buffer, sizeof(buffer), "%i",
-                      ScanCodeFor(variable, *static_cast<const int *>(variable.location)));
-        out += buffer;
+        AppendNumber(out, ScanCodeFor(variable, *static_cast<const int *>(variable.location)));
         break;
     case DEFAULT_STRING: {
         const auto &text = *static_cast<const config_string_t *>(variable.location);
