@@ -402,6 +402,9 @@ std::string TUI_ValueChange(const std::string &before, const std::string &after,
     if (!typed_into) {
         return TUI_CleanText(after);
     }
+    if (after.empty()) {
+        return "blank"; // a number's edit starts afresh: not its old digits
+    }
     if (after.size() > before.size() && after.compare(0, before.size(), before) == 0) {
         part = after.substr(before.size());
     } else if (before.size() > after.size() && before.compare(0, after.size(), after) == 0) {

@@ -109,6 +109,21 @@ TEST_F(SpeechTest, TypingEchoesAndTheStoredTextIsSaid) {
     EXPECT_EQ(Said(), Words{"u"}) << "what was erased";
     TT_Type(" ");
     EXPECT_EQ(Said(), Words{"space"});
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Said(), Words{}) << "stored as typed: nothing new to say";
+
+    int port = 2342;
+    tui_window_t *numbers = TUI_CreateWindow(nullptr);
+    TUI_SetTableColumns(numbers, 2);
+    TUI_AppendWidgets(numbers, TUI_CreateLabel("UDP port"), TUI_CreateIntInputBox(&port, 5),
+                      nullptr);
+    EXPECT_EQ(Said(), Words{"UDP port, number, 2342"});
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Said(), Words{"blank"}) << "a number is typed afresh";
+    TT_Type("7");
+    EXPECT_EQ(Said(), Words{"7"});
+    TT_Press(SDL_SCANCODE_ESCAPE);
+    EXPECT_EQ(Said(), Words{"2342"}) << "abandoned: the old value again";
 }
 
 TEST_F(SpeechTest, MessageBoxesAndPromptsSayTheirText) {
