@@ -32,7 +32,6 @@ constexpr int kIdlePollMs = 50; // afterwards, for the filter typed live
 // often (four times a second): replies come up to a hundred a second, and
 // every frame costs more than a step of the search.
 constexpr std::uint32_t kRedrawGapMs = 250;
-constexpr size_t kDescriptionBytes = 46; // what fits a 47-byte buffer with its terminator
 constexpr const char *kHelpPage = "setup-server-browser";
 
 // The list's geometry: a header row, then the rows, a scroll bar at the right.
@@ -646,8 +645,7 @@ void BrowserListDraw(tui_widget_t *widget) {
     }
 }
 
-int BrowserListKeyPress(tui_widget_t *widget, int key) {
-    auto *list = static_cast<browser_list_t *>(widget);
+int BrowserListKeyPress(tui_widget_t *, int key) {
     switch (key) {
     case TUI_KEY_UP:
         return MoveSelection(-1) ? 1 : 0;
@@ -672,7 +670,6 @@ int BrowserListKeyPress(tui_widget_t *widget, int key) {
         }
         return 0;
     default:
-        (void)list;
         return 0;
     }
 }
@@ -864,7 +861,7 @@ std::vector<std::string> DetailsFor(int index) {
         second +=
             std::string("; ") + IwadFileForGame(s.game_mission, s.game_mode) + " not installed";
     }
-    return {s.description, second};
+    return {BrowserDescriptionText(s.description.c_str(), kListWidth), second};
 }
 
 void ShowDetails() {
@@ -1129,25 +1126,8 @@ std::string BrowserStatusText(const net_search_progress_t &progress, bool finish
     return text;
 }
 
-std::string BrowserDescriptionText(unsigned player_count, unsigned player_limit,
-                                   const char *description) {
-    std::string text;
-    if (player_count >= 1) {
-        char players[32];
-        TUI_snprintf(players, sizeof(players), "(%u/%u) ", player_count, player_limit);
-        text = players;
-    }
-    const std::string clean = CleanText(description);
-    // Cut at a character boundary, so no half character is left to draw.
-    for (const char *p = clean.c_str(); *p != '\0';) {
-        const char *start = p;
-        TUI_UTF8_Decode(&p);
-        if (text.size() + static_cast<size_t>(p - start) > kDescriptionBytes) {
-            break;
-        }
-        text.append(start, p);
-    }
-    return text;
+std::string BrowserDescriptionText(const char *description, int width) {
+    return TrimRight(FitText(CleanText(description), width));
 }
 
 void ResetBrowserChoices() {

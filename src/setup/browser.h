@@ -41,12 +41,11 @@ std::string BrowserSelectedText();
 std::string BrowserStatusLine();
 std::vector<std::string> BrowserDetailsLines();
 
-// The third column of a result: "(players/limit) " when anyone plays, then
-// the description, cut to at most 46 bytes on a character boundary. Anyone on
-// the network writes descriptions, so control characters and broken UTF-8
-// come out as "?".
-std::string BrowserDescriptionText(unsigned player_count, unsigned player_limit,
-                                   const char *description);
+// A server's description as the list and the details show it: cut to at
+// most width characters on a character boundary. Anyone on the network
+// writes descriptions, so control characters and broken UTF-8 come out as
+// "?".
+std::string BrowserDescriptionText(const char *description, int width);
 // The search part of the status line: what the search is doing ("Looking up
 // <master>...", "Querying 37 of 200 servers", "200 servers, 183 answered"),
 // or why the master gave nothing.

@@ -48,27 +48,25 @@ using testing::MatchesRegex;
 
 constexpr auto kDeadline = std::chrono::seconds(10);
 
-TEST(BrowserDescription, ShowsPlayersAndCutsAtACharacterBoundary) {
-    const std::string forty_four(44, 'x');
+TEST(BrowserDescription, CleansAndCutsAtACharacterBoundary) {
+    const std::string forty_five(45, 'x');
     struct Case {
-        unsigned players, limit;
         std::string description;
         std::string text;
     };
     const Case cases[] = {
-        {3, 4, "Deathmatch all night", "(3/4) Deathmatch all night"},
-        {0, 4, "Nobody here yet", "Nobody here yet"},
-        {1, 8, std::string(60, 'd'), "(1/8) " + std::string(40, 'd')},
-        {0, 4, std::string(60, 'd'), std::string(46, 'd')},
+        {"Deathmatch all night", "Deathmatch all night"},
+        {std::string(60, 'd'), std::string(46, 'd')},
         // Control characters, DEL and C1 controls, and broken UTF-8 show as "?".
-        {0, 4, "a\x1b[2Jb\x07\nc\x7f", "a?[2Jb??c?"},
-        {0, 4, "x\xc2\x9by \xff z", "x?y ? z"},
-        {0, 4, "Caf\xc3\xa9", "Caf\xc3\xa9"},
-        // A two-byte character that would end past byte 46 is left out whole.
-        {0, 4, forty_four + "a\xc3\xa9", forty_four + "a"},
+        {"a\x1b[2Jb\x07\nc\x7f", "a?[2Jb??c?"},
+        {"x\xc2\x9by \xff z", "x?y ? z"},
+        {"Caf\xc3\xa9", "Caf\xc3\xa9"},
+        // A character past the width is left out whole, never halved.
+        {forty_five + "a\xc3\xa9", forty_five + "a"},
+        {forty_five + "\xc3\xa9z", forty_five + "\xc3\xa9"},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(BrowserDescriptionText(c.players, c.limit, c.description.c_str()), c.text)
+        EXPECT_EQ(BrowserDescriptionText(c.description.c_str(), 46), c.text)
             << testing::PrintToString(c.description);
     }
 }
