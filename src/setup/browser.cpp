@@ -627,11 +627,11 @@ void BrowserListDraw(tui_widget_t *widget) {
                                : dim    ? TUI_COLOR_DARK_GREY
                                         : TUI_COLOR_WHITE;
         TUI_FGColor(selected ? TUI_COLOR_BLACK : TUI_COLOR_YELLOW);
-        TUI_DrawString(text.substr(0, 1).c_str());
+        TUI_DrawString(text.substr(kColFavourite, 1).c_str());
         TUI_FGColor(selected ? TUI_COLOR_BLACK : TUI_COLOR_BRIGHT_RED);
-        TUI_DrawString(text.substr(1, 1).c_str());
+        TUI_DrawString(text.substr(kColIwad, 1).c_str());
         TUI_FGColor(body_color);
-        TUI_DrawString(text.substr(2).c_str());
+        TUI_DrawString(text.substr(kColPing).c_str());
     }
     TUI_BGColor(TUI_COLOR_BLUE, 0);
     if (count > kListRows) {
