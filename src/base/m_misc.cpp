@@ -318,10 +318,16 @@ bool M_SaveFile(const char *path, const void *data, size_t length, m_save_failur
     // all or nothing as a replacement is, so the whole text goes out in one
     // write and reaches the disk before the call returns.
     const int folder_error = errno;
-    FILE *stream = PLAT_OpenForRewrite(target.c_str());
+    // Only when the folder refuses: a full disk is no reason to give up the
+    // old file's safety, as a rewrite that runs out of room is half a file.
+    const bool refused = folder_error == EACCES || folder_error == EPERM || folder_error == EROFS;
+    FILE *stream = refused ? PLAT_OpenForRewrite(target.c_str()) : nullptr;
     if (stream == nullptr) {
         failure->error = folder_error;
-        failure->folder = FolderOf(target);
+        // The folder is what to mend when it refused or is missing.
+        if (refused || folder_error == ENOENT) {
+            failure->folder = FolderOf(target);
+        }
         errno = folder_error;
         return false;
     }

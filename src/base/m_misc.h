@@ -39,12 +39,12 @@ long M_FileSize(FILE *stream);
 // Why M_SaveFile failed.
 struct m_save_failure_t {
     int error = 0; // errno of the step that failed
-    // Set when no new file could be made in this folder (so the file could
-    // not be replaced) and the file could not be written in place either.
+    // Set when this folder refused a new file or is missing (so the file
+    // could not be replaced) and the file was not written in place either.
     std::string folder;
 };
-// Replaces the file only once every byte is written and flushed. When no
-// new file can be made beside it (a folder the user may not write to) but
+// Replaces the file only once every byte is written and flushed. When the
+// folder refuses a new file beside it (no permission, a read-only mount) but
 // the file itself is writable, it is written over in place: the whole text
 // in one write, flushed to the disk. Leftover temporary files of this file
 // older than a minute (from a save that was killed) are removed first.
