@@ -1045,6 +1045,14 @@ int BrowserKeys(tui_window_t *, int key, void *) {
         ChooseSort(choices.sort, true);
         return 1;
     }
+    // Typing on the list goes to the filter: the box opens with the key.
+    if (key > TUI_KEY_SPACE && key < 127 && browser.list != nullptr && browser.list->focused &&
+        browser.filter_box != nullptr && !browser.filter_box->editing) {
+        TUI_SelectWidget(browser.window, browser.filter_box);
+        TUI_WidgetKeyPress(browser.filter_box, TUI_KEY_ENTER);
+        TUI_WidgetKeyPress(browser.filter_box, key);
+        return 1;
+    }
     return 0;
 }
 
@@ -1083,8 +1091,7 @@ void OpenBrowser(const char *title, bool lan) {
         TUI_SetWidgetSpeechText(label, "");
     }
     tui_label_t *hint = TUI_CreateLabel(
-        FitText("ENTER=Join  F2=Favourite  F3=Sort  Shift+F3=Reverse  Click a heading to sort",
-                kListWidth)
+        FitText("ENTER=Join  F2=Favourite  Type to filter  Click a heading to sort", kListWidth)
             .c_str());
     TUI_SetFGColor(hint, TUI_COLOR_GREY);
     TUI_AppendWidget(browser.window, hint);

@@ -628,6 +628,26 @@ TEST_F(Browser, EachFilterAppliesAtOnceAndShowsOnTheStatusLine) {
             Press(SDL_SCANCODE_RETURN); // the typed filter is kept
         }
     }
+    // Typing on the list goes to the filter box.
+    TH_Click(SDL_BUTTON_LEFT, FindText("Empty deathmatch").first,
+             FindText("Empty deathmatch").second);
+    Settle();
+    TH_KeyPress(SDL_SCANCODE_M, SDLK_m);
+    Settle();
+    TH_TypeText("atch");
+    for (int i = 0; i < 10; ++i) {
+        Settle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(BrowserStatusLine(), "4 servers, 4 answered; 2 shown (\"DEATHmatch\")")
+        << TH_ScreenDump();
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(BrowserStatusLine(), "4 servers, 4 answered; 2 shown (\"DEATH\")");
     Press(SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
     // Filters hold for the session; with nothing left to show the list says so.
