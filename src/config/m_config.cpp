@@ -579,11 +579,18 @@ void SetVariable(config_variable_t &variable, const char *text, const char *sour
         if (auto value = ParseFloat(text)) {
             stored = *value;
         } else {
+            // Control bytes from the file are not sent to a terminal as they are.
+            std::string shown(text);
+            for (char &byte : shown) {
+                if (IsTrimmed(static_cast<unsigned char>(byte)) && byte != ' ') {
+                    byte = '?';
+                }
+            }
             std::fprintf(stderr,
                          "%s: the value \"%s\" of %s%s%s is not a finite number; "
                          "%s keeps its value %f\n",
-                         source != nullptr ? "M_LoadConfig" : "M_SetVariableFromText", text,
-                         variable.name, source != nullptr ? " in " : "",
+                         source != nullptr ? "M_LoadConfig" : "M_SetVariableFromText",
+                         shown.c_str(), variable.name, source != nullptr ? " in " : "",
                          source != nullptr ? source : "", variable.name,
                          static_cast<double>(stored));
         }

@@ -362,6 +362,7 @@ TEST_F(ConfigStoreTest, FloatsReadWithPointOrCommaAndAreWrittenWithPoint) {
         {"inf", 4.0f, true},
         {"-infinity", 4.0f, true},
         {"nan", 4.0f, true},
+        {"\x1b[2Jcleared", 4.0f, true},
     };
     auto check_all = [&](const char *locale_name) {
         for (const Case &c : cases) {
@@ -379,6 +380,8 @@ TEST_F(ConfigStoreTest, FloatsReadWithPointOrCommaAndAreWrittenWithPoint) {
             if (c.kept) {
                 EXPECT_NE(warnings.find("libsamplerate_scale"), std::string::npos) << warnings;
                 EXPECT_NE(warnings.find(ExtraFile()), std::string::npos) << warnings;
+                EXPECT_EQ(warnings.find('\x1b'), std::string::npos)
+                    << "no control byte of the file reaches the terminal";
             } else {
                 EXPECT_EQ(warnings, "");
             }
