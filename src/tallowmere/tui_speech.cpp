@@ -473,6 +473,33 @@ std::string TUI_DescribeWidget(tui_widget_t *widget) {
     return widget != nullptr ? TUI_JoinSpoken(TUI_SpokenWidget(widget)) : std::string();
 }
 
+std::string TUI_DescribeWindow(tui_window_t *window) {
+    std::string out;
+    if (window == nullptr) {
+        return out;
+    }
+    TUI_TableSelectable(window);
+    tui_widget_t *leaf = TUI_GetFocusedLeaf(window);
+    std::string texts = TUI_StandaloneTexts(window);
+    if (window->title) {
+        TUI_AppendSentence(out, TUI_CleanText(*window->title));
+    }
+    TUI_AppendSentence(out, texts);
+    if (leaf != nullptr) {
+        tui_spoken_widget_t spoken = TUI_SpokenWidget(leaf);
+        std::string heading = TUI_FindHeading(leaf, window);
+        if (!spoken.row_label.empty() && heading.rfind(spoken.row_label, 0) == 0) {
+            heading.clear();
+        }
+        // A heading that is one of the texts just said is not said twice.
+        if (texts.find(heading) == std::string::npos) {
+            TUI_AppendSentence(out, heading);
+        }
+        TUI_AppendSentence(out, TUI_JoinSpoken(spoken));
+    }
+    return out;
+}
+
 std::string TUI_DescribeActions(tui_window_t *window) {
     std::string out;
     if (window == nullptr) {
@@ -579,17 +606,7 @@ void TUI_SpeechEndTurn() {
             TUI_AppendSentence(utterance, *state.desktop_title);
         }
         if (opened) {
-            if (top->title) {
-                TUI_AppendSentence(utterance, TUI_CleanText(*top->title));
-            }
-            TUI_AppendSentence(utterance, texts);
-            // A heading that is one of the texts just said is not said twice.
-            if (texts.find(heading) == std::string::npos) {
-                TUI_AppendSentence(utterance, heading);
-            }
-            if (leaf != nullptr) {
-                TUI_AppendSentence(utterance, TUI_JoinSpoken(spoken));
-            }
+            TUI_AppendSentence(utterance, TUI_DescribeWindow(top));
         } else if (top != state.top) {
             // Back in a window after the one above closed.
             if (leaf != nullptr) {

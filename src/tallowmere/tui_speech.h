@@ -40,6 +40,9 @@ void TUI_Speak(const char *text);
 // The key that reads the top window's action line aloud (a global key: only
 // when the window and its widgets leave it unhandled).
 constexpr int TUI_KEY_SPEAK_ACTIONS = TUI_KEY_F12;
+// The key that says again where the player is: the top window as it is
+// said when it opens (a word cut off by the next is never lost for good).
+constexpr int TUI_KEY_SPEAK_WHERE = TUI_KEY_F11;
 
 // A label for a widget that shows none beside it (copied; null removes it).
 // It wins over the label found left of the widget.
@@ -53,6 +56,8 @@ void TUI_SetWidgetSpeechText(tui_widget_t *widget, const char *text);
 
 // The words of a widget as the selection reaches it.
 std::string TUI_DescribeWidget(tui_widget_t *widget);
+// The window as it is said when it opens: title, texts, heading, widget.
+std::string TUI_DescribeWindow(tui_window_t *window);
 // The action line: "ESC, Close. ENTER, Select." (and F1's help when the
 // window has a help page).
 std::string TUI_DescribeActions(tui_window_t *window);

@@ -339,7 +339,7 @@ int TUI_DispatchToTopWindow(tui_window_t *window, int key) {
 }
 
 // F1, or a click on the hint, opens the top window's help page; with
-// speech on, its key reads the action line.
+// speech on, F12 reads the action line and F11 says again where one is.
 int TUI_HandleGlobalKey(int key) {
     if (key == TUI_KEY_F1) {
         TUI_OpenHelp(TUI_GetTopWindow());
@@ -347,6 +347,10 @@ int TUI_HandleGlobalKey(int key) {
     }
     if (key == TUI_KEY_SPEAK_ACTIONS && TUI_SpeechEnabled()) {
         TUI_Speak(TUI_DescribeActions(TUI_GetTopWindow()).c_str());
+        return 1;
+    }
+    if (key == TUI_KEY_SPEAK_WHERE && TUI_SpeechEnabled()) {
+        TUI_Speak(TUI_DescribeWindow(TUI_GetTopWindow()).c_str());
         return 1;
     }
     if (key == TUI_MOUSE_LEFT) {

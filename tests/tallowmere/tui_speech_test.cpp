@@ -181,6 +181,8 @@ TEST_F(SpeechTest, ActionLineOnRequestAndSpokenTexts) {
     Said();
     TT_Press(SDL_SCANCODE_F12);
     EXPECT_EQ(Said(), Words{"ESC, Close. T, Test. ENTER, Select. F1, Help."});
+    TT_Press(SDL_SCANCODE_F11);
+    EXPECT_EQ(Said(), Words{"Keys. Always run, check box, not checked"}) << "where one is, again";
 
     TUI_Speak("3 servers found.");
     TUI_SetWidgetSpeechLabel(window, nullptr); // harmless on any widget
