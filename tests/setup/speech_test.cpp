@@ -21,6 +21,15 @@
 
 namespace {
 
+#if defined(_WIN32)
+
+TEST(SpokenSetup, RecordedThroughSpeechDispatcherOnLinux) {
+    GTEST_SKIP() << "the stand-in speaks speech-dispatcher's protocol; Windows speaks through "
+                    "SAPI, and the words themselves are the toolkit's tests";
+}
+
+#else
+
 using setup_test::ScopedArgs;
 using setup_test::ScopedEnv;
 using setup_test::ScopedRestore;
@@ -127,10 +136,6 @@ TEST_F(SpokenSetup, DropDownListAndItsChoice) {
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Chip type, list, OPL3"));
 }
 
-} // namespace
-
-namespace {
-
 // A service that takes the connection and never answers: keys are handled
 // and drawn as if there were no speech at all.
 TEST(SpokenSetupHungService, KeysAreNotDelayed) {
@@ -160,5 +165,7 @@ TEST(SpokenSetupHungService, KeysAreNotDelayed) {
     StopSetupSpeech();
     TH_Stop();
 }
+
+#endif
 
 } // namespace
