@@ -81,11 +81,12 @@ class Peer:
 
 class Servers:
     """Game servers answering with the given replies, and a master server
-    listing them in that order (held back until released if `hold_master`);
-    a context manager that stops them all."""
+    listing them in that order (held back until released if `hold_master`;
+    the servers' answers likewise if `hold_servers`); a context manager that
+    stops them all."""
 
-    def __init__(self, replies, hold_master=False):
-        self.servers = [Peer({message(QUERY): reply}) for reply in replies]
+    def __init__(self, replies, hold_master=False, hold_servers=False):
+        self.servers = [Peer({message(QUERY): reply}, held=hold_servers) for reply in replies]
         listing = message(MASTER_LIST) + b"".join(
             s.address.encode() + b"\0" for s in self.servers)
         self.master = Peer({message(MASTER_LIST_REQUEST): listing}, held=hold_master)

@@ -59,7 +59,7 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
         # A master server listing one game server, both on this machine; the
         # browser's first row is chosen with Enter once it is shown.
         with qv_peers.Servers([qv_peers.server_info("Over here", players=0)],
-                              hold_master=True) as peers:
+                              hold_master=True, hold_servers=True) as peers:
             session = self.open_with_engine(env={"QUILLVANE_MASTER_SERVER": peers.master.address})
             session.key(*["Down"] * JOIN_ROW, "Return")
             session.key("Down", "Return")  # "Find server on Internet..."
@@ -67,9 +67,14 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
             # than the one that drew the browser: from then on the browser
             # is on screen, empty until the master answers.
             self.assertTrue(peers.master.wait_requests(2, qv_e2e.DEADLINE), session.output())
-            empty = session.window_image()
             peers.master.release()
-            self.assertTrue(session.wait_image_change(empty), session.output())
+            # The master's list changes the status line before the server
+            # answers, so the row is waited for the same way: once the server
+            # is asked again, the window shows the list without its answer.
+            self.assertTrue(peers.servers[0].wait_requests(2, qv_e2e.DEADLINE), session.output())
+            listed = session.window_image()
+            peers.servers[0].release()
+            self.assertTrue(session.wait_image_change(listed), session.output())
             session.key("Return", "F10")  # its address, then Connect
             self.assert_exit(session, 0)
             self.assertEqual(self.recorded(session, "response"),
