@@ -726,17 +726,18 @@ TEST_F(Browser, FavouritesAndRecentServersAreKeptAndQueriedDirectly) {
 TEST_F(Browser, ADamagedOrMissingServersFileStartsTheListsAfresh) {
     struct Case {
         const char *name;
-        const char *content; // null: no file
-        const char *message; // in the box, or null for none
+        const char *content;  // null: no file
+        const char *message;  // in the box, or null for none
+        std::size_t size = 0; // of a content with NULs in it; else its length
     };
+    // The start of a program's header, NULs included.
+    static constexpr char kElf[] = "\x7f"
+                                   "ELF\x02\x01\x01\x00\x00\x00\x00";
     const Case cases[] = {
         {"missing", nullptr, nullptr},
         {"damaged", "favourite 10.0.0.1\nfavourite 10.0.0.2 extra words\n",
          "were damaged (line 2: not a server address)"},
-        {"binary",
-         "\x7f"
-         "ELF\x02\x01\x01\x00",
-         "were damaged (line 1"},
+        {"binary", kElf, "were damaged (line 1", sizeof(kElf) - 1},
         {"fine", "# kept\n\nrecent 127.0.0.1:9\r\n", nullptr},
     };
     for (const Case &c : cases) {
@@ -746,9 +747,8 @@ TEST_F(Browser, ADamagedOrMissingServersFileStartsTheListsAfresh) {
         std::remove(path.c_str());
         std::remove((path + ".damaged").c_str());
         if (c.content != nullptr) {
-            files_.Write(
-                SAVED_SERVERS_FILENAME,
-                std::string(c.content, std::strlen(c.content) + (c.name[0] == 'b' ? 4 : 0)));
+            files_.Write(SAVED_SERVERS_FILENAME,
+                         std::string(c.content, c.size != 0 ? c.size : std::strlen(c.content)));
         }
         StartMaster({});
         testing::internal::CaptureStderr();
