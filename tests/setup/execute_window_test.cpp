@@ -100,7 +100,9 @@ TEST_F(TestAction, TheBoxShownWhileTheGameRunsNamesTheGame) {
 
 TEST_F(TestAction, AGameThatCannotRunIsReported) {
     TempDir missing;
-    SetGameExecutableDir(missing.path());
+    // A folder longer than the box: the line still says what is missing,
+    // and the folder keeps its end.
+    SetGameExecutableDir(missing / (std::string(60, 'f') + "-end"));
     OpenWindowWithTestAction();
     Press(SDL_SCANCODE_T);
 
@@ -110,6 +112,7 @@ TEST_F(TestAction, AGameThatCannotRunIsReported) {
     const std::string lines = testing::PrintToString(TopWindowLines());
     EXPECT_THAT(lines, HasSubstr("quillvane-doom was not found beside the setup, in"))
         << TH_ScreenDump();
+    EXPECT_THAT(lines, HasSubstr("ffff-end,")) << TH_ScreenDump();
 
     // Closing the box returns to the window.
     Press(SDL_SCANCODE_ESCAPE);
