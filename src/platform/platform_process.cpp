@@ -80,7 +80,7 @@ std::string PLAT_WindowsErrorText(DWORD code) {
 
 } // namespace
 
-std::optional<std::string> PLAT_GetExecutableDir() {
+std::optional<std::string> PLAT_GetExecutablePath() {
 #if defined(_WIN32)
     std::wstring buffer(MAX_PATH, L'\0');
     for (;;) {
@@ -95,11 +95,6 @@ std::optional<std::string> PLAT_GetExecutableDir() {
         }
         buffer.resize(buffer.size() * 2);
     }
-    size_t slash = buffer.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) {
-        return std::nullopt;
-    }
-    buffer.resize(slash);
     std::string utf8;
     if (!PLAT_Utf16ToUtf8(reinterpret_cast<const char16_t *>(buffer.c_str()), utf8)) {
         return std::nullopt;
@@ -114,15 +109,30 @@ std::optional<std::string> PLAT_GetExecutableDir() {
         }
         if (static_cast<size_t>(length) < buffer.size()) {
             buffer.resize(static_cast<size_t>(length));
-            break;
+            return buffer;
         }
         buffer.resize(buffer.size() * 2);
     }
-    size_t slash = buffer.find_last_of('/');
+#endif
+}
+
+std::optional<std::string> PLAT_GetExecutableDir() {
+    std::optional<std::string> path = PLAT_GetExecutablePath();
+    if (!path) {
+        return std::nullopt;
+    }
+#if defined(_WIN32)
+    size_t slash = path->find_last_of("\\/");
     if (slash == std::string::npos) {
         return std::nullopt;
     }
-    return slash == 0 ? std::string("/") : buffer.substr(0, slash);
+    return path->substr(0, slash);
+#else
+    size_t slash = path->find_last_of('/');
+    if (slash == std::string::npos) {
+        return std::nullopt;
+    }
+    return slash == 0 ? std::string("/") : path->substr(0, slash);
 #endif
 }
 

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+// The running executable's own path (the real file, symbolic links
+// followed); no value when it cannot be known.
+std::optional<std::string> PLAT_GetExecutablePath();
+
 // The folder of the running executable (the real file, symbolic links
 // followed), without a trailing separator; no value when it cannot be known.
 std::optional<std::string> PLAT_GetExecutableDir();

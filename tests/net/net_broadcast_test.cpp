@@ -3,7 +3,6 @@
 // namespace with only loopback. Nothing leaves for the machine's own network.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -53,7 +52,7 @@ TEST_F(NetBroadcast, TwoServersAnswerOneBroadcastOnceEach) {
         Namespace servers("s");
         ASSERT_EQ(client.Error(), "");
         ASSERT_EQ(servers.Error(), "");
-        const std::string id = std::to_string(getpid() % 100000) + std::to_string(c.port % 10);
+        const std::string id = std::to_string(qvtest::ProcessId() % 100000) + std::to_string(c.port % 10);
         ASSERT_EQ(qvtest::LinkNamespaces(client, servers, id, {"10.231.0.2", "10.231.0.3"}), "");
         Child server_child(qvtest::StartServers(servers.Name(), c.port,
                                                 {PlayingServer("10.231.0.2", "Server one"),

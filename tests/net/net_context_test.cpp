@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "base/m_misc.h"
 #include "net/net_sdl.h"
 #include "net_test_support.h"
+#include "support/test_platform.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QV_TEST_LSAN 1
@@ -295,7 +298,7 @@ TEST_F(NetContext, ASeventeenthModuleIsFatal) {
             std::fprintf(stderr, "sixteen modules fit\n");
             NET_AddModule(context, &fake_transport[0]);
         },
-        testing::ExitedWithCode(255),
+        testing::ExitedWithCode(qv_test::kFatalExitCode),
         "sixteen modules fit\n.*NET_AddModule: No more modules for context");
 }
 
@@ -343,6 +346,7 @@ TEST_F(NetContext, EachWarningKindPrintsOncePerSearch) {
 
 namespace {
 
+#if !defined(_WIN32)
 void InitClientWithoutDescriptors() {
 #if defined(QV_TEST_LSAN)
     // The leak check at exit needs descriptors of its own; run it now, while
@@ -357,6 +361,7 @@ void InitClientWithoutDescriptors() {
     setrlimit(RLIMIT_NOFILE, &limit);
     net_udp_transport.init_client();
 }
+#endif
 
 void InitServerOnPort(const std::string &port) {
     myargv = std::vector<std::string>{"net_tests", "-nogui", "-port", port};
@@ -365,12 +370,20 @@ void InitServerOnPort(const std::string &port) {
 
 } // namespace
 
-TEST_F(NetContext, ASocketThatCannotBeOpenedIsFatal) {
-    // The client runs out of descriptors; the server finds its port taken.
-    EXPECT_EXIT(InitClientWithoutDescriptors(), testing::ExitedWithCode(255),
+TEST_F(NetContext, AClientSocketThatCannotBeOpenedIsFatal) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no limit on open descriptors to run the client out of sockets";
+#else
+    EXPECT_EXIT(InitClientWithoutDescriptors(), testing::ExitedWithCode(qv_test::kFatalExitCode),
                 "NET_SDL_InitClient: Unable to open a socket!");
+#endif
+}
+
+TEST_F(NetContext, AServerPortThatIsTakenIsFatal) {
     // The death test runs in a fresh process with a holder of its own, on another port.
     qvtest::TestServer holder(qvtest::Silent);
-    EXPECT_EXIT(InitServerOnPort(std::to_string(holder.Port())), testing::ExitedWithCode(255),
-                "NET_SDL_InitServer: Unable to bind to port [1-9][0-9]*");
+    EXPECT_EXIT(InitServerOnPort(std::to_string(holder.Port())),
+                testing::ExitedWithCode(qv_test::kFatalExitCode),
+                std::string("NET_SDL_InitServer: Unable to bind to port ") + qv_test::kDigitRe +
+                    "+");
 }

@@ -1,5 +1,59 @@
 #include "net_namespace_support.h"
 
+#include <sstream>
+
+#if defined(_WIN32)
+#include <process.h>
+
+namespace qvtest {
+
+int ProcessId() {
+    return _getpid();
+}
+
+std::string NamespaceTestsUnavailable() {
+    return "network namespaces are a Linux facility: Windows has no private network for "
+           "the broadcast to stay in";
+}
+
+void NamespaceTest::SetUp() {
+    GTEST_SKIP() << NamespaceTestsUnavailable();
+}
+
+int RunProgram(const std::vector<std::string> &, std::string *) {
+    return -1;
+}
+
+std::string Ip(const std::vector<std::string> &) {
+    return NamespaceTestsUnavailable();
+}
+
+void RemoveStaleNamespaces() {}
+
+Namespace::Namespace(const std::string &) : error_(NamespaceTestsUnavailable()) {}
+
+Namespace::~Namespace() {}
+
+bool EnterNamespace(const std::string &) {
+    return false;
+}
+
+std::string LinkNamespaces(const Namespace &, const Namespace &, const std::string &,
+                           const std::vector<std::string> &) {
+    return NamespaceTestsUnavailable();
+}
+
+pid_t StartServers(const std::string &, int, const std::vector<LanServer> &) {
+    return -1;
+}
+
+ProbeOutput RunProbe(const std::string &, const std::vector<std::string> &) {
+    return ProbeOutput{};
+}
+
+} // namespace qvtest
+
+#else
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -43,6 +97,10 @@ std::string ProbeNamespaces() {
 }
 
 } // namespace
+
+int ProcessId() {
+    return static_cast<int>(getpid());
+}
 
 std::string NamespaceTestsUnavailable() {
     static const std::string reason = ProbeNamespaces();
@@ -329,6 +387,11 @@ std::string LinkNamespaces(const Namespace &client, const Namespace &servers, co
     }
     return "";
 }
+
+} // namespace qvtest
+#endif
+
+namespace qvtest {
 
 std::vector<std::string> Lines(const std::string &text) {
     std::vector<std::string> lines;

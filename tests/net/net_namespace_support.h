@@ -1,12 +1,15 @@
 // Network namespaces for the broadcast tests: namespaces made (and removed)
 // by the test, a veth pair between two of them, game servers answering
 // inside one, and programs run inside another. Nothing leaves for the
-// machine's own network. They need root and `ip` from iproute2.
+// machine's own network. They need root and `ip` from iproute2; on Windows,
+// which has no such private networks, every such test is skipped.
 #pragma once
 
 #include <sys/types.h>
+#if !defined(_WIN32)
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -18,6 +21,9 @@
 #include "net_test_support.h"
 
 namespace qvtest {
+
+// This process's id, to tell its namespaces from other runs'.
+int ProcessId();
 
 // Why namespace tests cannot run here (not root, no `ip`, no namespace could
 // be made), or "".
@@ -65,6 +71,12 @@ class Child {
 
     bool Running() const { return pid_ > 0; }
 
+#if defined(_WIN32)
+    int Wait(std::chrono::milliseconds) {
+        return -1;
+    }
+    void Stop() {}
+#else
     // Exit status, or -1 when it had to be killed.
     int Wait(std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -91,6 +103,7 @@ class Child {
             pid_ = -1;
         }
     }
+#endif
 
   private:
     pid_t pid_;

@@ -10,6 +10,7 @@
 #include "base/i_timer.h"
 #include "net/net_sdl.h"
 #include "net_test_support.h"
+#include "support/test_scope.h"
 
 using qvtest::Bytes;
 using qvtest::ManualClock;
@@ -28,11 +29,11 @@ class NetSearch : public testing::Test {
         qvtest::DrainClient();
     }
 
-    void TearDown() override { unsetenv(NET_MASTER_SERVER_VARIABLE); }
+    void TearDown() override { qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, nullptr); }
 
     // Points the Internet search at a loopback master.
     static void UseMaster(const TestServer &master) {
-        setenv(NET_MASTER_SERVER_VARIABLE, master.Address().c_str(), 1);
+        qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, master.Address().c_str());
     }
 
     // Adds a plain server target for a loopback test server.
@@ -63,9 +64,9 @@ TEST_F(NetSearch, MasterServerAddressComesFromTheEnvironment) {
     };
     for (const Case &c : cases) {
         if (c.setting == nullptr) {
-            unsetenv(NET_MASTER_SERVER_VARIABLE);
+            qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, nullptr);
         } else {
-            setenv(NET_MASTER_SERVER_VARIABLE, c.setting, 1);
+            qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, c.setting);
         }
         EXPECT_EQ(NET_MasterServerAddress(), c.address) << (c.setting ? c.setting : "(unset)");
     }
@@ -364,7 +365,7 @@ TEST_F(NetSearch, MasterTrouble) {
     // A master that does not resolve: the search ends once the lookup has
     // failed, saying why; an address that is none at all fails at once.
     {
-        setenv(NET_MASTER_SERVER_VARIABLE, "no-such-host.invalid", 1);
+        qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, "no-such-host.invalid");
         testing::internal::CaptureStderr();
         EXPECT_EQ(NET_BeginInternetSearch(), 1);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -459,7 +460,7 @@ TEST_F(NetSearch, AHostileMasterCannotGrowTheSearchWithoutBound) {
     // limit the rest are dropped with one warning.
     constexpr int kListed = static_cast<int>(NET_MAX_SEARCH_TARGETS) + 900;
     constexpr int kPerList = 90;
-    setenv(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40001", 1);
+    qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40001");
     ManualClock clock;
     FakeDatagrams datagrams;
     ASSERT_EQ(NET_BeginInternetSearch(), 1);
@@ -504,7 +505,7 @@ TEST_F(NetSearch, HostNamesInAMasterListAreSkippedWithoutALookup) {
         asked.emplace_back(host);
         return -1; // a name server that never answers would hold the window here
     });
-    setenv(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40002", 1);
+    qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40002");
     ManualClock clock;
     FakeDatagrams datagrams;
     ASSERT_EQ(NET_BeginInternetSearch(), 1);

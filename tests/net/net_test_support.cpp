@@ -1,9 +1,13 @@
 #include "net_test_support.h"
 
+#if defined(_WIN32)
+#include <ws2tcpip.h>
+#else
 #include <arpa/inet.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 
@@ -17,6 +21,35 @@ namespace qvtest {
 namespace {
 
 constexpr int kPollMs = 5;
+
+#if defined(_WIN32)
+using socklen_t = int;
+using ssize_t = long long;
+constexpr SOCKET kNoSocket = INVALID_SOCKET;
+int poll(pollfd *fds, unsigned long count, int timeout_ms) {
+    return WSAPoll(fds, count, timeout_ms);
+}
+void CloseSocket(SOCKET fd) {
+    closesocket(fd);
+}
+// Winsock wants its start-up before the first socket; SDL_net's own comes
+// later, and the two are counted.
+bool StartSockets() {
+    static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    return started;
+}
+#else
+constexpr int kNoSocket = -1;
+void CloseSocket(int fd) {
+    close(fd);
+}
+bool StartSockets() {
+    return true;
+}
+#endif
 
 // Numeric IPv4 only: a name never reaches the machine's name servers.
 int NumericResolver(IPaddress *address, const char *host, Uint16 port) {
@@ -44,12 +77,13 @@ void AppendString(Bytes &bytes, const std::string &text) {
 } // namespace
 
 TestServer::TestServer(Responder responder) : responder_(std::move(responder)) {
-    fd_ = socket(AF_INET, SOCK_DGRAM, 0);
+    fd_ = StartSockets() ? socket(AF_INET, SOCK_DGRAM, 0) : kNoSocket;
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
+    if (fd_ == kNoSocket ||
+        bind(fd_, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0) {
         std::perror("TestServer: socket");
         std::abort();
     }
@@ -62,7 +96,7 @@ TestServer::TestServer(Responder responder) : responder_(std::move(responder)) {
 TestServer::~TestServer() {
     stop_ = true;
     thread_.join();
-    close(fd_);
+    CloseSocket(fd_);
 }
 
 std::string TestServer::Address() const {
@@ -93,7 +127,8 @@ bool TestServer::WaitForRequests(std::size_t n, std::chrono::milliseconds timeou
 void TestServer::SendToLastClient(const Bytes &datagram) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (have_client_) {
-        sendto(fd_, datagram.data(), datagram.size(), 0,
+        sendto(fd_, reinterpret_cast<const char *>(datagram.data()),
+               static_cast<int>(datagram.size()), 0,
                reinterpret_cast<const sockaddr *>(&last_client_), sizeof(last_client_));
     }
 }
@@ -107,8 +142,8 @@ void TestServer::Run() {
         }
         sockaddr_in from{};
         socklen_t from_length = sizeof(from);
-        const ssize_t n =
-            recvfrom(fd_, data, sizeof(data), 0, reinterpret_cast<sockaddr *>(&from), &from_length);
+        const ssize_t n = recvfrom(fd_, reinterpret_cast<char *>(data), sizeof(data), 0,
+                                   reinterpret_cast<sockaddr *>(&from), &from_length);
         if (n < 0) {
             continue;
         }
@@ -120,7 +155,8 @@ void TestServer::Run() {
             have_client_ = true;
         }
         for (const Bytes &reply : responder_(request)) {
-            sendto(fd_, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr *>(&from),
+            sendto(fd_, reinterpret_cast<const char *>(reply.data()),
+                   static_cast<int>(reply.size()), 0, reinterpret_cast<sockaddr *>(&from),
                    sizeof(from));
         }
     }

@@ -14,7 +14,11 @@
 #include <thread>
 #include <vector>
 
+#if defined(_WIN32)
+#include <winsock2.h>
+#else
 #include <netinet/in.h>
+#endif
 
 #include "net/net_buffer.h"
 #include "net/net_context.h"
@@ -48,7 +52,11 @@ class TestServer {
   private:
     void Run();
 
+#if defined(_WIN32)
+    SOCKET fd_ = INVALID_SOCKET;
+#else
     int fd_ = -1;
+#endif
     std::uint16_t port_ = 0;
     Responder responder_;
     std::atomic<bool> stop_{false};

@@ -4,8 +4,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -29,6 +27,7 @@
 #include "setup/multiplayer.h"
 #include "setup/saved_servers.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -319,7 +318,7 @@ TEST_F(Browser, ListsEachCompatibleServerUnderAHeader) {
             return r.address == servers_[e.server]->Address();
         });
         ASSERT_NE(row, rows.end());
-        EXPECT_THAT(row->ping, MatchesRegex("[0-9]+ms"));
+        EXPECT_THAT(row->ping, MatchesRegex(std::string(qv_test::kDigitRe) + "+ms"));
         EXPECT_EQ(row->players, e.players);
         EXPECT_EQ(row->game, e.game);
         EXPECT_EQ(row->description, e.description);
@@ -917,7 +916,7 @@ TEST_F(LanBrowser, ListsTheServersThatAnswerTheBroadcast) {
     qvtest::Namespace servers("bs");
     ASSERT_EQ(client.Error(), "");
     ASSERT_EQ(servers.Error(), "");
-    const std::string id = std::to_string(getpid() % 100000) + "b";
+    const std::string id = std::to_string(qvtest::ProcessId() % 100000) + "b";
     ASSERT_EQ(qvtest::LinkNamespaces(client, servers, id, {"10.231.0.2", "10.231.0.3"}), "");
     qvtest::Child server_child(qvtest::StartServers(
         servers.Name(), 2342,

@@ -1,13 +1,15 @@
 // Launching the game: the response file, the engine run from the setup's
-// folder with "@" and that file, its exit code, and the control test. A small
-// shell script stands in for each engine and records what it was given
+// folder with "@" and that file, its exit code, and the control test. A
+// small program stands in for each engine and records what it was given
 // (setup_test::InstallRecordingEngine).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <signal.h>
 #include <sys/stat.h>
+#if !defined(_WIN32)
+#include <signal.h>
 #include <sys/time.h>
+#endif
 
 #include "config/m_config.h"
 #include "config/m_controls.h"
@@ -18,6 +20,7 @@
 #include "setup/mode.h"
 #include "setup/mouse.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -147,8 +150,12 @@ TEST_F(Launch, RunsTheCurrentGamesEngine) {
 TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
     TempDir empty;
     const std::string not_executable = empty / GetGameExecutable();
+    // A file that is no program: a script without the right to run, or on
+    // Windows a text that is not an executable image.
     setup_test::WriteFile(not_executable, "#!/bin/sh\n");
+#if !defined(_WIN32)
     chmod(not_executable.c_str(), 0644);
+#endif
     TempDir missing;
 
     struct Case {
@@ -161,9 +168,14 @@ TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
     const Case cases[] = {
         {"exit 0", engines.path(), std::nullopt, 0, nullptr},
         {"exit 3", engines.path(), "3", 3, nullptr},
+#if defined(_WIN32)
+        {"missing", missing.path(), std::nullopt, -1, "The system cannot find the file specified"},
+        {"not executable", empty.path(), std::nullopt, -1, "Bad EXE format for %1"},
+#else
         // A game ended by a signal ran: that is how it ended, not a failure.
         {"killed", engines.path(), "signal", 128 + SIGKILL, nullptr},
         {"not executable", empty.path(), std::nullopt, -1, "Permission denied"},
+#endif
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -177,7 +189,8 @@ TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
         if (c.error == nullptr) {
             EXPECT_EQ(GetLaunchError(), "");
         } else {
-            EXPECT_EQ(GetLaunchError(), c.dir + "/" + GetGameExecutable() + ": " + c.error);
+            EXPECT_EQ(GetLaunchError(),
+                      c.dir + qv_test::kDirSeparator + GetGameExecutable() + ": " + c.error);
         }
         EXPECT_TRUE(TempLeftovers().empty());
     }
@@ -285,16 +298,21 @@ TEST_F(Launch, ResponseFilesAreNewPrivateFiles) {
 TEST_F(Launch, AResponseFileThatCannotBeCreatedEndsTheProgram) {
     ScopedArgs args({"quillvane-setup", "-nogui"});
     ScopedEnv nowhere("TMPDIR", tmp / "no such folder");
-    EXPECT_EXIT(OpenResponseFile(), testing::ExitedWithCode(255),
+    EXPECT_EXIT(OpenResponseFile(), testing::ExitedWithCode(qv_test::kFatalExitCode),
                 "Error opening response file\n.*/no such folder: No such file or directory");
 }
 
+#if !defined(_WIN32)
 volatile sig_atomic_t alarms = 0;
 void CountAlarm(int) {
     alarms = alarms + 1;
 }
+#endif
 
 TEST(RunProcess, WaitingCarriesOnThroughSignals) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows has no signals that break a wait for a process";
+#else
     // A handler without SA_RESTART: every alarm breaks waitpid with EINTR.
     struct sigaction action {};
     struct sigaction old_action {};
@@ -314,6 +332,7 @@ TEST(RunProcess, WaitingCarriesOnThroughSignals) {
     EXPECT_EQ(result.exit_code, 7);
     EXPECT_EQ(result.error, "");
     EXPECT_GT(alarms, 0) << "no signal arrived while waiting";
+#endif
 }
 
 TEST(TempFolder, TakesTheEnvironmentOrTheSystemFolder) {

@@ -12,6 +12,7 @@
 #include "setup/joystick.h"
 #include "setup/joystick_widgets.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(PadWidgetTextDeathTest, WidgetOnAnotherVariableIsFatal) {
             event.type = SDL_JOYBUTTONDOWN;
             JoystickButtonEvent(&event, widget);
         },
-        testing::ExitedWithCode(255), "Couldn't find virtual button");
+        testing::ExitedWithCode(qv_test::kFatalExitCode), "Couldn't find virtual button");
 }
 
 // ---------------------------------------------------------------- with devices

@@ -18,6 +18,7 @@
 #include "setup/mode.h"
 #include "setup/startup.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -552,7 +553,8 @@ TEST(GamepadWindowSaving, YesWritesTheChosenControllerIntoBothFiles) {
     EXPECT_THAT(extra, ContainsRegex("\nuse_gamepad +1\n")) << extra;
     EXPECT_THAT(extra, ContainsRegex("\ngamepad_type +1\n"));
     EXPECT_THAT(extra, ContainsRegex("\njoystick_guid +\"" + guid + "\"\n"));
-    EXPECT_THAT(extra, ContainsRegex("\njoystick_index +[0-9]+\n"));
+    EXPECT_THAT(extra,
+                ContainsRegex(std::string("\njoystick_index +") + qv_test::kDigitRe + "+\n"));
     EXPECT_THAT(extra, ContainsRegex("\njoystick_x_axis +2\n"));
     EXPECT_THAT(extra, ContainsRegex("\njoystick_look_axis +3\n"));
     EXPECT_THAT(extra, ContainsRegex("\njoystick_physical_button0 +22\n"));

@@ -479,7 +479,10 @@ TEST(Leaving, TheLaunchRefusesAnArgumentItCannotPassOn) {
 TEST(Leaving, AFileThatCannotBeReadIsShownAtStart) {
     LeaveEnv env;
     const std::string main_path = env.dir / "default.cfg";
-    std::filesystem::create_symlink("default.cfg", main_path);
+    // Made again when a child runs the test from its start.
+    if (!std::filesystem::is_symlink(main_path)) {
+        std::filesystem::create_symlink("default.cfg", main_path);
+    }
     const std::vector<std::string> args = {"quillvane-setup",
                                            "-game",
                                            "doom",

@@ -3,10 +3,6 @@
 // processes and a stand-in game engine.
 #pragma once
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +18,7 @@
 #include "setup/launch.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
+#include "support/test_child.h"
 #include "support/test_scope.h"
 
 namespace setup_test {
@@ -82,52 +79,23 @@ inline void WriteFile(const std::string &path, const std::string &text) {
 // Runs body in a child process, so that a whole start-up (which sets the
 // game and binds variables for good) leaves this process as it was. Returns
 // the child's exit status, or -1 when it did not exit normally.
-inline int RunInChild(const std::function<int()> &body) {
-    std::fflush(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int status = body();
-        std::fflush(nullptr);
-        _exit(status);
-    }
-    int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) {
-        return -1;
-    }
-    return WEXITSTATUS(status);
-}
+using qv_test::RunInChild;
 
-// A stand-in game engine: into $QV_ENGINE_RECORD it records its program path
-// ("program"), its argument count ("argc") and arguments ("arg0", ...), the
-// response file ("response") and the two configuration files that file names
-// ("main.cfg", "extra.cfg"); exits with $QV_ENGINE_EXIT, or kills itself
-// when that is "signal".
-inline constexpr const char *kRecordingEngineScript = R"(#!/bin/sh
-out="$QV_ENGINE_RECORD"
-printf '%s' "$0" > "$out/program"
-printf '%s\n' "$#" > "$out/argc"
-i=0
-for a in "$@"; do printf '%s' "$a" > "$out/arg$i"; i=$((i+1)); done
-case "$1" in
-  @*)
-    rsp="${1#@}"
-    cp "$rsp" "$out/response"
-    while IFS= read -r line; do
-      case "$line" in
-        '-config "'*) p="${line#-config \"}"; cp "${p%\"}" "$out/main.cfg" ;;
-        '-extraconfig "'*) p="${line#-extraconfig \"}"; cp "${p%\"}" "$out/extra.cfg" ;;
-      esac
-    done < "$rsp"
-    ;;
-esac
-if [ "$QV_ENGINE_EXIT" = signal ]; then kill -9 $$; fi
-exit "${QV_ENGINE_EXIT:-0}"
-)";
-
-// Writes the recording engine to `path`, executable.
+// Installs the stand-in engine (tests/platform/engine) at `path`: it records
+// its program path ("program"), its argument count ("argc") and arguments
+// ("arg0", ...), the response file ("response") and the two configuration
+// files that file names ("main.cfg", "extra.cfg") into $QV_ENGINE_RECORD,
+// and exits with $QV_ENGINE_EXIT, or kills itself when that is "signal"
+// (not on Windows).
 inline void InstallRecordingEngine(const std::string &path) {
-    WriteFile(path, kRecordingEngineScript);
-    chmod(path.c_str(), 0755);
+    std::error_code error;
+    std::filesystem::copy_file(std::filesystem::absolute(QV_STAND_IN_ENGINE),
+                               qv_test::FromUtf8(path),
+                               std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        ADD_FAILURE() << "cannot install the stand-in engine at " << path << ": "
+                      << error.message();
+    }
 }
 
 // A launch test's world for one scope: a recording engine for every game in

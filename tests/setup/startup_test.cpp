@@ -11,6 +11,7 @@
 #include "setup/multiplayer.h"
 #include "setup/startup.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 
 namespace {
 
@@ -68,8 +69,13 @@ std::string MaskPlayerName(const std::string &extra_file) {
         return extra_file;
     }
     const std::string name = extra_file.substr(begin, end - begin);
-    EXPECT_THAT(name,
-                testing::MatchesRegex(std::string("(") + kAdjectives + ") (" + kMonsters + ")"))
+    // Word by word: GoogleTest's expressions on Windows have no alternatives.
+    auto listed = [](const std::string &word, const std::string &list) {
+        return !word.empty() && ("|" + list + "|").find("|" + word + "|") != std::string::npos;
+    };
+    const size_t space = name.find(' ');
+    EXPECT_TRUE(space != std::string::npos && listed(name.substr(0, space), kAdjectives) &&
+                listed(name.substr(space + 1), kMonsters))
         << "player name '" << name << "' is not an adjective and a monster";
     return ReplaceAll(extra_file, "\"" + name + "\"", "\"@PLAYER_NAME@\"");
 }
@@ -177,7 +183,7 @@ TEST(Startup, CommandLineAndProgramNameChooseTheGame) {
 TEST(Startup, UnknownGameParameterIsFatal) {
     for (const char *value : {"Hexen", "DOOM", "doom2", ""}) {
         ScopedArgs args({"quillvane-setup", "-nogui", "-game", value});
-        EXPECT_EXIT(GameFromCommandLine(), testing::ExitedWithCode(255),
+        EXPECT_EXIT(GameFromCommandLine(), testing::ExitedWithCode(qv_test::kFatalExitCode),
                     std::string("Invalid parameter - '") + value + "'")
             << value;
     }

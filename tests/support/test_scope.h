@@ -17,10 +17,14 @@
 #include <string>
 #include <vector>
 
-#if defined(_WIN32)
 #include <cstdio>
 #include <functional>
 #include <random>
+
+#if defined(_WIN32)
+#include <process.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace qv_test {
@@ -50,11 +54,11 @@ inline std::filesystem::path FromUtf8(const std::string &text) {
     return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }
 
-#if defined(_WIN32)
-// Death tests re-run the test in a new process on Windows, and that process
-// dies before its folders are removed. So every folder of a test program
-// lives in one run folder, which the process that made it removes at exit;
-// the death-test processes find it through the environment.
+// Death tests on Windows, and the child processes of RunInChild
+// (support/test_child.h) everywhere, run the test again in a new process,
+// which ends before its folders are removed. So every folder of a test
+// program lives in one run folder, which the process that made it removes
+// at exit; the processes it starts find it through the environment.
 class RunDir {
   public:
     RunDir() {
@@ -65,99 +69,131 @@ class RunDir {
         std::random_device seed;
         std::mt19937 rng(seed());
         std::error_code error;
+        const std::filesystem::path base = std::filesystem::temp_directory_path(error);
         for (int attempt = 0; attempt < 100 && !owner_; ++attempt) {
-            path_ = std::filesystem::temp_directory_path(error) /
-                    ("qv-run-" + std::to_string(rng() % 100000000u));
+            // Short: some tests put sockets, whose paths have a small limit, in here.
+            char name[16];
+            std::snprintf(name, sizeof(name), "qv-run-%06x",
+                          static_cast<unsigned>(rng() % 0x1000000u));
+            path_ = base / name;
             owner_ = std::filesystem::create_directory(path_, error);
         }
         if (owner_) {
+            owner_pid_ = CurrentProcessId();
             SetEnvVar(kVariable, Utf8Path(path_).c_str());
         }
     }
     ~RunDir() {
-        if (owner_) {
+        // A death test forked from the owner ends through exit() too; only
+        // the owner itself removes the folder.
+        if (owner_ && owner_pid_ == CurrentProcessId()) {
             std::error_code ignored;
-            std::filesystem::remove_all(path_, ignored);
+            std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+            RemoveAllWritable(path_);
         }
     }
     const std::filesystem::path &path() const { return path_; }
-    bool owner() const { return owner_; }
+    bool owner() const { return owner_ && owner_pid_ == CurrentProcessId(); }
+
+    // Removes path with everything in it, giving folders back the write
+    // permission a test may have taken away.
+    static void RemoveAllWritable(const std::filesystem::path &path) {
+        std::error_code ignored;
+        if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) {
+            std::filesystem::permissions(path, std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ignored);
+            for (const auto &entry : std::filesystem::directory_iterator(path, ignored)) {
+                RemoveAllWritable(entry.path());
+            }
+        }
+        std::filesystem::remove_all(path, ignored);
+    }
 
   private:
+    static long CurrentProcessId() {
+#if defined(_WIN32)
+        return static_cast<long>(_getpid());
+#else
+        return static_cast<long>(getpid());
+#endif
+    }
     static constexpr const char *kVariable = "QV_TEST_RUN_DIR";
     std::filesystem::path path_;
     bool owner_ = false;
+    long owner_pid_ = 0;
 };
-#endif
 
-#if defined(_WIN32)
 inline const RunDir &TheRunDir() {
     static const RunDir run;
     return run;
 }
 
-// True in a process that a death test started (it found the run folder of
-// the test program that started it).
+// True in a process that the test program started to run a test again (a
+// death test on Windows, a RunInChild child): it found the run folder of
+// the test program that started it.
 inline bool InDeathTestProcess() {
     return !TheRunDir().owner();
 }
-#endif
 
-// The system's temporary folder as it was when first asked, so folders made
-// while a test points TMPDIR elsewhere still land outside that folder.
+// The folder every test folder goes into.
 inline const std::filesystem::path &BaseTempDir() {
-#if defined(_WIN32)
     return TheRunDir().path();
-#else
-    static const std::filesystem::path base = std::filesystem::temp_directory_path();
-    return base;
-#endif
 }
 
-#if defined(_WIN32)
-// The folder name of the next TempDir of the running test: the same in a
-// death-test process, which runs the test again from its start, so that
-// files the test made and messages naming them agree between the two.
-inline std::string NextTestDirName(const std::string &prefix) {
-    static std::string current_test;
-    static int made = 0;
+// The name of the running test, as --gtest_filter takes it.
+inline std::string CurrentTestName() {
     const ::testing::TestInfo *info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string test = info != nullptr ? std::string(info->test_suite_name()) + "." + info->name()
-                                       : std::string("(no test)");
-    if (test != current_test) {
-        current_test = test;
-        made = 0;
-    }
-    char hash[17];
-    std::snprintf(hash, sizeof(hash), "%08zx", std::hash<std::string>{}(test) % 0x100000000u);
-    return prefix + "-" + hash + "-" + std::to_string(++made);
+    return info != nullptr ? std::string(info->test_suite_name()) + "." + info->name()
+                           : std::string("(no test)");
 }
-#endif
 
-// Makes a new, empty folder named prefix and a unique part; returns its
-// UTF-8 path, or the empty text when none could be made.
+// What this process knows of the running test: the folders it made and the
+// child processes it started (support/test_child.h), with their statuses.
+struct TestProcessState {
+    std::string test;
+    int dirs_made = 0;
+    int child_calls = 0;
+    std::vector<int> child_statuses;
+};
+
+inline TestProcessState &CurrentTestState() {
+    static TestProcessState state;
+    std::string test = CurrentTestName();
+    if (test != state.test) {
+        state = TestProcessState{};
+        state.test = std::move(test);
+    }
+    return state;
+}
+
+// The folder name of the next TempDir of the running test: the same in a
+// process that runs the test again from its start, so that files the test
+// made and messages naming them agree between the two.
+inline std::string NextTestDirName(const std::string &prefix) {
+    TestProcessState &state = CurrentTestState();
+    char hash[17];
+    std::snprintf(hash, sizeof(hash), "%08zx", std::hash<std::string>{}(state.test) % 0x100000000u);
+    return prefix + "-" + hash + "-" + std::to_string(++state.dirs_made);
+}
+
+// Makes a new, empty folder named prefix and a part unique within the run;
+// returns its UTF-8 path, or the empty text when none could be made.
 inline std::string MakeUniqueDir(const std::filesystem::path &parent, const std::string &prefix) {
-#if defined(_WIN32)
     // Inside the private run folder the name need not be random, only
     // stable (see NextTestDirName). A folder left by an earlier repeat of
-    // the test is emptied; a death-test process takes its parent's as it is.
+    // the test is emptied; a process running the test again takes its
+    // parent's as it is.
     std::filesystem::path folder = parent / FromUtf8(NextTestDirName(prefix));
     std::error_code error;
     if (!InDeathTestProcess()) {
-        std::filesystem::remove_all(folder, error);
+        RunDir::RemoveAllWritable(folder);
     }
     std::filesystem::create_directories(folder, error);
     if (!std::filesystem::is_directory(folder, error)) {
         return "";
     }
     return Utf8Path(folder);
-#else
-    std::string pattern = (parent / (prefix + "-XXXXXX")).string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        return "";
-    }
-    return pattern;
-#endif
 }
 
 // A folder of its own for one test, removed with everything in it (even
@@ -172,11 +208,12 @@ class TempDir {
         }
     }
     ~TempDir() {
-        std::error_code ignored;
-        const std::filesystem::path native = FromUtf8(path_);
-        std::filesystem::permissions(native, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ignored);
-        std::filesystem::remove_all(native, ignored);
+        // A process running the test again leaves its parent's folders be; a
+        // test with such children keeps them for the next child.
+        if (path_.empty() || InDeathTestProcess() || CurrentTestState().child_calls > 0) {
+            return;
+        }
+        RunDir::RemoveAllWritable(FromUtf8(path_));
     }
     TempDir(const TempDir &) = delete;
     TempDir &operator=(const TempDir &) = delete;

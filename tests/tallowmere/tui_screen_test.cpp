@@ -3,6 +3,7 @@
 #include "harness/tui_harness.h"
 
 #include "platform/platform_display.h"
+#include "support/test_scope.h"
 #include "tallowmere/tui_screen.h"
 
 #include <SDL_image.h>
@@ -120,16 +121,12 @@ TEST(ScreenInitTest, HighDPIUpgrade) {
 }
 
 TEST(ScreenInitTest, FailedStartLeavesNothingBehind) {
-    std::string driver = SDL_getenv("SDL_VIDEODRIVER") ? SDL_getenv("SDL_VIDEODRIVER") : "";
-    setenv("SDL_VIDEODRIVER", "no-such-driver", 1);
-    EXPECT_EQ(TUI_Init(), 0);
-    EXPECT_EQ(TUI_GetScreenData(), nullptr);
-    EXPECT_EQ(TUI_GetSDLWindow(), nullptr);
-    EXPECT_EQ(TUI_GetFont(), nullptr);
-    if (driver.empty()) {
-        unsetenv("SDL_VIDEODRIVER");
-    } else {
-        setenv("SDL_VIDEODRIVER", driver.c_str(), 1);
+    {
+        qv_test::ScopedEnv driver("SDL_VIDEODRIVER", "no-such-driver");
+        EXPECT_EQ(TUI_Init(), 0);
+        EXPECT_EQ(TUI_GetScreenData(), nullptr);
+        EXPECT_EQ(TUI_GetSDLWindow(), nullptr);
+        EXPECT_EQ(TUI_GetFont(), nullptr);
     }
     ASSERT_TRUE(TH_Start("small"));
     EXPECT_STREQ(TUI_GetFont()->name, "small");

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <sstream>
 
+#include "support/test_scope.h"
+
 namespace {
 
 void SetDefaultEnv(const char *name, const char *value) {
     if (std::getenv(name) == nullptr) {
-        setenv(name, value, 0);
+        qv_test::SetEnvVar(name, value);
     }
 }
 
@@ -100,11 +102,7 @@ bool TH_Start(const char *font) {
     SetDefaultEnv("SDL_RENDER_DRIVER", "software");
     // Otherwise a threaded software rasteriser makes every present slow.
     SetDefaultEnv("SDL_FRAMEBUFFER_ACCELERATION", "0");
-    if (font != nullptr) {
-        setenv("TALLOWMERE_FONT", font, 1);
-    } else {
-        unsetenv("TALLOWMERE_FONT");
-    }
+    qv_test::SetEnvVar("TALLOWMERE_FONT", font);
     if (TUI_Init() == 0) {
         return false;
     }
