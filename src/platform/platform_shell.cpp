@@ -22,6 +22,11 @@ extern char **environ;
 
 namespace {
 
+std::function<int(const char *)> &PLAT_TestOpener() {
+    static std::function<int(const char *)> opener;
+    return opener;
+}
+
 #if !defined(_WIN32)
 constexpr const char *kOpener = "xdg-open";
 
@@ -69,6 +74,16 @@ bool PLAT_OpenWithShellWatched(const char *target, std::function<void(bool)> don
     if (target == nullptr || target[0] == '\0') {
         return false;
     }
+    if (PLAT_TestOpener()) {
+        const int status = PLAT_TestOpener()(target);
+        if (status < 0) {
+            return false;
+        }
+        if (done) {
+            done(status == 0);
+        }
+        return true;
+    }
 #if defined(_WIN32)
     HINSTANCE result = ShellExecuteA(nullptr, "open", target, nullptr, nullptr, SW_SHOWNORMAL);
     if (reinterpret_cast<INT_PTR>(result) <= 32) {
@@ -99,6 +114,9 @@ bool PLAT_OpenWithShellAndWait(const char *target) {
     if (target == nullptr || target[0] == '\0') {
         return false;
     }
+    if (PLAT_TestOpener()) {
+        return PLAT_TestOpener()(target) == 0;
+    }
 #if defined(_WIN32)
     SHELLEXECUTEINFOA info = {};
     info.cbSize = sizeof(info);
@@ -125,4 +143,8 @@ bool PLAT_OpenWithShellAndWait(const char *target) {
     }
     return PLAT_WaitForChild(pid) == 0;
 #endif
+}
+
+void PLAT_SetShellOpenerForTest(std::function<int(const char *target)> opener) {
+    PLAT_TestOpener() = std::move(opener);
 }

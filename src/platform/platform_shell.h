@@ -19,3 +19,10 @@ bool PLAT_OpenWithShellWatched(const char *target, std::function<void(bool)> don
 // Like PLAT_OpenWithShell, but waits for the handler and returns true only
 // when it started and finished successfully (exit status 0).
 bool PLAT_OpenWithShellAndWait(const char *target);
+
+// Stands in for the desktop's handler, for tests: `opener` receives each
+// target and returns 0 when it opened it, another status when it failed, or
+// -1 when it could not be started. It answers at once, so nothing waits
+// and `done` runs before the call returns. An empty function puts the
+// desktop's handler back.
+void PLAT_SetShellOpenerForTest(std::function<int(const char *target)> opener);

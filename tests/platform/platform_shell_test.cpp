@@ -1,5 +1,6 @@
 // The desktop opener is started directly with the target as one argument;
-// a fake xdg-open on PATH records what it received.
+// the stand-in engine, installed as xdg-open on PATH, records what it
+// received.
 #include "platform/platform_shell.h"
 
 #include <gtest/gtest.h>
@@ -20,29 +21,27 @@ class ShellOpenTest : public ::testing::Test {
   protected:
     void SetUp() override {
 #if defined(_WIN32)
-        GTEST_SKIP() << "the stand-in opener is a shell script on PATH; Windows opens through "
-                        "ShellExecute, which takes no such stand-in";
+        GTEST_SKIP() << "these check xdg-open, the Linux desktop's opener; Windows hands the "
+                        "target to ShellExecute, which takes no stand-in";
 #endif
         const char *old = getenv("PATH");
         old_path_ = old ? old : "";
     }
     void TearDown() override {
         qv_test::SetEnvVar("PATH", old_path_.c_str());
+        qv_test::SetEnvVar("QV_ENGINE_OUT", nullptr);
+        qv_test::SetEnvVar("QV_ENGINE_STATUS", nullptr);
     }
 
-    // A fake opener that writes each argument on its own line and exits
-    // with the given status.
+    // A stand-in opener that writes its arguments, each followed by a NUL,
+    // and exits with the given status.
     void InstallOpener(int status) {
-        std::string path = dir_ + "/xdg-open";
-        std::ofstream script(path);
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << dir_
-               << "/args.tmp'\n/bin/mv '" << dir_ << "/args.tmp' '" << dir_ << "/args'\nexit "
-               << status << "\n";
-        script.close();
-        std::filesystem::permissions(path, std::filesystem::perms::owner_all |
-                                               std::filesystem::perms::group_read |
-                                               std::filesystem::perms::group_exec);
+        std::filesystem::copy_file(std::filesystem::absolute(QV_STAND_IN_ENGINE),
+                                   dir_ + "/xdg-open",
+                                   std::filesystem::copy_options::overwrite_existing);
         qv_test::SetEnvVar("PATH", dir_.c_str());
+        qv_test::SetEnvVar("QV_ENGINE_OUT", (dir_ + "/args").c_str());
+        qv_test::SetEnvVar("QV_ENGINE_STATUS", std::to_string(status).c_str());
     }
 
     std::string ReadArgs(bool wait) {
@@ -65,26 +64,26 @@ TEST_F(ShellOpenTest, PassesTargetAsOneArgumentWithoutAShell) {
     InstallOpener(0);
     const char *target = "https://example.invalid/help/a b;$(touch x)&c=1";
     ASSERT_TRUE(PLAT_OpenWithShellAndWait(target));
-    EXPECT_EQ(ReadArgs(false), std::string(target) + "\n");
+    EXPECT_EQ(ReadArgs(false), std::string(target) + '\0');
     EXPECT_FALSE(std::filesystem::exists(dir_ + "/x")) << "the target reached a shell";
 }
 
 TEST_F(ShellOpenTest, LeadingDashIsNotReadAsAnOption) {
     InstallOpener(0);
     ASSERT_TRUE(PLAT_OpenWithShellAndWait("--manual"));
-    EXPECT_EQ(ReadArgs(false), "./--manual\n");
+    EXPECT_EQ(ReadArgs(false), std::string("./--manual") + '\0');
 }
 
 TEST_F(ShellOpenTest, WaitingReportsTheExitStatus) {
     InstallOpener(3);
     EXPECT_FALSE(PLAT_OpenWithShellAndWait("/some/folder"));
-    EXPECT_EQ(ReadArgs(false), "/some/folder\n");
+    EXPECT_EQ(ReadArgs(false), std::string("/some/folder") + '\0');
 }
 
 TEST_F(ShellOpenTest, FireAndForgetStartsTheOpener) {
     InstallOpener(0);
     EXPECT_TRUE(PLAT_OpenWithShell("https://example.invalid/help/setup"));
-    EXPECT_EQ(ReadArgs(true), "https://example.invalid/help/setup\n");
+    EXPECT_EQ(ReadArgs(true), std::string("https://example.invalid/help/setup") + '\0');
 }
 
 TEST_F(ShellOpenTest, MissingOpenerIsNotAnError) {

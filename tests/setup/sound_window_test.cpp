@@ -18,6 +18,7 @@
 #include "setup/sound.h"
 #include "setup/startup.h"
 #include "setup_test_support.h"
+#include "support/test_opener.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -399,26 +400,13 @@ TEST_F(SoundWindow, FileSelectorsOpenTheDesktopsChooser) {
 
 class MusicPacks : public SoundWindow {
   protected:
-    // A stand-in xdg-open on PATH alone: it records its arguments, one per
-    // line, and exits with the status.
-    void InstallOpener(int status) {
-        const std::string path = bin.File("xdg-open");
-        std::ofstream script(path);
-        script << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '"
-               << bin.File("args") << "'\nexit " << status << "\n";
-        script.close();
-        ASSERT_EQ(chmod(path.c_str(), 0755), 0);
-    }
-
-    TempDir bin{"qv-sound-bin"};
     TempDir packs{"qv-music-packs"};
-    ScopedEnv path_env{"PATH", bin.path()};
 };
 
 TEST_F(MusicPacks, OpensTheFolderOrSaysItCannot) {
     struct Case {
         const char *name;
-        std::optional<int> opener_status; // none: no xdg-open at all
+        std::optional<int> opener_status; // none: no handler at all
         bool has_folder;
         bool error;
     };
@@ -430,11 +418,7 @@ TEST_F(MusicPacks, OpensTheFolderOrSaysItCannot) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        std::remove(bin.File("xdg-open").c_str());
-        std::remove(bin.File("args").c_str());
-        if (c.opener_status) {
-            InstallOpener(*c.opener_status);
-        }
+        qv_test::ScopedOpener opener(c.opener_status);
         music_pack_path = c.has_folder ? packs.path() : std::string();
         Open();
         Press(SDL_SCANCODE_M);
@@ -451,7 +435,7 @@ TEST_F(MusicPacks, OpensTheFolderOrSaysItCannot) {
             EXPECT_EQ(TopWindowTitle(), "Sound configuration") << TH_ScreenDump();
         }
         if (c.opener_status && c.has_folder) {
-            EXPECT_EQ(ReadFile(bin.File("args")), packs.path() + "\n");
+            EXPECT_EQ(opener.Targets(), std::vector<std::string>{packs.path()});
         }
         TH_CloseAllWindows();
     }

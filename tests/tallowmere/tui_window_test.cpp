@@ -6,10 +6,12 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/test_opener.h"
 #include "support/test_scope.h"
 #include "tallowmere/tui_widgets.h"
 #include "tallowmere/tui_window.h"
@@ -278,11 +280,6 @@ TEST_F(WindowStackTest, HelpPagesAndTheDesktop) {
 // user can open it by hand; a handler that works shows nothing.
 TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
     TUI_SetHelpOpener(nullptr);
-    qv_test::TempDir bin;
-    auto install_opener = [&bin](int status) {
-        bin.Write("xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n");
-        std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
-    };
     // The top window's title once the loop has had up to thirty seconds
     // (the opener runs beside it, and a loaded machine starts it late).
     auto top_title_after_waiting = [](const char *expected) {
@@ -308,21 +305,17 @@ TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
     };
     struct Case {
         const char *what;
-        int opener_status; // -1: none on PATH
+        std::optional<int> opener_status; // no value: no handler at all
         bool shown;
     };
     const Case cases[] = {
-        {"no xdg-open", -1, true},
-        {"xdg-open fails", 3, true},
-        {"xdg-open works", 0, false},
+        {"no handler", std::nullopt, true},
+        {"the handler fails", 3, true},
+        {"the handler works", 0, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(bin / "xdg-open");
-        if (c.opener_status >= 0) {
-            install_opener(c.opener_status);
-        }
-        qv_test::ScopedEnv path("PATH", bin.path());
+        qv_test::ScopedOpener opener(c.opener_status);
         TT_CloseWindowsAtExit closer;
         tui_window_t *window = TUI_CreateWindow("Main Menu");
         TUI_SetWindowHelpPage(window, "setup");
@@ -336,6 +329,11 @@ TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
             // Long enough for the opener to have ended.
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             EXPECT_EQ(top_title_after_waiting("Main Menu"), "Main Menu") << TH_ScreenDump();
+            for (int i = 0; i < 3000 && opener.Targets().empty(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            EXPECT_EQ(opener.Targets(),
+                      std::vector<std::string>{"https://quillvane.org/help/setup"});
         }
     }
 }

@@ -99,7 +99,17 @@ int WriteArguments(const std::string &out_path, const std::vector<std::string> &
         all += args[i];
         all += '\0';
     }
-    return WriteAll(FromUtf8(out_path), all) ? ExitStatus(Env("QV_ENGINE_STATUS")) : 101;
+    // Written beside and renamed, so a reader that waits for the file never
+    // sees half of it.
+    const std::filesystem::path out = FromUtf8(out_path);
+    std::filesystem::path partial = out;
+    partial += ".partial";
+    if (!WriteAll(partial, all)) {
+        return 101;
+    }
+    std::error_code error;
+    std::filesystem::rename(partial, out, error);
+    return error ? 101 : ExitStatus(Env("QV_ENGINE_STATUS"));
 }
 
 int Record(const std::string &folder, const std::vector<std::string> &args) {
