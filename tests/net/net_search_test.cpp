@@ -382,7 +382,7 @@ TEST_F(NetSearch, MasterTrouble) {
         EXPECT_EQ(progress.master_address, "no-such-host.invalid:2342");
         EXPECT_EQ(progress.master_problem, "the name could not be looked up");
 
-        setenv(NET_MASTER_SERVER_VARIABLE, "master.example:99999", 1);
+        qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, "master.example:99999");
         testing::internal::CaptureStderr();
         EXPECT_EQ(NET_BeginInternetSearch(), 0);
         testing::internal::GetCapturedStderr();
@@ -582,7 +582,7 @@ TEST_F(NetSearch, AReplyCountsOnlyFromAServerThatWasAsked) {
 TEST_F(NetSearch, OneStepReadsEveryWaitingDatagramUpToABound) {
     // A backlog of foreign datagrams ahead of the answer: one step reaches
     // the answer all the same.
-    setenv(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40003", 1);
+    qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, "127.0.0.1:40003");
     ManualClock clock;
     clock.Advance(100);
     FakeDatagrams datagrams;
@@ -655,7 +655,7 @@ TEST_F(NetSearch, TheMastersNameIsLookedUpWithoutHoldingTheSteps) {
     SlowNameServer::asked = 0;
     SlowNameServer::port = master.Port();
     NET_SDL_SetResolver(SlowNameServer::Resolve);
-    setenv(NET_MASTER_SERVER_VARIABLE, "slow-master.example", 1);
+    qv_test::SetEnvVar(NET_MASTER_SERVER_VARIABLE, "slow-master.example");
 
     ASSERT_EQ(NET_BeginInternetSearch(), 1);
     // The name server holds its answer: every step returns at once, and the

@@ -1,6 +1,8 @@
 // Opens the LAN server browser headless in a process of its own and prints
 // the window's lines once `rows` servers are listed or the search has found
 // nothing. The browser tests start it inside network namespaces they made.
+// A plain main on every system: SDL's entry glue is the program's business.
+#define SDL_MAIN_HANDLED
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
