@@ -18,11 +18,10 @@
 
 namespace {
 
+using qv_test::kTempDirVariable;
 #if defined(_WIN32)
-constexpr const char *kTempVariable = "TEMP";
 constexpr const char *kNoTempDir = ".";
 #else
-constexpr const char *kTempVariable = "TMPDIR";
 constexpr const char *kNoTempDir = "/tmp";
 #endif
 
@@ -39,7 +38,7 @@ TEST(TempFolder, IsReadFreshWithoutATrailingSeparator) {
         {std::nullopt, kNoTempDir},
     };
     for (const auto &c : cases) {
-        qv_test::ScopedEnv temp(kTempVariable, c.value);
+        qv_test::ScopedEnv temp(kTempDirVariable, c.value);
         EXPECT_EQ(PLAT_GetTempDir(), c.expected) << c.value.value_or("(unset)");
     }
 }

@@ -263,7 +263,9 @@ TEST(VideoDriverSetting, ReachesTheEnvironmentOnlyWhenItIsNotSet) {
     const Case cases[] = {
         {std::nullopt, std::string("x11"), std::string("x11")},
         {std::string("wayland"), std::string("x11"), std::string("wayland")},
+#if !defined(_WIN32) // Windows's environment holds no empty values
         {std::string(""), std::string("x11"), std::string("")},
+#endif
         {std::nullopt, std::string(""), std::nullopt},
         {std::nullopt, std::nullopt, std::nullopt},
     };

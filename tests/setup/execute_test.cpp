@@ -297,7 +297,7 @@ TEST_F(Launch, ResponseFilesAreNewPrivateFiles) {
 
 TEST_F(Launch, AResponseFileThatCannotBeCreatedEndsTheProgram) {
     ScopedArgs args({"quillvane-setup", "-nogui"});
-    ScopedEnv nowhere("TMPDIR", tmp / "no such folder");
+    ScopedEnv nowhere(qv_test::kTempDirVariable, tmp / "no such folder");
     EXPECT_EXIT(OpenResponseFile(), testing::ExitedWithCode(qv_test::kFatalExitCode),
                 "Error opening response file\n.*/no such folder: No such file or directory");
 }
@@ -341,13 +341,20 @@ TEST(TempFolder, TakesTheEnvironmentOrTheSystemFolder) {
         const char *expected;
     };
     const Case cases[] = {
+#if defined(_WIN32)
+        {std::nullopt, "."},
+        {"", "."},
+        {"C:\\Temp\\me", "C:\\Temp\\me"},
+        {"C:\\Temp\\me\\\\", "C:\\Temp\\me"},
+#else
         {std::nullopt, "/tmp"},
         {"", "/tmp"},
         {"/var/tmp/me", "/var/tmp/me"},
         {"/var/tmp/me//", "/var/tmp/me"},
+#endif
     };
     for (const Case &c : cases) {
-        ScopedEnv env("TMPDIR", c.tmpdir);
+        ScopedEnv env(qv_test::kTempDirVariable, c.tmpdir);
         EXPECT_EQ(PLAT_GetTempDir(), c.expected) << c.tmpdir.value_or("(unset)");
     }
 }
@@ -398,7 +405,7 @@ TEST_F(Launch, ControlTestReportsAnEngineThatCannotRun) {
 TEST_F(Launch, ControlTestRefusesATemporaryFolderItCannotQuote) {
     const std::string odd = tmp / "a\"b";
     std::filesystem::create_directory(odd);
-    ScopedEnv quoted("TMPDIR", odd);
+    ScopedEnv quoted(qv_test::kTempDirVariable, odd);
     EXPECT_EQ(RunControlTest(), -1);
     EXPECT_THAT(GetLaunchError(), HasSubstr("cannot be passed to the game"));
     EXPECT_FALSE(std::filesystem::exists(record / "argc")) << "the engine ran";

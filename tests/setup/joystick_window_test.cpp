@@ -512,7 +512,7 @@ TEST(GamepadWindowSaving, YesWritesTheChosenControllerIntoBothFiles) {
     setup_test::TempDir dir;
     setup_test::ScopedEnv home{"HOME", dir.path()};
     setup_test::ScopedEnv data{"XDG_DATA_HOME", dir / "data"};
-    setup_test::ScopedEnv tmp{"TMPDIR", dir.path()};
+    setup_test::ScopedEnv tmp{qv_test::kTempDirVariable, dir.path()};
     const std::string main_path = dir / "default.cfg";
     const std::string extra_path = dir / "quillvane-doom.cfg";
     std::string guid;

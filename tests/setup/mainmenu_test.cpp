@@ -23,6 +23,7 @@
 #include "setup/sound.h"
 #include "setup/startup.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -291,7 +292,7 @@ TEST_F(MainMenu, KeySequenceStartsOverAfterAWrongKey) {
 
 // A private home that is the temporary folder too.
 struct LeaveEnv : setup_test::PrivateHome {
-    ScopedEnv tmp{"TMPDIR", dir.path()};
+    ScopedEnv tmp{qv_test::kTempDirVariable, dir.path()};
 };
 
 constexpr int kStillRunning = 10;
@@ -369,9 +370,9 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
     const std::string extra = env.dir / "quillvane-doom.cfg";
     const std::string folder = env.dir / "a-folder";
     std::filesystem::create_directory(folder);
-    // A link to itself cannot be read, even by root.
+    // A link to itself cannot be read, even by root; Windows has none.
     const std::string unreadable = env.dir / "unreadable.cfg";
-    std::filesystem::create_symlink("unreadable.cfg", unreadable);
+    const bool have_unreadable = qv_test::MakeLinkLoop(unreadable);
     const std::vector<SDL_Scancode> quit = {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_RETURN};
     // The launch button, seventh on the menu.
     const std::vector<SDL_Scancode> launch = {
@@ -429,6 +430,9 @@ TEST(Leaving, SettingsThatCannotBeSavedKeepTheSetupOpen) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.main_path == unreadable && !have_unreadable) {
+            continue;
+        }
         int status = RunSetupWithKeys({"quillvane-setup", "-game", "doom", "-config", c.main_path,
                                        "-extraconfig", c.extra_path},
                                       c.keys, c.box);
@@ -479,9 +483,8 @@ TEST(Leaving, TheLaunchRefusesAnArgumentItCannotPassOn) {
 TEST(Leaving, AFileThatCannotBeReadIsShownAtStart) {
     LeaveEnv env;
     const std::string main_path = env.dir / "default.cfg";
-    // Made again when a child runs the test from its start.
-    if (!std::filesystem::is_symlink(main_path)) {
-        std::filesystem::create_symlink("default.cfg", main_path);
+    if (!qv_test::MakeLinkLoop(main_path)) {
+        GTEST_SKIP() << "needs a link loop, which Windows makes only with a privilege";
     }
     const std::vector<std::string> args = {"quillvane-setup",
                                            "-game",

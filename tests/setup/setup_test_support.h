@@ -19,6 +19,7 @@
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
 #include "support/test_child.h"
+#include "support/test_platform.h"
 #include "support/test_scope.h"
 
 namespace setup_test {
@@ -121,7 +122,7 @@ class EngineWorld {
     TempDir engines;
     TempDir tmp;
     TempDir record;
-    ScopedEnv tmpdir{"TMPDIR", tmp.path()};
+    ScopedEnv tmpdir{qv_test::kTempDirVariable, tmp.path()};
     ScopedEnv record_env{"QV_ENGINE_RECORD", record.path()};
     ScopedEnv exit_env{"QV_ENGINE_EXIT", std::nullopt};
 };

@@ -136,7 +136,8 @@ TEST(Startup, HexenSaveDirComesFromTheCommandLine) {
     ASSERT_EQ(status, 0);
 
     EXPECT_THAT(ReadFile(main_path).value_or(""),
-                testing::HasSubstr("\nsavedir                       \"" + saves + "/\"\n"));
+                testing::HasSubstr(qv_test::WithLineEnds("\nsavedir                       \"" +
+                                                         saves + qv_test::kDirSeparator + "\"\n")));
     EXPECT_TRUE(std::filesystem::is_directory(saves));
 }
 

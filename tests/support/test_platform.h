@@ -15,12 +15,15 @@ inline constexpr int kFatalExitCode = -1;
 inline constexpr const char *kLineEnd = "\r\n";
 inline constexpr char kDirSeparator = '\\';
 inline constexpr const char *kDigitRe = "\\d";
+// Where the program takes its temporary folder from.
+inline constexpr const char *kTempDirVariable = "TEMP";
 #else
 // The shell's view of exit(-1): the low eight bits.
 inline constexpr int kFatalExitCode = 255;
 inline constexpr const char *kLineEnd = "\n";
 inline constexpr char kDirSeparator = '/';
 inline constexpr const char *kDigitRe = "[0-9]";
+inline constexpr const char *kTempDirVariable = "TMPDIR";
 #endif
 
 // text with every "\n" written as the platform's text-mode line ending.

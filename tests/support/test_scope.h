@@ -275,4 +275,23 @@ class ScopedEnv {
     std::optional<std::string> old_;
 };
 
+// Makes path a symbolic link to itself: a file that is there but that no
+// one, root included, can read. Also when it is there already (a child
+// process runs the test again). False where links need a privilege the
+// tests do not have (Windows) or could not be made.
+inline bool MakeLinkLoop(const std::string &path) {
+#if defined(_WIN32)
+    (void)path;
+    return false;
+#else
+    const std::filesystem::path link = FromUtf8(path);
+    std::error_code error;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(link, error))) {
+        return true;
+    }
+    std::filesystem::create_symlink(link.filename(), link, error);
+    return !error;
+#endif
+}
+
 } // namespace qv_test

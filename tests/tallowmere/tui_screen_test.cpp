@@ -133,8 +133,8 @@ TEST(ScreenInitTest, FailedStartLeavesNothingBehind) {
     TH_Stop();
 }
 
-// Headless drivers cannot tell the density: the font choice then takes its
-// "unknown" branch.
+// Headless drivers cannot tell the density on Linux: the font choice then
+// takes its "unknown" branch. Windows asks the desktop, not SDL.
 TEST(ScreenInitTest, DensityUnknownOnHeadlessDrivers) {
     ASSERT_TRUE(TH_Start());
     std::string driver = SDL_GetCurrentVideoDriver();
@@ -143,8 +143,15 @@ TEST(ScreenInitTest, DensityUnknownOnHeadlessDrivers) {
         GTEST_SKIP() << "running on " << driver;
     }
     int dpi = -1;
+#if defined(_WIN32)
+    // Windows tells the desktop's density whatever SDL draws with (96 dots
+    // per inch, unscaled, under Wine).
+    EXPECT_EQ(PLAT_GetHorizontalDPI(&dpi), 1);
+    EXPECT_GT(dpi, 0);
+#else
     EXPECT_EQ(PLAT_GetHorizontalDPI(&dpi), 0);
     EXPECT_EQ(dpi, -1) << "untouched on failure";
+#endif
     TH_Stop();
 }
 
