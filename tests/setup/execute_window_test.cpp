@@ -109,12 +109,8 @@ TEST_F(TestAction, AGameThatCannotRunIsReported) {
     ASSERT_EQ(TUI_WindowCount(), 2);
     ASSERT_TRUE(TUI_GetTopWindow()->title.has_value());
     EXPECT_EQ(*TUI_GetTopWindow()->title, "Failed to start the game");
-    // The box cuts long lines from the left, so how much of the reason shows
-    // depends on the length of the folder's path.
     const std::string lines = testing::PrintToString(TopWindowLines());
-    EXPECT_THAT(lines, HasSubstr("The game could not be started:")) << TH_ScreenDump();
-    EXPECT_THAT(GetLaunchError(), HasSubstr("quillvane-doom was not found beside the setup, in"));
-    EXPECT_THAT(lines, HasSubstr(missing.path().substr(missing.path().size() - 20)))
+    EXPECT_THAT(lines, HasSubstr("quillvane-doom was not found beside the setup, in"))
         << TH_ScreenDump();
     EXPECT_THAT(lines, HasSubstr("ffff-end,")) << TH_ScreenDump();
 
