@@ -348,7 +348,8 @@ bool PLAT_ScreenReaderRunning() {
     }
     sd_bus_message *call = nullptr;
     sd_bus_message *reply = nullptr;
-    sd_bus_error error = SD_BUS_ERROR_NULL;
+    // SD_BUS_ERROR_NULL, without its compound literal, which clang refuses in C++.
+    sd_bus_error error{};
     int enabled = 0;
     // Asked, never started: no launcher running means no screen reader.
     bool answered =
