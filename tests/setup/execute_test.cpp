@@ -29,7 +29,6 @@ using setup_test::ScopedArgs;
 using setup_test::ScopedEnv;
 using setup_test::TempDir;
 using testing::HasSubstr;
-using testing::MatchesRegex;
 
 // One test's world: the engines, a private temporary folder and the
 // engines' records.
@@ -123,10 +122,11 @@ TEST_F(Launch, PassesTheSetupsArgumentsThroughAResponseFile) {
     EXPECT_EQ(RunGameWithResponseFile(std::move(file)), 0);
     EXPECT_EQ(GetLaunchError(), "");
 
-    EXPECT_EQ(Recorded("program"), engines / GetGameExecutable());
+    EXPECT_EQ(Recorded("program"), engines.path() + qv_test::kDirSeparator + GetGameExecutable());
     EXPECT_EQ(Recorded("argc"), "1\n");
     EXPECT_EQ(Recorded("arg0"), "@" + response_path);
-    EXPECT_THAT(response_path, MatchesRegex(tmp.path() + "/quillvan[A-Za-z0-9]{6}\\.rsp"));
+    EXPECT_THAT(response_path, qv_test::FitsNamePatternOf(tmp.path() + qv_test::kDirSeparator +
+                                                          "quillvan??????.rsp"));
     EXPECT_EQ(Recorded("response"),
               "-nomusic\n\"/games/My WADs/av.wad\"\n-warp\n1\n\"\"\nsay\"hi\n");
     EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
@@ -142,7 +142,7 @@ TEST_F(Launch, RunsTheCurrentGamesEngine) {
     for (const game_entry_t &game : game_table) {
         SetGame(&game);
         EXPECT_EQ(RunGameWithResponseFile(OpenResponseFile()), 0) << game.name;
-        EXPECT_EQ(Recorded("program"), engines / game.executable);
+        EXPECT_EQ(Recorded("program"), EnginePath(game.executable));
     }
     SetGame(&game_table[0]);
 }
@@ -375,12 +375,10 @@ TEST_F(Launch, ControlTestRunsOnTemporaryCopiesOfTheCurrentSettings) {
     EXPECT_EQ(RunControlTest(), 0);
 
     std::string response = Recorded("response");
-    EXPECT_THAT(response, MatchesRegex("-testcontrols\n"
-                                       "-config \"" +
-                                       tmp.path() +
-                                       "/tmp[A-Za-z0-9]{6}\\.cfg\"\n"
-                                       "-extraconfig \"" +
-                                       tmp.path() + "/extratmp[A-Za-z0-9]{6}\\.cfg\"\n"));
+    const std::string sep(1, qv_test::kDirSeparator);
+    EXPECT_THAT(response, qv_test::FitsNamePatternOf(qv_test::WithLineEnds(
+                              "-testcontrols\n-config \"" + tmp.path() + sep + "tmp??????.cfg\"\n" +
+                              "-extraconfig \"" + tmp.path() + sep + "extratmp??????.cfg\"\n")));
     EXPECT_THAT(Recorded("main.cfg"), HasSubstr("mouse_sensitivity             9\n"));
     EXPECT_THAT(Recorded("extra.cfg"), HasSubstr("mouse_acceleration            2.000000\n"));
     // The user's own files are as they were, and nothing is left behind.

@@ -11,6 +11,7 @@
 #include "setup/execute_window.h"
 #include "setup/mode.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -24,7 +25,6 @@ using setup_ui_test::Press;
 using setup_ui_test::Settle;
 using setup_ui_test::TopWindowLines;
 using testing::HasSubstr;
-using testing::MatchesRegex;
 
 class TestAction : public TuiHarnessTest, protected setup_test::EngineWorld {
   protected:
@@ -58,12 +58,10 @@ TEST_F(TestAction, RunsTheGameOnTheCurrentSettingsAndReturns) {
     Press(SDL_SCANCODE_T);
 
     EXPECT_THAT(ReadFile(record / "response").value_or(""),
-                MatchesRegex("-testcontrols\n"
-                             "-config \"" +
-                             tmp.path() +
-                             "/tmp[A-Za-z0-9]{6}\\.cfg\"\n"
-                             "-extraconfig \"" +
-                             tmp.path() + "/extratmp[A-Za-z0-9]{6}\\.cfg\"\n"));
+                qv_test::FitsNamePatternOf(qv_test::WithLineEnds(
+                    "-testcontrols\n-config \"" + tmp.path() + qv_test::kDirSeparator +
+                    "tmp??????.cfg\"\n" + "-extraconfig \"" + tmp.path() + qv_test::kDirSeparator +
+                    "extratmp??????.cfg\"\n")));
     EXPECT_THAT(ReadFile(record / "extra.cfg").value_or(""),
                 HasSubstr("vanilla_savegame_limit        0\n"));
     // Back in the window, the "Starting Doom" box gone, the real files

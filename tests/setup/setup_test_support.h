@@ -106,13 +106,19 @@ class EngineWorld {
   public:
     EngineWorld() {
         for (const game_entry_t &game : game_table) {
-            InstallRecordingEngine(engines / game.executable);
+            InstallRecordingEngine(EnginePath(game.executable));
         }
         SetGameExecutableDir(engines.path());
     }
     ~EngineWorld() { SetGameExecutableDir(std::nullopt); }
     EngineWorld(const EngineWorld &) = delete;
     EngineWorld &operator=(const EngineWorld &) = delete;
+
+    // Where the setup runs the engine of that name from: in the engines'
+    // folder, joined as the program joins paths, with the system's suffix.
+    std::string EnginePath(const std::string &executable) const {
+        return engines.path() + qv_test::kDirSeparator + executable + qv_test::kExeSuffix;
+    }
 
     // What the engine recorded under `name`, or "<missing name>".
     std::string Recorded(const std::string &name) const {

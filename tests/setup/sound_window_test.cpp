@@ -19,6 +19,7 @@
 #include "setup/startup.h"
 #include "setup_test_support.h"
 #include "support/test_opener.h"
+#include "support/test_platform.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -485,9 +486,9 @@ TEST(SoundWindowSaving, TheDeviceChosenOnOpeningIsSaved) {
         std::optional<std::string> extra = SaveAfterOpeningTheWindow(
             std::string("winmm_midi_device             \"") + c.saved + "\"\n", devices);
         ASSERT_TRUE(extra);
-        EXPECT_NE(
-            extra->find(std::string("\nwinmm_midi_device             \"") + c.written + "\"\n"),
-            std::string::npos)
+        EXPECT_NE(extra->find(qv_test::WithLineEnds(
+                      std::string("\nwinmm_midi_device             \"") + c.written + "\"\n")),
+                  std::string::npos)
             << *extra;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "config/m_config.h"
 #include "gamedata/iwad.h"
+#include "platform/platform_paths.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
 #include "setup/startup.h"
@@ -64,7 +65,8 @@ std::string MaskPlayerName(const std::string &extra_file) {
     }
     const size_t begin = at + (at == 0 ? 0 : 1) + key.size();
     const size_t end = extra_file.find_first_of("\"\n", begin);
-    if (end == std::string::npos || extra_file.compare(end, 2, "\"\n") != 0) {
+    const std::string quote_end = std::string("\"") + qv_test::kLineEnd;
+    if (end == std::string::npos || extra_file.compare(end, quote_end.size(), quote_end) != 0) {
         ADD_FAILURE() << "the player_name line is not one quoted text";
         return extra_file;
     }
@@ -81,7 +83,16 @@ std::string MaskPlayerName(const std::string &extra_file) {
 }
 
 struct StartupEnv : setup_test::PrivateHome {
-    std::string MusicPackDir() const { return dir / "data/quillvane-doom/music-packs"; }
+#if defined(_WIN32)
+    // The roaming application-data folder, which the Wine prefix holds.
+    std::string MusicPackDir() const {
+        return PLAT_PrefPath().value_or("?") + "music-packs";
+    }
+#else
+    std::string MusicPackDir() const {
+        return dir / "data/quillvane-doom/music-packs";
+    }
+#endif
 };
 
 struct GameFiles {
@@ -116,9 +127,13 @@ TEST(Startup, SavingAtOnceWritesExactlyTheGamesDefaults) {
         std::optional<std::string> main_text = ReadFile(main_path);
         std::optional<std::string> extra_text = ReadFile(extra_path);
         ASSERT_TRUE(main_text && extra_text);
-        EXPECT_EQ(*main_text, Fixture(game.main_file));
+        // Hexen's save folder ends with the separator the program puts in paths.
+        EXPECT_EQ(*main_text, qv_test::WithLineEnds(ReplaceAll(
+                                  Fixture(game.main_file), "\"hexndata/\"",
+                                  std::string("\"hexndata") + qv_test::kDirSeparator + "\"")));
         EXPECT_EQ(MaskPlayerName(*extra_text),
-                  ReplaceAll(Fixture(game.extra_file), "@MUSIC_PACK_DIR@", env.MusicPackDir()));
+                  qv_test::WithLineEnds(ReplaceAll(Fixture(game.extra_file), "@MUSIC_PACK_DIR@",
+                                                   env.MusicPackDir())));
     }
 }
 
@@ -215,7 +230,8 @@ TEST(Startup, SetGameFixesTitleExecutableAndMission) {
             SelectGame([] { *ran_flag = true; });
             bool ok = ran && current_mission == c.mission &&
                       std::string(GetGameTitle()) == c.title &&
-                      std::string(GetGameExecutable()) == c.executable &&
+                      std::string(GetGameExecutable()) ==
+                          c.executable + std::string(qv_test::kExeSuffix) &&
                       GetSetupTitle() == c.window_title;
             return ok ? 0 : 1;
         });

@@ -5,6 +5,8 @@
 // small syntax on Windows (no brackets there, no \d here).
 #pragma once
 
+#include <gmock/gmock.h>
+
 #include <string>
 
 namespace qv_test {
@@ -17,6 +19,7 @@ inline constexpr char kDirSeparator = '\\';
 inline constexpr const char *kDigitRe = "\\d";
 // Where the program takes its temporary folder from.
 inline constexpr const char *kTempDirVariable = "TEMP";
+inline constexpr const char *kExeSuffix = ".exe";
 #else
 // The shell's view of exit(-1): the low eight bits.
 inline constexpr int kFatalExitCode = 255;
@@ -24,6 +27,7 @@ inline constexpr const char *kLineEnd = "\n";
 inline constexpr char kDirSeparator = '/';
 inline constexpr const char *kDigitRe = "[0-9]";
 inline constexpr const char *kTempDirVariable = "TMPDIR";
+inline constexpr const char *kExeSuffix = "";
 #endif
 
 // text with every "\n" written as the platform's text-mode line ending.
@@ -37,6 +41,30 @@ inline std::string WithLineEnds(const std::string &text) {
         }
     }
     return result;
+}
+
+// Whether text fits pattern, where each '?' stands for one ASCII letter or
+// digit (the random part of a temporary name) and every other character for
+// itself: paths hold characters that each regular-expression syntax reads
+// differently.
+inline bool FitsNamePattern(const std::string &text, const std::string &pattern) {
+    if (text.size() != pattern.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        const bool alnum =
+            (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (pattern[i] == '?' ? !alnum : text[i] != pattern[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+MATCHER_P(FitsNamePatternOf, pattern,
+          "fits \"" + std::string(pattern) + "\" ('?': one letter or digit)") {
+    return FitsNamePattern(arg, pattern);
 }
 
 } // namespace qv_test
