@@ -277,7 +277,9 @@ TEST(VideoDriverSetting, ReachesTheEnvironmentOnlyWhenItIsNotSet) {
         video_driver = c.setting;
         // Whether the setting was applied, for the message when SDL refuses it.
         EXPECT_EQ(ApplyVideoDriverSetting(), !c.environment && c.setting && !c.setting->empty());
-        const char *now = std::getenv("SDL_VIDEODRIVER");
+        // As SDL reads it: on Windows that is the system's environment, which
+        // the C library's copy does not follow.
+        const char *now = SDL_getenv("SDL_VIDEODRIVER");
         EXPECT_EQ(now ? std::optional<std::string>(now) : std::nullopt, c.expected);
     }
 }
