@@ -127,8 +127,9 @@ TEST_F(Launch, PassesTheSetupsArgumentsThroughAResponseFile) {
     EXPECT_EQ(Recorded("arg0"), "@" + response_path);
     EXPECT_THAT(response_path, qv_test::FitsNamePatternOf(tmp.path() + qv_test::kDirSeparator +
                                                           "quillvan??????.rsp"));
-    EXPECT_EQ(Recorded("response"),
-              "-nomusic\n\"/games/My WADs/av.wad\"\n-warp\n1\n\"\"\nsay\"hi\n");
+    EXPECT_EQ(
+        Recorded("response"),
+        qv_test::WithLineEnds("-nomusic\n\"/games/My WADs/av.wad\"\n-warp\n1\n\"\"\nsay\"hi\n"));
     EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
 
     // The game's reader turns the file back into exactly the setup's arguments.
@@ -151,12 +152,14 @@ TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
     TempDir empty;
     const std::string not_executable = empty / GetGameExecutable();
     // A file that is no program: a script without the right to run, or on
-    // Windows a text that is not an executable image.
+    // Windows a text that is not an executable image (no "#!" line, which
+    // Wine would hand to Linux).
+#if defined(_WIN32)
+    setup_test::WriteFile(not_executable, "not a program\n");
+#else
     setup_test::WriteFile(not_executable, "#!/bin/sh\n");
-#if !defined(_WIN32)
     chmod(not_executable.c_str(), 0644);
 #endif
-    TempDir missing;
 
     struct Case {
         const char *label;
@@ -169,7 +172,6 @@ TEST_F(Launch, ReportsTheGamesExitCodeAndEveryFailure) {
         {"exit 0", engines.path(), std::nullopt, 0, nullptr},
         {"exit 3", engines.path(), "3", 3, nullptr},
 #if defined(_WIN32)
-        {"missing", missing.path(), std::nullopt, -1, "The system cannot find the file specified"},
         {"not executable", empty.path(), std::nullopt, -1, "Bad EXE format for %1"},
 #else
         // A game ended by a signal ran: that is how it ended, not a failure.
@@ -202,17 +204,20 @@ TEST_F(Launch, TheFinalLaunchExitsWithOneOnlyWhenTheGameCouldNotRun) {
         ScopedEnv exit_code("QV_ENGINE_EXIT", "3");
         EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(0), "");
     }
+#if !defined(_WIN32) // no signals there
     {
         // A crash is not a failure to start: said truthfully, status 0.
         ScopedEnv exit_code("QV_ENGINE_EXIT", "signal");
         EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(0),
                     "/quillvane-doom: the game ended with signal 9 \\(Killed\\)");
     }
+#endif
     TempDir missing;
     SetGameExecutableDir(missing.path());
+    // The folder is left out of the expression: its characters mean things there.
     EXPECT_EXIT(RunGameAndExit(OpenResponseFile()), testing::ExitedWithCode(1),
-                "Failed to run the game: quillvane-doom was not found beside the setup, in " +
-                    missing.path());
+                std::string("Failed to run the game: quillvane-doom") + qv_test::kExeSuffix +
+                    " was not found beside the setup, in ");
 }
 
 // Beside the setup first, then (Linux) the absolute folders of PATH; the
@@ -286,9 +291,11 @@ TEST_F(Launch, ResponseFilesAreNewPrivateFiles) {
     std::unique_ptr<response_file_t> first = OpenResponseFile();
     std::unique_ptr<response_file_t> second = OpenResponseFile();
     EXPECT_NE(first->path, second->path);
+#if !defined(_WIN32) // Windows has no such permission bits
     struct stat info {};
     ASSERT_EQ(stat(first->path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+#endif
     RunGameWithResponseFile(std::move(first));
     RunGameWithResponseFile(std::move(second));
     EXPECT_EQ(ReadFile(tmp / "quillvan.rsp"), std::optional<std::string>("planted"));
@@ -379,8 +386,10 @@ TEST_F(Launch, ControlTestRunsOnTemporaryCopiesOfTheCurrentSettings) {
     EXPECT_THAT(response, qv_test::FitsNamePatternOf(qv_test::WithLineEnds(
                               "-testcontrols\n-config \"" + tmp.path() + sep + "tmp??????.cfg\"\n" +
                               "-extraconfig \"" + tmp.path() + sep + "extratmp??????.cfg\"\n")));
-    EXPECT_THAT(Recorded("main.cfg"), HasSubstr("mouse_sensitivity             9\n"));
-    EXPECT_THAT(Recorded("extra.cfg"), HasSubstr("mouse_acceleration            2.000000\n"));
+    EXPECT_THAT(Recorded("main.cfg"),
+                HasSubstr(qv_test::WithLineEnds("mouse_sensitivity             9\n")));
+    EXPECT_THAT(Recorded("extra.cfg"),
+                HasSubstr(qv_test::WithLineEnds("mouse_acceleration            2.000000\n")));
     // The user's own files are as they were, and nothing is left behind.
     EXPECT_EQ(ReadFile(main_path), std::optional<std::string>("mouse_sensitivity             5\n"));
     EXPECT_FALSE(std::filesystem::exists(extra_path));
@@ -396,11 +405,15 @@ TEST_F(Launch, ControlTestReportsAnEngineThatCannotRun) {
     SetGameExecutableDir(missing.path());
     EXPECT_EQ(RunControlTest(), -1);
     EXPECT_THAT(GetLaunchError(),
-                HasSubstr("quillvane-doom was not found beside the setup, in " + missing.path()));
+                HasSubstr(GetGameExecutable() +
+                          std::string(" was not found beside the setup, in ") + missing.path()));
     EXPECT_TRUE(TempLeftovers().empty()) << testing::PrintToString(TempLeftovers());
 }
 
 TEST_F(Launch, ControlTestRefusesATemporaryFolderItCannotQuote) {
+#if defined(_WIN32)
+    GTEST_SKIP() << "Windows names cannot hold a double quote, so no such folder can be made";
+#endif
     const std::string odd = tmp / "a\"b";
     std::filesystem::create_directory(odd);
     ScopedEnv quoted(qv_test::kTempDirVariable, odd);

@@ -63,7 +63,7 @@ TEST_F(TestAction, RunsTheGameOnTheCurrentSettingsAndReturns) {
                     "tmp??????.cfg\"\n" + "-extraconfig \"" + tmp.path() + qv_test::kDirSeparator +
                     "extratmp??????.cfg\"\n")));
     EXPECT_THAT(ReadFile(record / "extra.cfg").value_or(""),
-                HasSubstr("vanilla_savegame_limit        0\n"));
+                HasSubstr(qv_test::WithLineEnds("vanilla_savegame_limit        0\n")));
     // Back in the window, the "Starting Doom" box gone, the real files
     // untouched.
     EXPECT_EQ(TUI_WindowCount(), 1);
@@ -108,9 +108,14 @@ TEST_F(TestAction, AGameThatCannotRunIsReported) {
     ASSERT_TRUE(TUI_GetTopWindow()->title.has_value());
     EXPECT_EQ(*TUI_GetTopWindow()->title, "Failed to start the game");
     const std::string lines = testing::PrintToString(TopWindowLines());
-    EXPECT_THAT(lines, HasSubstr("quillvane-doom was not found beside the setup, in"))
+    EXPECT_THAT(lines,
+                HasSubstr(GetGameExecutable() + std::string(" was not found beside the setup, in")))
         << TH_ScreenDump();
+#if defined(_WIN32) // the folder ends the text: Windows looks nowhere else
+    EXPECT_THAT(lines, HasSubstr("ffff-end\"")) << TH_ScreenDump();
+#else
     EXPECT_THAT(lines, HasSubstr("ffff-end,")) << TH_ScreenDump();
+#endif
 
     // Closing the box returns to the window.
     Press(SDL_SCANCODE_ESCAPE);

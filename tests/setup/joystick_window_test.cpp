@@ -501,8 +501,10 @@ TEST_F(GamepadWindowTest, TestRunsTheGameWithTheChosenController) {
     SelectWith(pad, 0);
     Press(SDL_SCANCODE_T);
     const std::string extra = setup_test::ReadFile(record / "extra.cfg").value_or("");
-    EXPECT_THAT(extra, testing::ContainsRegex("\nuse_gamepad +1\n")) << extra;
-    EXPECT_THAT(extra, testing::ContainsRegex("\njoystick_physical_button0 +22\n"));
+    EXPECT_THAT(extra, testing::ContainsRegex(qv_test::WithLineEnds("\nuse_gamepad +1\n")))
+        << extra;
+    EXPECT_THAT(extra,
+                testing::ContainsRegex(qv_test::WithLineEnds("\njoystick_physical_button0 +22\n")));
     EXPECT_EQ(Title(), "Gamepad/Joystick configuration") << TH_ScreenDump();
 }
 
@@ -546,19 +548,19 @@ TEST(GamepadWindowSaving, YesWritesTheChosenControllerIntoBothFiles) {
     const std::string extra = setup_test::ReadFile(extra_path).value_or("");
     using testing::ContainsRegex;
     using testing::Not;
-    EXPECT_THAT(main, ContainsRegex("\nuse_joystick +1\n")) << main;
-    EXPECT_THAT(main, ContainsRegex("\njoyb_fire +0\n"));
-    EXPECT_THAT(main, ContainsRegex("\njoyb_speed +1\n"));
+    EXPECT_THAT(main, ContainsRegex(qv_test::WithLineEnds("\nuse_joystick +1\n"))) << main;
+    EXPECT_THAT(main, ContainsRegex(qv_test::WithLineEnds("\njoyb_fire +0\n")));
+    EXPECT_THAT(main, ContainsRegex(qv_test::WithLineEnds("\njoyb_speed +1\n")));
     EXPECT_THAT(main, Not(ContainsRegex("use_gamepad")));
-    EXPECT_THAT(extra, ContainsRegex("\nuse_gamepad +1\n")) << extra;
-    EXPECT_THAT(extra, ContainsRegex("\ngamepad_type +1\n"));
-    EXPECT_THAT(extra, ContainsRegex("\njoystick_guid +\"" + guid + "\"\n"));
-    EXPECT_THAT(extra,
-                ContainsRegex(std::string("\njoystick_index +") + qv_test::kDigitRe + "+\n"));
-    EXPECT_THAT(extra, ContainsRegex("\njoystick_x_axis +2\n"));
-    EXPECT_THAT(extra, ContainsRegex("\njoystick_look_axis +3\n"));
-    EXPECT_THAT(extra, ContainsRegex("\njoystick_physical_button0 +22\n"));
-    EXPECT_THAT(extra, ContainsRegex("\njoystick_physical_button13 +7\n"));
+    EXPECT_THAT(extra, ContainsRegex(qv_test::WithLineEnds("\nuse_gamepad +1\n"))) << extra;
+    EXPECT_THAT(extra, ContainsRegex(qv_test::WithLineEnds("\ngamepad_type +1\n")));
+    EXPECT_THAT(extra, ContainsRegex(qv_test::WithLineEnds("\njoystick_guid +\"" + guid + "\"\n")));
+    EXPECT_THAT(extra, ContainsRegex(qv_test::WithLineEnds(std::string("\njoystick_index +") +
+                                                           qv_test::kDigitRe + "+\n")));
+    EXPECT_THAT(extra, ContainsRegex(qv_test::WithLineEnds("\njoystick_x_axis +2\n")));
+    EXPECT_THAT(extra, ContainsRegex(qv_test::WithLineEnds("\njoystick_look_axis +3\n")));
+    EXPECT_THAT(extra, ContainsRegex(qv_test::WithLineEnds("\njoystick_physical_button0 +22\n")));
+    EXPECT_THAT(extra, ContainsRegex(qv_test::WithLineEnds("\njoystick_physical_button13 +7\n")));
 }
 
 // The window in gamepad mode with an Xbox 360 pad chosen, as the README

@@ -15,6 +15,7 @@
 #include "setup/mode.h"
 #include "setup/mouse.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 #include "tui_test_util.h"
 #include "ui_test_support.h"
 
@@ -307,7 +308,7 @@ TEST_F(ControlTestAction, RunsTheGameAndComesBackToTheWindow) {
         OpenFor(opener, MISSION_DOOM);
         Press(SDL_SCANCODE_T);
         EXPECT_THAT(ReadFile(record / "response").value_or(""),
-                    testing::StartsWith("-testcontrols\n"));
+                    testing::StartsWith(qv_test::WithLineEnds("-testcontrols\n")));
         EXPECT_EQ(TUI_WindowCount(), 1);
         EXPECT_EQ(TopWindowLines().front(), title);
         TH_CloseAllWindows();

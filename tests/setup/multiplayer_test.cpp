@@ -18,6 +18,7 @@
 #include "setup/multiplayer.h"
 #include "setup/startup.h"
 #include "setup_test_support.h"
+#include "support/test_platform.h"
 #include "ui_test_support.h"
 
 namespace {
@@ -497,7 +498,7 @@ class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorl
         for (size_t i = 1; i < args.size(); ++i) {
             text += ResponseFileArgument(args[i]).value_or("<cannot carry>") + "\n";
         }
-        return text;
+        return qv_test::WithLineEnds(text);
     }
 
     setup_test::PrivateHome private_home;
@@ -844,11 +845,15 @@ TEST_F(MultiplayerLaunch, ThePlayerNameAndChatMacrosAreSaved) {
     EXPECT_EQ(status, 0);
     const std::string saved = ReadFile(main_path).value_or("");
     const std::string extra = ReadFile(extra_path).value_or("");
-    EXPECT_NE(extra.find("player_name                   \"Grumpy Frad\"\n"), std::string::npos)
+    EXPECT_NE(extra.find(qv_test::WithLineEnds("player_name                   \"Grumpy Frad\"\n")),
+              std::string::npos)
         << extra;
-    EXPECT_NE(saved.find("chatmacro0                    \"Ten!\"\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find(qv_test::WithLineEnds("chatmacro0                    \"Ten!\"\n")),
+              std::string::npos)
+        << saved;
     // The others keep their defaults.
-    EXPECT_NE(saved.find("chatmacro1                    \"I'm ready to kick butt!\"\n"),
+    EXPECT_NE(saved.find(qv_test::WithLineEnds(
+                  "chatmacro1                    \"I'm ready to kick butt!\"\n")),
               std::string::npos);
 }
 
