@@ -212,7 +212,7 @@ std::string TUI_FindHeading(tui_widget_t *leaf, const tui_window_t *window) {
                 for (int r = row - 1; r >= 1; --r) {
                     for (int c = 0; c < table->columns; ++c) {
                         tui_widget_t *entry = TUI_Entry(table, c, r);
-                        if (TUI_IsSeparator(entry)) {
+                        if (TUI_IsCell(entry) && TUI_IsSeparator(entry)) {
                             const auto *separator = static_cast<tui_separator_t *>(entry);
                             if (separator->caption) {
                                 return TUI_CleanText(*separator->caption);
