@@ -3,10 +3,12 @@
 # test suite with MinGW-w64 (SDL2, SDL2_net and SDL2_image built static from
 # Debian's sources first, see windows_sdl.py), and runs them under Wine in a
 # private, temporary Wine prefix.
-# Usage: scripts/test-windows.sh [build folder]   (make test-windows)
+# Usage: scripts/test-windows.sh [build folder [ctest options]]
+#   (make test-windows); for example  scripts/test-windows.sh build-windows -R e2e_
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-windows}
+[ $# -gt 0 ] && shift
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 ./scripts/install-deps.sh windows
@@ -54,7 +56,7 @@ pending=$(sed -n 's/^test  *//p' tests/windows-pending.txt | paste -sd '|' -)
 cd "$build"
 if [ -n "$pending" ]; then
     echo "test-windows: left out for now (tests/windows-pending.txt): $pending"
-    ctest --output-on-failure -j "$jobs" --timeout 300 -E "$pending"
+    ctest --output-on-failure -j "$jobs" --timeout 300 -E "$pending" "$@"
 else
-    ctest --output-on-failure -j "$jobs" --timeout 300
+    ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
 fi

@@ -42,6 +42,40 @@ def windows_only(reason):
     return unittest.skipUnless(WINDOWS, "Windows only: " + reason)
 
 
+# The stand-in game engine the build makes (tests/platform/engine).
+STAND_IN_ENGINE = os.environ.get("QV_STAND_IN_ENGINE", "")
+
+
+def unix_path(path):
+    """A path the program under test gave (on Windows: C: is the Wine
+    prefix's drive_c, Z: the Unix root) as a path here."""
+    if not WINDOWS or not re.match(r"^[A-Za-z]:\\", path):
+        return path
+    rest = path[3:].replace("\\", "/")
+    if path[0] in "Zz":
+        return "/" + rest
+    prefix = os.environ.get("WINEPREFIX", os.path.join(os.path.expanduser("~"), ".wine"))
+    return os.path.join(prefix, "drive_" + path[0].lower(), rest)
+
+
+def command(*args):
+    """The command line that runs the binary under test with `args`."""
+    return RUNNER + [BINARY, *args]
+
+
+def wine_env():
+    """The Wine settings of the run, for a program run outside a session."""
+    return {name: os.environ[name] for name in WINE_VARIABLES if name in os.environ}
+
+
+def native_path(path):
+    """A path as the program under test sees and writes it: on the Windows
+    build, Wine's drive Z: for the Unix root, with backslashes."""
+    if not WINDOWS:
+        return path
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
 def text_lines(text):
     """A saved file's text with the Windows build's CRLF read as "\\n"; any
     other carriage return stays, so a stray one still shows."""
@@ -519,6 +553,22 @@ class Session:
             if delay:
                 time.sleep(delay)
 
+    def type_text(self, text):
+        """Types `text` into the window as a user would. Under Wine, a
+        character that xdotool types with a Shift it holds by itself arrives
+        without it (":" as ";"), so there Shift is pressed as a key."""
+        if not WINDOWS:
+            self.xdotool("type", "--window", self.window, text)
+            return
+        shifted = {":": "semicolon"}
+        for char in text:
+            if char in shifted:
+                self.xdotool("keydown", "--window", self.window, "Shift_L",
+                             "key", "--window", self.window, shifted[char],
+                             "keyup", "--window", self.window, "Shift_L")
+            else:
+                self.xdotool("type", "--window", self.window, char)
+
     def window_image(self):
         """The window's pixels as xwd dumps them (bytes), to compare."""
         return subprocess.run(["xwd", "-silent", "-id", self.window], check=True,
@@ -586,7 +636,8 @@ class Session:
             out = f.read().decode(errors="replace")
         with open(os.path.join(self.root, "stderr.txt"), "rb") as f:
             err = f.read().decode(errors="replace")
-        return out, err
+        # The Windows C runtime writes its text streams with CRLF.
+        return text_lines(out), text_lines(err)
 
     def close(self):
         if self.proc and self.proc.poll() is None:

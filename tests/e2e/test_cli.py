@@ -12,9 +12,13 @@ class VersionTest(unittest.TestCase):
     def run_setup(self, *args):
         with tempfile.TemporaryDirectory() as home:
             env = {"PATH": os.environ["PATH"], "HOME": home, "XDG_DATA_HOME": home,
-                   "SDL_VIDEODRIVER": "offscreen"}
-            return subprocess.run([qv_e2e.BINARY, *args], cwd=home, env=env,
-                                  capture_output=True, text=True, timeout=qv_e2e.DEADLINE)
+                   "SDL_VIDEODRIVER": "offscreen", **qv_e2e.wine_env()}
+            result = subprocess.run(qv_e2e.command(*args), cwd=home, env=env,
+                                    capture_output=True, text=True, timeout=qv_e2e.DEADLINE)
+            # The Windows C runtime writes its text streams with CRLF.
+            result.stdout = qv_e2e.text_lines(result.stdout)
+            result.stderr = qv_e2e.text_lines(result.stderr)
+            return result
 
     def test_version_flags_print_the_version_and_exit_zero(self):
         for args in (["-VERSION"], ["x", "--version"]):

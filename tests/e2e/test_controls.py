@@ -2,34 +2,19 @@
 saved on leaving, and the keyboard window's Test action."""
 
 import os
-import shutil
-import stat
 import unittest
 
 import qv_e2e
+import test_launch
 
 # Main menu rows from the top: Display, Sound, Keyboard, Mouse.
 KEYBOARD_ROW = 2
 
-# Records the response file and the main configuration file it names, marks
-# the record complete, then ends as a game would.
-TEST_ENGINE = r"""#!/bin/sh
-out="$HOME/engine"
-mkdir -p "$out"
-rsp="${1#@}"
-cp "$rsp" "$out/response"
-while IFS= read -r line; do
-  case "$line" in
-    '-config "'*) p="${line#-config \"}"; cp "${p%\"}" "$out/main.cfg" ;;
-  esac
-done < "$rsp"
-touch "$out/done"
-"""
-
 
 def read(path):
-    with open(path, encoding="utf-8") as f:
-        return f.read()
+    """A saved file's text, its lines ending in "\\n"."""
+    with open(path, encoding="utf-8", newline="") as f:
+        return qv_e2e.text_lines(f.read())
 
 
 class BindingsTest(qv_e2e.SessionTestCase):
@@ -54,29 +39,23 @@ class BindingsTest(qv_e2e.SessionTestCase):
         self.assertIn("\nmouseb_strafe                 -1\n", main)
 
 
-class ControlTestTest(qv_e2e.SessionTestCase):
+class ControlTestTest(test_launch.EngineSessionTestCase):
     def test_the_keyboard_windows_test_runs_the_game_and_comes_back(self):
-        folder = qv_e2e.tempfile.mkdtemp(prefix="qv-e2e-bin-")
-        self.addCleanup(shutil.rmtree, folder, True)
-        binary = os.path.join(folder, "quillvane-setup")
-        shutil.copy2(qv_e2e.BINARY, binary)
-        engine = os.path.join(folder, "quillvane-doom")
-        with open(engine, "w") as f:
-            f.write(TEST_ENGINE)
-        os.chmod(engine, stat.S_IRWXU)
-
-        session = self.open_session(args=["-game", "doom"], binary=binary)
+        self.add_engine()
+        session = self.open_session(["-game", "doom"])
         # An unsaved change first ("Move Forward" on w), then Test.
         session.key(*["Down"] * KEYBOARD_ROW, "Return", "Return", "w", "t")
+        # The engine records the main file the response file names as main.cfg,
+        # after the response file.
         record = os.path.join(session.home, "engine")
-        self.assertTrue(qv_e2e.wait_file(os.path.join(record, "done")), session.output())
-        response = read(os.path.join(record, "response"))
+        self.assertTrue(qv_e2e.wait_file(os.path.join(record, "main.cfg")), session.output())
+        self.assertTrue(session.wait_children_ended())
+        response = self.recorded(session, "response")
         self.assertTrue(response.startswith("-testcontrols\n-config \""), response)
-        self.assertIn("\nkey_up                        17\n", read(os.path.join(record, "main.cfg")))
+        self.assertIn("\nkey_up                        17\n", self.recorded(session, "main.cfg"))
 
         # Back in the keyboard window once the game has ended: Escape closes
         # it, Escape and Enter leave saving; nothing was saved before.
-        self.assertTrue(session.wait_children_ended())
         self.assertIsNone(session.proc.poll())
         self.assertTrue(session.window_exists())
         self.assertFalse(os.path.exists(os.path.join(session.config_dir, "default.cfg")))

@@ -20,6 +20,7 @@ def window_size(session):
 
 @qv_e2e.linux_only("X resources reach only a program that draws through X; Windows asks GDI")
 class FontFromTheDesktopTest(qv_e2e.SessionTestCase):
+    @qv_e2e.linux_only("Windows takes the density from its own display settings, not from X")
     def test_the_window_follows_the_desktops_density(self):
         # SDL finds no density on any of these screens, whatever -dpi says.
         cases = [

@@ -1,5 +1,5 @@
-"""Starting a network game and joining one from the real binary, with a
-recording engine beside it (as in test_launch)."""
+"""Starting a network game and joining one from the real binary, with the
+stand-in engine beside it (as in test_launch)."""
 
 import os
 import unittest
@@ -14,19 +14,13 @@ START_ROW = 7
 JOIN_ROW = 8
 
 
-class MultiplayerTest(qv_e2e.SessionTestCase):
-    # The launch tests' engine beside a copy of the binary.
-    setUp = test_launch.LaunchTest.setUp
-    add_engine = test_launch.LaunchTest.add_engine
-    recorded = test_launch.LaunchTest.recorded
-
+class MultiplayerTest(test_launch.EngineSessionTestCase):
     def open_with_engine(self, env=None):
         self.add_engine()
-        session = qv_e2e.Session(args=["-game", "doom"], binary=self.binary)
+        session = self.make_session(["-game", "doom"])
         if env:
             base_env = session.env
             session.env = lambda: {**base_env(), **env}
-        self.addCleanup(session.close)
         session.start()
         self.assertIsNotNone(session.wait_window(), session.output())
         return session
@@ -40,7 +34,9 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
                          "-iwad doom.wad\n-skill 3\n-warp 1 1\n-server\n-port 2342\n"
                          "-game\ndoom\n")
         # The settings were saved before the game started.
-        self.assertIsNotNone(self.recorded(session, "default.cfg"))
+        self.assertLessEqual(
+            os.stat(os.path.join(session.config_dir, "default.cfg")).st_mtime_ns,
+            self.recorded_at(session, "program"))
 
     def test_join_a_server_by_its_address(self):
         session = self.open_with_engine()
@@ -48,7 +44,7 @@ class MultiplayerTest(qv_e2e.SessionTestCase):
         # The address box is selected: Enter edits it.
         session.key("Return")
         self.assertTrue(session.wait_editing())
-        session.xdotool("type", "--window", session.window, "127.0.0.1:2400")
+        session.type_text("127.0.0.1:2400")
         session.key("Return", "F10")
         self.assert_exit(session, 0)
         self.assertEqual(self.recorded(session, "response"),

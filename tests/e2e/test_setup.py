@@ -12,6 +12,20 @@ FIXTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "setup
 ADJECTIVE_MONSTER = re.compile(r'\nplayer_name {19}"[A-Z][A-Za-z-]+ [A-Z][A-Za-z-]+"\n')
 
 
+def read_saved(session, name):
+    """A saved configuration file's text, its lines ending in "\n"; on the
+    Windows build the file must end its lines with CRLF, and only there."""
+    with open(os.path.join(session.config_dir, name), "rb") as f:
+        data = f.read()
+    text = data.decode("utf-8")
+    lines = text.count("\n")
+    if qv_e2e.WINDOWS:
+        assert text.count("\r\n") == lines, "%s: not every line ends in CRLF" % name
+    else:
+        assert "\r" not in text, "%s holds a carriage return" % name
+    return qv_e2e.text_lines(text)
+
+
 def fixture(name):
     with open(os.path.join(FIXTURES, name), encoding="utf-8") as f:
         return f.read()
@@ -32,13 +46,17 @@ class QuitTest(qv_e2e.SessionTestCase):
         self.assert_exit(session, 0)
 
         self.assertEqual(config_files(session), ["default.cfg", "quillvane-doom.cfg"])
-        with open(os.path.join(session.config_dir, "default.cfg"), encoding="utf-8") as f:
-            self.assertEqual(f.read(), fixture("default.cfg"))
-        with open(os.path.join(session.config_dir, "quillvane-doom.cfg"), encoding="utf-8") as f:
-            extra = f.read()
+        self.assertEqual(read_saved(session, "default.cfg"), fixture("default.cfg"))
+        extra = read_saved(session, "quillvane-doom.cfg")
         self.assertRegex(extra, ADJECTIVE_MONSTER)
-        expected = fixture("quillvane-doom.cfg").replace(
-            "@MUSIC_PACK_DIR@", os.path.join(session.config_dir, "music-packs"))
+        if qv_e2e.WINDOWS:
+            # The per-user folder is the Wine prefix's application data.
+            music = re.search(r'\nmusic_pack_path +"(.*)"\n', extra).group(1)
+            self.assertRegex(music, r"^C:\\users\\[^\\]+\\AppData\\Roaming\\"
+                             r"quillvane-doom\\music-packs$")
+        else:
+            music = os.path.join(session.config_dir, "music-packs")
+        expected = fixture("quillvane-doom.cfg").replace("@MUSIC_PACK_DIR@", music)
         self.assertEqual(ADJECTIVE_MONSTER.sub('\nplayer_name                   "@PLAYER_NAME@"\n',
                                                extra), expected)
 
@@ -68,11 +86,15 @@ class WindowTest(qv_e2e.SessionTestCase):
                              env={"DISPLAY": session.xvfb.display, "PATH": os.environ["PATH"]})
         # Width and height first, then 128 x 128 ARGB values.
         values = [int(v) for v in re.findall(r"-?\d+", out.stdout.split("=", 1)[1])]
-        self.assertEqual(values[:2], [128, 128])
-        self.assertEqual(len(values), 2 + 128 * 128)
-        argb = [v & 0xFFFFFFFF for v in values[2:]]
+        # Wine hands the window manager the icon at Windows' own icon size.
+        size = values[0]
+        if not qv_e2e.WINDOWS:
+            self.assertEqual(size, 128)
+        self.assertEqual(values[1], size)
+        self.assertGreaterEqual(len(values), 2 + size * size)
+        argb = [v & 0xFFFFFFFF for v in values[2:2 + size * size]]
         self.assertEqual(argb[0] >> 24, 0, "the corners are transparent")
-        self.assertEqual(argb[64 * 128 + 64] >> 24, 255, "the middle is opaque")
+        self.assertEqual(argb[size // 2 * size + size // 2] >> 24, 255, "the middle is opaque")
 
     def test_display_settings_are_edited_and_saved(self):
         session = self.open_session(args=["-game", "doom"])
@@ -81,8 +103,8 @@ class WindowTest(qv_e2e.SessionTestCase):
         # save and leave.
         session.key("Return", "space", "Down", "space", "Escape", "Escape", "Return")
         self.assert_exit(session, 0)
-        with open(os.path.join(session.config_dir, "quillvane-doom.cfg"), encoding="utf-8") as f:
-            saved = f.read()
+        saved = read_saved(session, "quillvane-doom.cfg")
+        read_saved(session, "default.cfg")
         self.assertIn("\nfullscreen                    0\n", saved)
         self.assertIn("\nwindow_width                  320\n", saved)
         self.assertIn("\nwindow_height                 240\n", saved)
@@ -92,8 +114,7 @@ class KeySequenceTest(qv_e2e.SessionTestCase):
     SEQUENCE = ["Down", "Right", "Up", "Left", "Down", "Right", "Up", "Left", "z", "x", "Return"]
 
     def read(self, session, name):
-        with open(os.path.join(session.config_dir, name), encoding="utf-8") as f:
-            return f.read()
+        return read_saved(session, name)
 
     def test_the_values_reach_the_files_when_saved(self):
         session = self.open_session(args=["-game", "doom"])
@@ -144,6 +165,7 @@ class NoDisplaySession(qv_e2e.Session):
 
 
 class VideoDriverTest(qv_e2e.SessionTestCase):
+    @qv_e2e.linux_only("a Windows desktop session always has its display")
     def test_without_a_display_the_setup_says_so_and_ends(self):
         for args in (["-game", "doom"], []):
             with self.subTest(args=args):
@@ -172,10 +194,11 @@ class VideoDriverTest(qv_e2e.SessionTestCase):
         # And where the setting is, and the way around it.
         self.assertIn('The video driver "no-such-driver" was asked for by the video_driver '
                       "setting in %s; SDL_VIDEODRIVER set in the environment overrides it.\n"
-                      % os.path.join(session.config_dir, "quillvane-doom.cfg"), err)
+                      % qv_e2e.native_path(os.path.join(session.config_dir, "quillvane-doom.cfg")),
+                      err)
 
     def test_the_environment_wins(self):
-        session = self.start_with_driver_setting("x11")
+        session = self.start_with_driver_setting(qv_e2e.VIDEO_DRIVER)
         self.assertIsNotNone(session.wait_window(), session.output())
         session.key("Escape", "Down", "Return")
         self.assert_exit(session, 0)
@@ -227,12 +250,19 @@ class SelectGameTest(qv_e2e.SessionTestCase):
         self.assert_title(session, "Quillvane Heretic Setup ver 3.1.0")
 
     def test_the_links_made_by_the_build_choose_their_game(self):
+        # Links on Linux; on Windows, where a link is no program, starters.
         folder = os.path.dirname(qv_e2e.BINARY)
         for game in ("Doom", "Heretic", "Hexen", "Strife"):
             with self.subTest(game=game):
-                link = os.path.join(folder, "quillvane-%s-setup" % game.lower())
-                self.assertTrue(os.path.islink(link), link)
-                session = self.open_session(iwads=self.SEVERAL, binary=link)
+                name = "quillvane-%s-setup" % game.lower()
+                if qv_e2e.WINDOWS:
+                    starter = os.path.join(folder, name + ".exe")
+                    self.assertTrue(os.path.isfile(starter), starter)
+                    session = self.open_session(iwads=self.SEVERAL, program_name=name)
+                else:
+                    link = os.path.join(folder, name)
+                    self.assertTrue(os.path.islink(link), link)
+                    session = self.open_session(iwads=self.SEVERAL, binary=link)
                 self.assert_title(session, "Quillvane %s Setup ver 3.1.0" % game)
                 session.close()
 

@@ -61,6 +61,7 @@ class OpenerSession(qv_e2e.Session):
 
 
 class MusicPacksTest(qv_e2e.SessionTestCase):
+    @qv_e2e.linux_only("Windows opens folders with its own shell, not with xdg-open")
     def test_the_opener_gets_the_music_pack_folder(self):
         session = OpenerSession(args=["-game", "doom"])
         self.addCleanup(session.close)
