@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-windows test-sanitize fuzz fuzz-smoke bench install package clean
+.PHONY: all deps configure build run test test-windows package-windows test-sanitize fuzz fuzz-smoke bench install package clean
 
 all: build
 
@@ -30,6 +30,11 @@ test: build
 # The whole program and its suites cross-built for Windows, run under Wine.
 test-windows:
 	JOBS=$(JOBS) ./scripts/test-windows.sh
+
+# The Windows archive (program, per-game starters, licence, README), in build-windows.
+package-windows:
+	JOBS=$(JOBS) ./scripts/build-windows.sh build-windows
+	cd build-windows && cpack -G ZIP
 
 # The suite again on a build with AddressSanitizer and UBSan, in its own folder.
 test-sanitize: deps

@@ -1,24 +1,17 @@
 #!/bin/sh
 # The Windows side of the test run: cross-builds the whole program and every
-# test suite with MinGW-w64 (SDL2, SDL2_net and SDL2_image built static from
-# Debian's sources first, see windows_sdl.py), and runs them under Wine in a
-# private, temporary Wine prefix.
+# test suite with MinGW-w64 (build-windows.sh), and runs them under Wine in a
+# private, temporary Wine prefix; the end-to-end suite and the check of the
+# Windows archive among them.
 # Usage: scripts/test-windows.sh [build folder [ctest options]]
 #   (make test-windows); for example  scripts/test-windows.sh build-windows -R e2e_
 set -eu
 cd "$(dirname "$0")/.."
 build=${1:-build-windows}
-[ $# -gt 0 ] && shift
+if [ $# -gt 0 ]; then shift; fi
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
-./scripts/install-deps.sh windows
-
-sdl=$(python3 scripts/windows_sdl.py "$build")
-cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQV_WERROR=ON \
-    -DSDL2_DIR="$sdl/lib/cmake/SDL2" -DSDL2_net_DIR="$sdl/lib/cmake/SDL2_net" \
-    -DSDL2_image_DIR="$sdl/lib/cmake/SDL2_image"
-cmake --build "$build" -j "$jobs"
+./scripts/build-windows.sh "$build"
 
 # The prefix and the folder of Wine's server socket (made under TMPDIR and
 # never removed by Wine) both live in one folder that goes at the end.

@@ -401,6 +401,8 @@ class Session:
         self.window = None
         # Every process of the session carries this in its environment.
         self.marker = "QV_E2E_SESSION=" + self.root
+        # The per-game starters of the Windows build are beside its exe.
+        self.source_dir = os.path.dirname(self.binary)
         if WINDOWS:
             self.program_dir = os.path.join(self.root, "program")
             os.makedirs(self.program_dir)
@@ -471,7 +473,7 @@ class Session:
             # build's per-game starter, put beside the exe.
             program = self.binary
             if self.program_name:
-                starter = os.path.join(os.path.dirname(BINARY), self.program_name + ".exe")
+                starter = os.path.join(self.source_dir, self.program_name + ".exe")
                 program = self.add_program(starter)
             command, executable = RUNNER + [program] + self.args, None
         else:
