@@ -25,6 +25,7 @@ class EngineSessionTestCase(qv_e2e.SessionTestCase):
         if not qv_e2e.STAND_IN_ENGINE:
             self.skipTest("QV_STAND_IN_ENGINE names no stand-in engine")
         self.with_engine = False
+        self.engine_folder = None
         self.engine_exit = None
         if not qv_e2e.WINDOWS:
             # Windows sessions copy the exe into a folder of their own.
