@@ -121,13 +121,14 @@ def _deb822_entries(path):
                "signed-by": fields.get("signed-by", "")}
 
 
-def find_mirror():
+def find_mirror(list_file="/etc/apt/sources.list", parts="/etc/apt/sources.list.d"):
     """The first Debian archive the machine's apt lists for the suite's main
-    component, with its keyring, read from the configuration as it is now."""
+    component, with its keyring, read from the configuration as it is now;
+    None when there is none."""
     entries = []
-    if os.path.isfile("/etc/apt/sources.list"):
-        entries += _one_line_entries("/etc/apt/sources.list")
-    for path in sorted(glob.glob("/etc/apt/sources.list.d/*")):
+    if os.path.isfile(list_file):
+        entries += _one_line_entries(list_file)
+    for path in sorted(glob.glob(f"{parts}/*")):
         if path.endswith(".list"):
             entries += _one_line_entries(path)
         elif path.endswith(".sources"):
@@ -142,8 +143,7 @@ def find_mirror():
             if keyring and ("\n" in keyring or not os.path.isfile(keyring)):
                 keyring = ""
             return entry["uris"][0].rstrip("/"), keyring
-    fail(f"no Debian archive for '{SUITE} main' in /etc/apt/sources.list or "
-         "/etc/apt/sources.list.d; add one (for instance deb.debian.org) and run again")
+    return None
 
 
 # --- Sources -----------------------------------------------------------------
@@ -183,7 +183,11 @@ def sha256_of(path):
 def fetch_sources(folder):
     """Downloads the three source packages into folder/src and returns, per
     package, the checked upstream tarball."""
-    mirror, keyring = find_mirror()
+    found = find_mirror()
+    if found is None:
+        fail(f"no Debian archive for '{SUITE} main' in /etc/apt/sources.list or "
+             "/etc/apt/sources.list.d; add one (for instance deb.debian.org) and run again")
+    mirror, keyring = found
     say(f"source packages from {mirror} ({SUITE} main)")
     os.makedirs(f"{folder}/sources.list.d", exist_ok=True)
     os.makedirs(f"{folder}/lists/partial", exist_ok=True)
