@@ -1,6 +1,6 @@
 """The desktop's file chooser from the real binary: F4 in "Add WADs" asks a
 stand-in portal on a private session bus, and the file it answers with is
-passed to the game (the recording engine of test_launch)."""
+passed to the game (the stand-in engine, as in test_launch)."""
 
 import os
 import shutil
@@ -81,10 +81,7 @@ class FakePortal:
         self.proc.stdout.close()
 
 
-class ChooserTest(qv_e2e.SessionTestCase):
-    setUp = test_launch.LaunchTest.setUp
-    add_engine = test_launch.LaunchTest.add_engine
-    recorded = test_launch.LaunchTest.recorded
+class ChooserTest(test_launch.EngineSessionTestCase):
     open_with_engine = test_multiplayer.MultiplayerTest.open_with_engine
 
     @qv_e2e.linux_only("the desktop portal on D-Bus is Linux's chooser; Windows shows its "

@@ -103,6 +103,7 @@ class SpeechSession(qv_e2e.Session):
         return env
 
 
+@qv_e2e.linux_only("speech-dispatcher is Linux's speech service; Windows speaks through SAPI")
 class SpeechTest(qv_e2e.SessionTestCase):
     def open_speaking(self, speech_env, args):
         session = SpeechSession(speech_env, args=args)
