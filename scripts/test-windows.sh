@@ -28,9 +28,16 @@ esac
 unset DISPLAY WAYLAND_DISPLAY
 # Only this prefix's server is stopped; other Wine users are left alone.
 cleanup() {
+    status=$?
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
-    rm -rf "$run"
+    # Wine's last processes may still write into the prefix for a moment
+    # after the server has gone; the run's result is the tests', not this.
+    for _ in 1 2 3 4 5; do
+        rm -rf "$run" 2>/dev/null && break
+        sleep 1
+    done
+    exit "$status"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
