@@ -458,11 +458,12 @@ TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
 }
 
 TEST_F(Browser, SortsByEachColumnByKeyAndByHeaderWithTies) {
-    // Pings of about 0, 30 and 60 ms; two servers tie on players, all but
-    // the last on the game, whose IWAD is missing so it stays last.
+    // Pings of about 0, 150 and 300 ms, gaps that a loaded machine or Wine
+    // cannot close; two servers tie on players, all but the last on the
+    // game, whose IWAD is missing so it stays last.
     StartServers({Server("Charlie", 2), Server("alpha", 3), Server("Bravo", 2),
                   Server("Delta", 1, MISSION_HERETIC, MODE_RETAIL)},
-                 {30, 0, 60, 0});
+                 {150, 0, 300, 0});
     Search();
     ASSERT_EQ(ServerRows().size(), 4u) << TH_ScreenDump();
     std::vector<std::string> by_address;
