@@ -580,6 +580,22 @@ class Session:
         """True once the window shows something other than `before`."""
         return wait_until(lambda: self.window_image() != before, timeout)
 
+    def wait_image_settled(self, quiet=0.5, timeout=DEADLINE):
+        """The window's picture once it has stayed the same for `quiet`
+        seconds (None if it never does): keys sent are queued, not handled,
+        so a picture taken at once may still show the state before them."""
+        deadline = time.monotonic() + timeout
+        image = self.window_image()
+        since = time.monotonic()
+        while time.monotonic() < deadline:
+            time.sleep(0.05)
+            now = self.window_image()
+            if now != image:
+                image, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                return image
+        return None
+
     def wait_editing(self, timeout=DEADLINE):
         """True once a text box is being edited: its cursor blinks, so the
         window goes back to a picture it showed a change ago. Typing before

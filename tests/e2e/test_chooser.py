@@ -100,15 +100,21 @@ class ChooserTest(test_launch.EngineSessionTestCase):
 
         session = self.open_with_engine(env={"DBUS_SESSION_BUS_ADDRESS": bus.address})
         session.key(*["Down"] * test_multiplayer.START_ROW, "Return", "w")
-        add_wads = session.window_image()
+        # Each picture is taken once the keys before it have been handled:
+        # an Escape that reached the waiting box instead of "Add WADs" would
+        # give the chooser up and leave the setup in that window.
+        add_wads = session.wait_image_settled()
+        self.assertIsNotNone(add_wads)
         session.key("F4")
         # The chooser is open and the setup goes on drawing: it shows that
         # it waits.
         self.assertTrue(qv_e2e.wait_until(lambda: "answered" in portal.lines()), portal.lines())
         self.assertTrue(session.wait_image_change(add_wads))
-        waiting = session.window_image()
+        waiting = session.wait_image_settled()
+        self.assertIsNotNone(waiting)
         portal.answer()
         self.assertTrue(session.wait_image_change(waiting))
+        self.assertIsNotNone(session.wait_image_settled())
         session.key("Escape", "F10")
         self.assert_exit(session, 0)
 
