@@ -14,15 +14,13 @@
 
 #include "base/m_argv.h"
 #include "config/m_config.h"
+#include "fuzz_config.h"
 #include "fuzz_scratch.h"
 
 namespace {
 
-struct value_t {
-    int number = 0;
-    float real = 0.0f;
-    config_string_t text;
-};
+using config_fuzz_harness::BindValues;
+using config_fuzz_harness::value_t;
 
 struct fixture_t {
     std::string dir;
@@ -31,22 +29,7 @@ struct fixture_t {
 };
 
 void BindAll(fixture_t &f) {
-    for (size_t i = 0; i < f.variables.size(); ++i) {
-        config_variable_t *variable = f.variables[i];
-        switch (variable->type) {
-        case DEFAULT_INT:
-        case DEFAULT_INT_HEX:
-        case DEFAULT_KEY:
-            M_BindInt(variable->name, &f.values[i].number);
-            break;
-        case DEFAULT_FLOAT:
-            M_BindFloat(variable->name, &f.values[i].real);
-            break;
-        case DEFAULT_STRING:
-            M_BindString(variable->name, &f.values[i].text);
-            break;
-        }
-    }
+    BindValues(f.variables, f.values);
 }
 
 fixture_t &Fixture() {

@@ -15,17 +15,12 @@
 #include <vector>
 
 #include "config/m_config.h"
+#include "fuzz_config.h"
 
 // Named, so that the coverage ignore list can leave the harness's own
 // bookkeeping (a loop over every variable per input) uninstrumented: only
 // the store's branches guide the fuzzer.
 namespace config_fuzz_harness {
-
-struct value_t {
-    int number = 0;
-    float real = 0.0f;
-    config_string_t text;
-};
 
 struct fixture_t {
     std::vector<config_variable_t *> variables;
@@ -39,22 +34,7 @@ struct fixture_t {
 constexpr float kScrambledReal = -77.25f;
 
 void BindAll(fixture_t &f) {
-    for (size_t i = 0; i < f.variables.size(); ++i) {
-        config_variable_t *variable = f.variables[i];
-        switch (variable->type) {
-        case DEFAULT_INT:
-        case DEFAULT_INT_HEX:
-        case DEFAULT_KEY:
-            M_BindInt(variable->name, &f.values[i].number);
-            break;
-        case DEFAULT_FLOAT:
-            M_BindFloat(variable->name, &f.values[i].real);
-            break;
-        case DEFAULT_STRING:
-            M_BindString(variable->name, &f.values[i].text);
-            break;
-        }
-    }
+    BindValues(f.variables, f.values);
 }
 
 void Scramble(fixture_t &f, int round, const std::vector<size_t> &which);
