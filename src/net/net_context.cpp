@@ -92,16 +92,23 @@ void NET_ReleaseEndpoint(net_endpoint_t *endpoint) {
     }
 }
 
-void NET_WarnOnce(net_warning_t kind, const char *format, ...) {
-    if (kind < 0 || kind >= NET_NUM_WARNINGS || warned[kind]) {
+void NET_VWarnOnce(bool &already, const char *format, va_list args) {
+    if (already) {
         return;
     }
-    warned[kind] = true;
+    already = true;
+    std::vfprintf(stderr, format, args);
+    std::fflush(stderr);
+}
+
+void NET_WarnOnce(net_warning_t kind, const char *format, ...) {
+    if (kind < 0 || kind >= NET_NUM_WARNINGS) {
+        return;
+    }
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    NET_VWarnOnce(warned[kind], format, args);
     va_end(args);
-    std::fflush(stderr);
 }
 
 void NET_ResetWarnings() {

@@ -3,6 +3,7 @@
 // operation goes through here, so the query code never sees a socket.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 #include "base/i_system.h"
@@ -69,4 +70,7 @@ enum net_warning_t {
     NET_NUM_WARNINGS,
 };
 void NET_WarnOnce(net_warning_t kind, const char *format, ...) QV_PRINTF(2, 3);
+// The printing behind it, for other modules' warnings with flags of their own:
+// prints and sets `warned` unless it is already set.
+void NET_VWarnOnce(bool &warned, const char *format, va_list args);
 void NET_ResetWarnings();

@@ -33,15 +33,10 @@ bool search_warned[NET_NUM_SEARCH_WARNINGS];
 
 void NET_SearchWarnOnce(net_search_warning_t kind, const char *format, ...) QV_PRINTF(2, 3);
 void NET_SearchWarnOnce(net_search_warning_t kind, const char *format, ...) {
-    if (search_warned[kind]) {
-        return;
-    }
-    search_warned[kind] = true;
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    NET_VWarnOnce(search_warned[kind], format, args);
     va_end(args);
-    std::fflush(stderr);
 }
 
 net_context_t *query_context = nullptr;
