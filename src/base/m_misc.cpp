@@ -293,6 +293,11 @@ bool M_IsSymbolicLink(const char *path) {
     return ToNativePath(path, native) && PLAT_IsSymbolicLink(native.c_str());
 }
 
+bool M_IsWriteProtected(const char *path) {
+    plat_path_t native;
+    return ToNativePath(path, native) && PLAT_IsWriteProtected(native.c_str());
+}
+
 bool M_SaveFile(const char *path, const void *data, size_t length, m_save_failure_t *failure) {
     m_save_failure_t ignored;
     failure = failure != nullptr ? failure : &ignored;

@@ -59,6 +59,8 @@ bool M_SaveFile(const char *path, const void *data, size_t length,
 // Old leftovers are removed as by M_SaveFile.
 bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &write);
 bool M_IsSymbolicLink(const char *path);
+// Whether the file exists and is marked read-only (see PLAT_IsWriteProtected).
+bool M_IsWriteProtected(const char *path);
 // Cached, case-insensitive; the result belongs to the cache; null when unset.
 const char *M_EnvLookup(const char *name);
 

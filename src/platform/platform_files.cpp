@@ -450,6 +450,16 @@ bool PLAT_IsSymbolicLink(const plat_char_t *path) {
 #endif
 }
 
+bool PLAT_IsWriteProtected(const plat_char_t *path) {
+#if defined(_WIN32)
+    const DWORD attributes = GetFileAttributesW(path);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+#else
+    struct stat st;
+    return stat(path, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+#endif
+}
+
 FILE *PLAT_CreateTempFileBeside(const plat_char_t *target, plat_path_t &tmp_path) {
     std::random_device seed;
     std::mt19937 rng(seed());

@@ -60,6 +60,9 @@ const plat_char_t *PLAT_GetEnv(const plat_char_t *name);
 bool PLAT_ResolveWriteTarget(const plat_char_t *path, plat_path_t &target);
 // Whether the path itself is a symbolic link (resolving or not).
 bool PLAT_IsSymbolicLink(const plat_char_t *path);
+// Whether the file exists and is marked read-only: no write permission bit
+// on Linux (whoever runs us, root too), the read-only attribute on Windows.
+bool PLAT_IsWriteProtected(const plat_char_t *path);
 // Creates a new, exclusively owned file in the folder of `target` (never an
 // existing one), opened for binary writing; its name goes to `tmp_path`.
 // The new file takes the permissions of `target` when that exists.

@@ -78,3 +78,17 @@ std::string PLAT_ConfigDir(const std::string &exe_dir) {
     return exe_dir;
 #endif
 }
+
+bool PLAT_IsAbsolutePath(const std::string &path) {
+#if defined(_WIN32)
+    const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (path.size() >= 3 && letter(path[0]) && path[1] == ':' &&
+        (path[2] == '\\' || path[2] == '/')) {
+        return true;
+    }
+    return path.size() >= 2 && (path[0] == '\\' || path[0] == '/') &&
+           (path[1] == '\\' || path[1] == '/');
+#else
+    return !path.empty() && path[0] == '/';
+#endif
+}

@@ -21,3 +21,8 @@ std::optional<std::string> PLAT_PrefPath();
 // executable's folder (exe_dir); elsewhere the preference folder, falling back
 // to exe_dir when there is none.
 std::string PLAT_ConfigDir(const std::string &exe_dir);
+
+// Whether the path is absolute as the platform takes it: a drive and its
+// root ("C:" and a separator) or a share (two separators) on Windows, the
+// root ("/") elsewhere.
+bool PLAT_IsAbsolutePath(const std::string &path);

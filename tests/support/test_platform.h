@@ -20,6 +20,8 @@ inline constexpr const char *kDigitRe = "\\d";
 // Where the program takes its temporary folder from.
 inline constexpr const char *kTempDirVariable = "TEMP";
 inline constexpr const char *kExeSuffix = ".exe";
+// The start of an absolute path ("C:/home/me" is one on Windows, not "/home/me").
+inline constexpr const char *kAbsoluteRoot = "C:/";
 #else
 // The shell's view of exit(-1): the low eight bits.
 inline constexpr int kFatalExitCode = 255;
@@ -28,6 +30,7 @@ inline constexpr char kDirSeparator = '/';
 inline constexpr const char *kDigitRe = "[0-9]";
 inline constexpr const char *kTempDirVariable = "TMPDIR";
 inline constexpr const char *kExeSuffix = "";
+inline constexpr const char *kAbsoluteRoot = "/";
 #endif
 
 // text with every "\n" written as the platform's text-mode line ending.
