@@ -159,9 +159,12 @@ std::optional<std::string> ResponseFileArgument(const std::string &arg) {
     return text;
 }
 
-std::vector<launch_line_t> SetupArgumentLines() {
+std::vector<launch_line_t> SetupArgumentLines(size_t skip_from, size_t skip_count) {
     std::vector<launch_line_t> lines;
     for (size_t i = 1; i < myargv.size(); ++i) {
+        if (i >= skip_from && i - skip_from < skip_count) {
+            continue;
+        }
         const std::vector<std::string> arguments = {myargv[i]};
         lines.push_back(UserLaunchLine(QuotedWhereNeeded(myargv[i]), &arguments, "The argument",
                                        myargv[i], "Start the setup again without it."));

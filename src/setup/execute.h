@@ -62,8 +62,10 @@ launch_line_t UserLaunchLine(std::string text, const std::vector<std::string> *a
 // a line break, or a leading double quote cannot be written).
 std::optional<std::string> ResponseFileArgument(const std::string &arg);
 
-// The setup's own arguments (myargv from entry 1 on), a line each.
-std::vector<launch_line_t> SetupArgumentLines();
+// The setup's own arguments (myargv from entry 1 on), a line each; the
+// `skip_count` entries from `skip_from` on are left out (an option meant for
+// the setup alone, such as -preset and its name).
+std::vector<launch_line_t> SetupArgumentLines(size_t skip_from = 0, size_t skip_count = 0);
 
 // The first of the lines that the response file cannot carry, or null.
 const launch_line_t *FirstRefusedLine(const std::vector<launch_line_t> &lines);

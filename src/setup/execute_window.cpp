@@ -177,6 +177,13 @@ void RunGameAndExit(std::unique_ptr<response_file_t> file) {
     std::exit(1);
 }
 
+void ReportOutsideWindows(const char *title, const std::string &text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    if (!M_HasParm("-nogui")) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr);
+    }
+}
+
 // Saving failed: a file not saved keeps its old content, so the user stays
 // to choose again rather than losing the changes without a word. When one
 // file was written, the box says which, so "No" is not taken to leave both

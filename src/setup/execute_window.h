@@ -43,6 +43,11 @@ void TestControls(tui_widget_t *widget, void *user_data);
 // message box unless -nogui; the exit status is then 1.
 [[noreturn]] void RunGameAndExit(std::unique_ptr<response_file_t> file);
 
+// A message for a user without a window of ours (the toolkit is shut down
+// or never started): on standard error, and in the system's message box
+// unless -nogui.
+void ReportOutsideWindows(const char *title, const std::string &text);
+
 // Saves the settings, shuts the toolkit down and runs the game with these
 // lines ahead of the setup's own arguments in the response file (the main
 // menu's launch gives none). Exits with 0, or 1 when the game could not be

@@ -11,6 +11,7 @@
 #include "setup/display.h"
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
+#include "setup/presets_launch.h"
 #include "setup/setup_icon.h"
 #include "setup/speech.h"
 #include "setup/startup.h"
@@ -25,6 +26,11 @@ constexpr int kWindowBlueR = 4, kWindowBlueG = 20, kWindowBlueB = 64;
 } // namespace
 
 void RunSetup() {
+    // A preset launched from a desktop shortcut: no window at all.
+    if (PresetCommandGiven()) {
+        std::exit(RunPresetCommand());
+    }
+
     SetGameChooser(OpenGameSelectWindow);
     SetMainMenuOpener(OpenMainMenu);
 

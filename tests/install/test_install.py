@@ -173,7 +173,8 @@ class InstallTest(qv_e2e.SessionTestCase):
                           if re.match(r" {7}[-@]", line)]
         self.assertEqual(option_names(usage_options), option_names(manual_options))
         self.assertEqual(option_names(manual_options), {
-            "-game", "-config", "-extraconfig", "-savedir", "-cdrom", "-port", "-nogui", "-speech",
+            "-game", "-config", "-extraconfig", "-savedir", "-cdrom", "-port", "-preset", "-nogui",
+            "-speech",
             "@file", "-response", "-version", "--version", "-help", "--help"})
         for part in ("ENVIRONMENT", "FILES", "DROPPED FILES"):
             self.assertTrue(section(text, part), part)
