@@ -35,7 +35,7 @@ SYSTEM_INCLUDE = re.compile(rb'^\s*#\s*include\s*<([^>]+)>')
 # GDBus) and COM.
 PLATFORM_ONLY = re.compile(r"^(systemd/sd-bus|dbus/|gio/|shobjidl|objbase|combaseapi|ole2)")
 # The folders whose modules are kept free of include circles.
-CIRCLE_FREE = {"setup"}
+CIRCLE_FREE = {"setup", "tallowmere"}
 
 OWN_INCLUDE = re.compile(rb'^\s*#\s*include\s*"([A-Za-z0-9_]+)/([A-Za-z0-9_]+)\.h"')
 

@@ -6,6 +6,7 @@
 #include "tallowmere/tui_fileselect.h"
 #include "tallowmere/tui_input.h"
 #include "tallowmere/tui_inputbox.h"
+#include "tallowmere/tui_observer.h"
 #include "tallowmere/tui_post.h"
 #include "tallowmere/tui_screen.h"
 #include "tallowmere/tui_scrollpane.h"

@@ -3,6 +3,7 @@
 #include "tallowmere/tui_input.h"
 
 #include "tallowmere/tui_draw.h"
+#include "tallowmere/tui_observer.h"
 #include "tallowmere/tui_screen.h"
 
 #include <SDL.h>
@@ -210,6 +211,15 @@ SDL_Event waited_event;
 bool have_waited_event = false;
 unsigned long events_read = 0;
 
+// A shutdown forgets the event of the last wait: it belongs to a screen
+// that is gone.
+int InputObserver(const tui_notice_t *notice, void *) {
+    if (notice->kind == TUI_NOTICE_SHUTDOWN) {
+        have_waited_event = false;
+    }
+    return 0;
+}
+
 bool NextEvent(SDL_Event *event) {
     if (have_waited_event) {
         *event = waited_event;
@@ -369,6 +379,10 @@ int TUI_GetChar() {
     if (HasPendingText()) {
         return NextPendingCode();
     }
+    // The screen starts with SDL's text input off; text mode turns it on.
+    if (input_mode == TUI_INPUT_TEXT && !SDL_IsTextInputActive()) {
+        SDL_StartTextInput();
+    }
     SDL_Event event;
     while (NextEvent(&event)) {
         if (event_callback != nullptr && event_callback(&event, event_callback_data) != 0) {
@@ -439,6 +453,9 @@ void TUI_WaitForEvent(int timeout_ms) {
     // it, and the next read would stop short of the event.
     int timeout_arg = timeout == 0 ? -1 : static_cast<int>(timeout);
     have_waited_event = SDL_WaitEventTimeout(&waited_event, timeout_arg) == 1;
+    if (have_waited_event) {
+        TUI_AddObserver(InputObserver, nullptr);
+    }
 }
 
 void TUI_DiscardWaitedEvent() {

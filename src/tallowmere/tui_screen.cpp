@@ -2,8 +2,7 @@
 #include "tallowmere/tui_screen.h"
 
 #include "platform/platform_display.h"
-#include "tallowmere/tui_input.h"
-#include "tallowmere/tui_speech.h"
+#include "tallowmere/tui_observer.h"
 
 #include <SDL.h>
 
@@ -330,9 +329,10 @@ int TUI_Init() {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return 0;
     }
-    // SDL starts text input with the video subsystem; outside text mode it
-    // must be off (an active input method would swallow key presses).
-    TUI_SetInputMode(TUI_GetInputMode());
+    // SDL starts text input with the video subsystem; it stays off until
+    // the input layer's text mode asks for it (an active input method would
+    // swallow key presses).
+    SDL_StopTextInput();
     return 1;
 }
 
@@ -340,8 +340,7 @@ void TUI_Shutdown() {
     if (state.buffer == nullptr) {
         return;
     }
-    TUI_DiscardWaitedEvent();
-    TUI_SpeechReset();
+    TUI_Notify({TUI_NOTICE_SHUTDOWN});
     ReleaseVideo();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

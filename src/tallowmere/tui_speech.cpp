@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tallowmere/tui_input.h"
+#include "tallowmere/tui_observer.h"
 #include "tallowmere/tui_scrollpane.h"
 #include "tallowmere/tui_table.h"
 #include "tallowmere/tui_widgets.h"
@@ -20,6 +21,7 @@ constexpr size_t kKeyNameBytes = 20;
 struct tui_speech_state_t {
     tui_speech_listener_t listener = nullptr;
     void *listener_data = nullptr;
+    bool observing = false;
     std::unordered_map<const tui_widget_t *, std::string> labels;
     std::unordered_map<const tui_widget_t *, std::string> whole_texts;
     std::vector<tui_window_t *> opened;       // since the last turn, still open
@@ -39,6 +41,8 @@ tui_speech_state_t &State() {
     static tui_speech_state_t state;
     return state;
 }
+
+int TUI_SpeechObserver(const tui_notice_t *notice, void *);
 
 // One line of words: line feeds and runs of blanks become one space, none at
 // either end.
@@ -434,6 +438,17 @@ void TUI_SetSpeechListener(tui_speech_listener_t listener, void *user_data) {
     tui_speech_state_t &state = State();
     state.listener = listener;
     state.listener_data = user_data;
+    // Once it has listened, speech keeps observing, so the last turn it
+    // knows stays true while the listener is away; without one a turn only
+    // forgets what it was told.
+    if (listener != nullptr && !state.observing) {
+        TUI_AddObserver(TUI_SpeechObserver, nullptr);
+        state.observing = true;
+        // A window opened before speech listened is new to it all the same.
+        if (tui_window_t *top = TUI_GetTopWindow()) {
+            state.opened.push_back(top);
+        }
+    }
 }
 
 bool TUI_SpeechEnabled() {
@@ -553,14 +568,7 @@ tui_widget_t *TUI_GetFocusedLeaf(tui_window_t *window) {
     }
 }
 
-void TUI_SpeechWindowOpened(tui_window_t *window) {
-    State().opened.push_back(window);
-}
-
-void TUI_SpeechWindowClosed(tui_window_t *window) {
-    std::vector<tui_window_t *> &opened = State().opened;
-    opened.erase(std::remove(opened.begin(), opened.end(), window), opened.end());
-}
+namespace {
 
 void TUI_SpeechWidgetDestroyed(tui_widget_t *widget) {
     tui_speech_state_t &state = State();
@@ -572,10 +580,7 @@ void TUI_SpeechWidgetDestroyed(tui_widget_t *widget) {
     }
 }
 
-void TUI_SpeechDesktopTitle(const char *title) {
-    State().desktop_title = TUI_CleanText(title != nullptr ? title : "");
-}
-
+// Compares with the last turn and hands the utterance to the listener.
 void TUI_SpeechEndTurn() {
     tui_speech_state_t &state = State();
     if (state.listener == nullptr) {
@@ -647,6 +652,7 @@ void TUI_SpeechEndTurn() {
     }
 }
 
+// Forgets the last turn (the toolkit shuts down).
 void TUI_SpeechReset() {
     tui_speech_state_t &state = State();
     state.opened.clear();
@@ -659,3 +665,45 @@ void TUI_SpeechReset() {
     state.heading.clear();
     state.texts.clear();
 }
+
+int TUI_SpeechObserver(const tui_notice_t *notice, void *) {
+    tui_speech_state_t &state = State();
+    switch (notice->kind) {
+    case TUI_NOTICE_WINDOW_OPENED:
+        state.opened.push_back(static_cast<tui_window_t *>(notice->widget));
+        return 0;
+    case TUI_NOTICE_WINDOW_CLOSED: {
+        std::vector<tui_window_t *> &opened = state.opened;
+        opened.erase(std::remove(opened.begin(), opened.end(), notice->widget), opened.end());
+        return 0;
+    }
+    case TUI_NOTICE_WIDGET_DESTROYED:
+        TUI_SpeechWidgetDestroyed(notice->widget);
+        return 0;
+    case TUI_NOTICE_DESKTOP_TITLE:
+        state.desktop_title = TUI_CleanText(notice->text != nullptr ? notice->text : "");
+        return 0;
+    case TUI_NOTICE_KEY_UNHANDLED:
+        if (state.listener == nullptr) {
+            return 0;
+        }
+        if (notice->key == TUI_KEY_SPEAK_ACTIONS) {
+            TUI_Speak(TUI_DescribeActions(TUI_GetTopWindow()).c_str());
+            return 1;
+        }
+        if (notice->key == TUI_KEY_SPEAK_WHERE) {
+            TUI_Speak(TUI_DescribeWindow(TUI_GetTopWindow()).c_str());
+            return 1;
+        }
+        return 0;
+    case TUI_NOTICE_TURN_ENDED:
+        TUI_SpeechEndTurn();
+        return 0;
+    case TUI_NOTICE_SHUTDOWN:
+        TUI_SpeechReset();
+        return 0;
+    }
+    return 0;
+}
+
+} // namespace

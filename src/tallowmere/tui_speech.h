@@ -2,8 +2,10 @@
 //
 // One listener gets them, a whole utterance at a time, each meant to cut off
 // the one before (the setup hands them to the platform's speech service).
-// At the end of every turn of the main loop the toolkit compares what the
-// top window shows with the last turn and says what changed:
+// Speech observes the toolkit (tui_observer.h): while a listener is set it
+// hears windows open and close and the main loop's turns end, and at the end
+// of every turn compares what the top window shows with the last turn and
+// says what changed:
 // - a window opened: its title, the texts of its rows that hold no
 //   selectable widget (a message box's or a prompt's text), then the selected
 //   widget;
@@ -37,8 +39,8 @@ bool TUI_SpeechEnabled();
 // Nothing without a listener.
 void TUI_Speak(const char *text);
 
-// The key that reads the top window's action line aloud (a global key: only
-// when the window and its widgets leave it unhandled).
+// The key that reads the top window's action line aloud (only when the
+// window and its widgets leave it unhandled, and only with a listener).
 constexpr int TUI_KEY_SPEAK_ACTIONS = TUI_KEY_F12;
 // The key that says again where the player is: the top window as it is
 // said when it opens (a word cut off by the next is never lost for good).
@@ -64,14 +66,3 @@ std::string TUI_DescribeActions(tui_window_t *window);
 // The selected leaf widget of a window (through nested tables, scroll panes
 // and shown conditionals), or null.
 tui_widget_t *TUI_GetFocusedLeaf(tui_window_t *window);
-
-// Between the toolkit's own modules: the window stack, the desktop and the
-// main loop report here.
-void TUI_SpeechWindowOpened(tui_window_t *window);
-void TUI_SpeechWindowClosed(tui_window_t *window);
-void TUI_SpeechWidgetDestroyed(tui_widget_t *widget);
-void TUI_SpeechDesktopTitle(const char *title);
-// Compares with the last turn and hands the utterance to the listener.
-void TUI_SpeechEndTurn();
-// Forgets the last turn (the toolkit shuts down).
-void TUI_SpeechReset();

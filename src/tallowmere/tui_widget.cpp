@@ -4,14 +4,10 @@
 
 #include "tallowmere/tui_draw.h"
 #include "tallowmere/tui_input.h"
-#include "tallowmere/tui_speech.h"
+#include "tallowmere/tui_observer.h"
 
 #include <string>
 #include <vector>
-
-// The window module owns the window stack.
-struct tui_window_t;
-tui_window_t *TUI_GetTopWindow();
 
 struct tui_signal_connection_t {
     std::string name;
@@ -27,6 +23,9 @@ struct tui_signal_table_t {
 };
 
 namespace {
+
+// The top window, as the window module last set it.
+tui_widget_t *input_root = nullptr;
 
 void ReleaseSignals(tui_signal_table_t *signals) {
     if (signals != nullptr && --signals->references == 0) {
@@ -95,7 +94,7 @@ void TUI_DestroyWidget(tui_widget_t *widget) {
         widget_class->destroy(widget);
     }
     ReleaseSignals(signals);
-    TUI_SpeechWidgetDestroyed(widget);
+    TUI_Notify({TUI_NOTICE_WIDGET_DESTROYED, widget});
     std::free(widget);
 }
 
@@ -163,9 +162,12 @@ void TUI_SetWidgetAlign(tui_widget_t *widget, int align) {
     widget->align = align;
 }
 
+void TUI_SetInputRoot(tui_widget_t *root) {
+    input_root = root;
+}
+
 int TUI_HoveringOverWidget(tui_widget_t *widget) {
-    // A window record begins with its table, which begins with the header.
-    auto *top = reinterpret_cast<tui_widget_t *>(TUI_GetTopWindow());
+    tui_widget_t *top = input_root;
     if (top == nullptr || widget == nullptr) {
         return 0;
     }

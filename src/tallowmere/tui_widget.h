@@ -112,10 +112,12 @@ tui_widget_description_t TUI_DescribeWidgetKind(tui_widget_t *widget);
 void TUI_SetWidgetFocus(tui_widget_t *widget, int focused);
 void TUI_SetWidgetAlign(tui_widget_t *widget, int align);
 
-// 1 when the widget belongs to the top window and the mouse cell lies inside
-// its rectangle. Uses `tui_window_t *TUI_GetTopWindow()` from the window
-// module (tui_window.h); a window record starts with its table, whose record
-// starts with the widget header, so the top window is compared as a widget.
+// The root of the widgets that take input: the top window, set by the
+// window module as its stack changes (null: none open).
+void TUI_SetInputRoot(tui_widget_t *root);
+
+// 1 when the widget belongs to the input root and the mouse cell lies inside
+// its rectangle.
 int TUI_HoveringOverWidget(tui_widget_t *widget);
 
 // Background rule of interactive widgets: focused grey (7), else hovering

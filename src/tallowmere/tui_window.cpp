@@ -12,9 +12,9 @@
 
 #include "platform/platform_shell.h"
 #include "tallowmere/tui_input.h"
+#include "tallowmere/tui_observer.h"
 #include "tallowmere/tui_post.h"
 #include "tallowmere/tui_screen.h"
-#include "tallowmere/tui_speech.h"
 #include "tallowmere/tui_widgets.h"
 
 namespace {
@@ -338,19 +338,11 @@ int TUI_DispatchToTopWindow(tui_window_t *window, int key) {
     return 0;
 }
 
-// F1, or a click on the hint, opens the top window's help page; with
-// speech on, F12 reads the action line and F11 says again where one is.
+// F1, or a click on the hint, opens the top window's help page; any other
+// key nothing took goes to the observers (speech has keys of its own).
 int TUI_HandleGlobalKey(int key) {
     if (key == TUI_KEY_F1) {
         TUI_OpenHelp(TUI_GetTopWindow());
-        return 1;
-    }
-    if (key == TUI_KEY_SPEAK_ACTIONS && TUI_SpeechEnabled()) {
-        TUI_Speak(TUI_DescribeActions(TUI_GetTopWindow()).c_str());
-        return 1;
-    }
-    if (key == TUI_KEY_SPEAK_WHERE && TUI_SpeechEnabled()) {
-        TUI_Speak(TUI_DescribeWindow(TUI_GetTopWindow()).c_str());
         return 1;
     }
     if (key == TUI_MOUSE_LEFT) {
@@ -361,7 +353,9 @@ int TUI_HandleGlobalKey(int key) {
             return 1;
         }
     }
-    return 0;
+    tui_notice_t notice{TUI_NOTICE_KEY_UNHANDLED};
+    notice.key = key;
+    return TUI_Notify(notice);
 }
 
 void TUI_DrawHelpHint() {
@@ -414,8 +408,9 @@ tui_window_t *TUI_CreateWindow(const char *title) {
         TUI_SetWidgetFocus(tui_window_stack.back(), 0);
     }
     tui_window_stack.push_back(window);
+    TUI_SetInputRoot(window);
     TUI_SetWidgetFocus(window, 1);
-    TUI_SpeechWindowOpened(window);
+    TUI_Notify({TUI_NOTICE_WINDOW_OPENED, window});
 
     TUI_SetWindowAction(window, TUI_WINDOW_LEFT, TUI_CreateCloseAction(window));
     TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, TUI_CreateSelectAction(window));
@@ -424,12 +419,13 @@ tui_window_t *TUI_CreateWindow(const char *title) {
 
 void TUI_CloseWindow(tui_window_t *window) {
     TUI_EmitSignal(window, "closed");
-    TUI_SpeechWindowClosed(window);
+    TUI_Notify({TUI_NOTICE_WINDOW_CLOSED, window});
 
     auto it = std::find(tui_window_stack.begin(), tui_window_stack.end(), window);
     if (it != tui_window_stack.end()) {
         TUI_SetWidgetFocus(window, 0);
         tui_window_stack.erase(it);
+        TUI_SetInputRoot(TUI_GetTopWindow());
         if (!tui_window_stack.empty()) {
             TUI_SetWidgetFocus(tui_window_stack.back(), 1);
         }
@@ -547,7 +543,9 @@ void TUI_SetDesktopTitle(const char *title) {
         tui_desktop_title.reset();
     }
     TUI_SetWindowTitle(title != nullptr ? title : "");
-    TUI_SpeechDesktopTitle(title);
+    tui_notice_t notice{TUI_NOTICE_DESKTOP_TITLE};
+    notice.text = title;
+    TUI_Notify(notice);
 }
 
 namespace {
@@ -593,8 +591,8 @@ bool TUI_DrawDesktopCells() {
 
 void TUI_DrawDesktop() {
     // Called directly before the program blocks (a game starting): what the
-    // screen now says is said now.
-    TUI_SpeechEndTurn();
+    // screen now shows is told now.
+    TUI_Notify({TUI_NOTICE_TURN_ENDED});
     if (TUI_DrawDesktopCells()) {
         TUI_UpdateScreen();
     }
@@ -635,7 +633,7 @@ int TUI_RunMainLoopStep() {
             return 0;
         }
     }
-    TUI_SpeechEndTurn();
+    TUI_Notify({TUI_NOTICE_TURN_ENDED});
     // Presented only when the picture changed: a turn that finds nothing new
     // costs no frame. The cells from the last turn still hold when the only
     // thing that happened is a callback that changed nothing; the blink
