@@ -1,8 +1,11 @@
 // Speech sessions: a thread per session owns the connection to the speech
-// service (speech-dispatcher on Linux, SAPI on Windows) and says the newest
-// utterance it was handed; the caller only ever takes a lock to hand it over.
+// service (speech-dispatcher's protocol, or SAPI on Windows) and says the
+// newest utterance it was handed; a second thread follows the desktop's
+// screen-reader flag when the session depends on it. The caller only ever
+// takes a lock to hand text over.
 #include "platform/platform_speech.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -14,34 +17,45 @@
 #include <string>
 #include <thread>
 
+#include "platform/platform_ssip.h"
+
 #if defined(_WIN32)
 #include <windows.h>
 
 #include <sapi.h>
 #else
-#include <libspeechd.h>
-#include <pthread.h>
-#include <signal.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/time.h>
 #include <systemd/sd-bus.h>
 #endif
 
 namespace {
 
+using plat_clock_t = std::chrono::steady_clock;
+
 // How long a stop waits for the speech thread before leaving it behind.
 constexpr auto kStopWait = std::chrono::milliseconds(500);
+// How often the screen-reader watcher looks at its stop flag (and, on
+// Windows, at the system's flag).
+constexpr int kWatchPeriodMs = 250;
+// An autospawned service may take this long before it listens.
+constexpr int kAutospawnConnectMs = 3000;
+constexpr const char *kSpeechBack = "Speech is back.";
+
+std::atomic<int> g_reply_timeout_ms{kSpeechReplyTimeoutMs};
+std::atomic<int> g_retry_interval_ms{kSpeechRetryIntervalMs};
 
 struct plat_speech_session_t {
     std::mutex mutex;
-    std::condition_variable wake;    // new text, or the stop
+    std::condition_variable wake;    // new text, the screen reader's flag, or the stop
     std::condition_variable settled; // left `starting`, or finished
     std::optional<std::string> pending;
     plat_speech_state_t state = plat_speech_state_t::starting;
     bool only_with_screen_reader = false;
+    // The desktop's flag as last read; no value until the first answer.
+    std::optional<bool> screen_reader;
     bool stop = false;
     bool finished = false;
+    int reply_timeout_ms = kSpeechReplyTimeoutMs;
+    int retry_interval_ms = kSpeechRetryIntervalMs;
 };
 
 // Never destroyed: a thread left behind by a hung service may still touch
@@ -66,6 +80,66 @@ void PLAT_Warn(const char *format, const std::string &detail) {
     std::fflush(stderr);
 }
 
+// One way of speaking. Open and Say may wait (each bounded by the session's
+// reply time-out); errors come back as a reason for standard error.
+class plat_speech_backend_t {
+  public:
+    virtual ~plat_speech_backend_t() = default;
+    virtual bool Open(std::string *error) = 0;
+    virtual bool Say(const std::string &text, std::string *error) = 0;
+    virtual void Close() = 0;
+    // printf formats with one %s, the reason.
+    virtual const char *OpenFailure() const = 0;
+    virtual const char *SayFailure(bool ever_spoken) const = 0;
+};
+
+// speech-dispatcher, through its protocol.
+class plat_ssip_backend_t : public plat_speech_backend_t {
+  public:
+    explicit plat_ssip_backend_t(int timeout_ms) : timeout_ms_(timeout_ms) {}
+
+    bool Open(std::string *error) override {
+        plat_ssip_address_t address;
+        if (!PLAT_SsipParseAddress(std::getenv("SPEECHD_ADDRESS"), &address, error)) {
+            return false;
+        }
+        if (connection_.Open(address, timeout_ms_, error) || !address.autospawn) {
+            return connection_.IsOpen();
+        }
+        std::string first_error = *error;
+        if (!PLAT_SsipAutospawn(timeout_ms_, error)) {
+            *error = first_error + "; " + *error;
+            return false;
+        }
+        // The service listens once it has read its configuration.
+        auto deadline = plat_clock_t::now() + std::chrono::milliseconds(kAutospawnConnectMs);
+        while (!connection_.Open(address, timeout_ms_, error)) {
+            if (plat_clock_t::now() >= deadline) {
+                *error = "started on demand, " + *error;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return true;
+    }
+    bool Say(const std::string &text, std::string *error) override {
+        return connection_.Say(text, timeout_ms_, error);
+    }
+    void Close() override { connection_.Close(); }
+    const char *OpenFailure() const override {
+        return "Speech: speech-dispatcher could not be reached (%s); going on without speech "
+               "until it answers.\n";
+    }
+    const char *SayFailure(bool) const override {
+        return "Speech: the connection to speech-dispatcher was lost (%s); going on without "
+               "speech until it answers.\n";
+    }
+
+  private:
+    int timeout_ms_;
+    plat_ssip_connection_t connection_;
+};
+
 #if defined(_WIN32)
 
 // SAPI's voice, in a thread of its own COM apartment. SPF_ASYNC returns at
@@ -75,24 +149,34 @@ constexpr GUID kClsidSpVoice = {
 constexpr GUID kIidSpVoice = {
     0x6c44df74, 0x72b9, 0x4992, {0xa1, 0xec, 0xef, 0x99, 0x6e, 0x04, 0x22, 0xd4}};
 
-class plat_speech_backend_t {
+std::string PLAT_ComError(HRESULT result) {
+    char text[64];
+    std::snprintf(text, sizeof(text), "error 0x%08lx", static_cast<unsigned long>(result));
+    return text;
+}
+
+class plat_sapi_backend_t : public plat_speech_backend_t {
   public:
-    bool Open(std::string *error) {
-        HRESULT result = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        com_started_ = SUCCEEDED(result);
-        result = CoCreateInstance(kClsidSpVoice, nullptr, CLSCTX_ALL, kIidSpVoice,
-                                  reinterpret_cast<void **>(&voice_));
+    ~plat_sapi_backend_t() override {
+        Close();
+        if (com_started_) {
+            CoUninitialize();
+        }
+    }
+    bool Open(std::string *error) override {
+        if (!com_started_) {
+            com_started_ = SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+        }
+        HRESULT result = CoCreateInstance(kClsidSpVoice, nullptr, CLSCTX_ALL, kIidSpVoice,
+                                          reinterpret_cast<void **>(&voice_));
         if (FAILED(result) || voice_ == nullptr) {
-            char text[64];
-            std::snprintf(text, sizeof(text), "error 0x%08lx", static_cast<unsigned long>(result));
-            *error = text;
+            *error = PLAT_ComError(result);
             voice_ = nullptr;
             return false;
         }
         return true;
     }
-
-    bool Say(const std::string &text) {
+    bool Say(const std::string &text, std::string *error) override {
         int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
         if (length <= 0) {
             return true; // not UTF-8: nothing to say, the voice is fine
@@ -101,24 +185,28 @@ class plat_speech_backend_t {
         MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
         HRESULT result =
             voice_->Speak(wide.c_str(), SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr);
-        return SUCCEEDED(result);
+        if (FAILED(result)) {
+            *error = PLAT_ComError(result);
+            return false;
+        }
+        return true;
     }
-
-    void Close() {
+    void Close() override {
         if (voice_ != nullptr) {
             voice_->Release();
             voice_ = nullptr;
         }
-        if (com_started_) {
-            CoUninitialize();
-        }
     }
-
-    static const char *OpenFailure() {
+    const char *OpenFailure() const override {
         return "Speech: no SAPI voice could be started (%s); going on without speech.\n";
     }
-    static const char *LostConnection() {
-        return "Speech: the SAPI voice stopped working%s; going on without speech.\n";
+    // A voice that was made but never said a word has no engine behind it
+    // (a system without voices): that is not a voice that stopped.
+    const char *SayFailure(bool ever_spoken) const override {
+        return ever_spoken ? "Speech: the SAPI voice stopped working (%s); going on without "
+                             "speech.\n"
+                           : "Speech: the SAPI voice could not say anything (%s): the system "
+                             "may have no voice installed; going on without speech.\n";
     }
 
   private:
@@ -126,138 +214,303 @@ class plat_speech_backend_t {
     bool com_started_ = false;
 };
 
-#else
-
-// How long the service may take to answer one command once connected.
-constexpr int kReplyTimeoutSeconds = 5;
-
-// speech-dispatcher through its client library, one connection per session.
-class plat_speech_backend_t {
-  public:
-    bool Open(std::string *error) {
-        // An address given on purpose (a test's private socket, a remote
-        // service) is used as it is; only the default one is started on
-        // demand, as every client of the service does.
-        const char *address = std::getenv("SPEECHD_ADDRESS");
-        int autospawn = address == nullptr || *address == '\0' ? 1 : 0;
-        char *message = nullptr;
-        connection_ = spd_open2("quillvane-setup", "main", nullptr, SPD_MODE_SINGLE, nullptr,
-                                autospawn, &message);
-        if (connection_ == nullptr) {
-            *error = message != nullptr ? message : "no connection";
-            std::free(message);
-            return false;
-        }
-        std::free(message);
-        // A service that stops answering later ends the session instead of
-        // holding this thread (and its stream) for good.
-        timeval timeout = {kReplyTimeoutSeconds, 0};
-        setsockopt(connection_->socket, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof(timeout));
-        setsockopt(connection_->socket, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof(timeout));
-        return true;
-    }
-
-    bool Say(const std::string &text) {
-        // Cut off our own speech first; nothing of other clients.
-        if (spd_cancel(connection_) != 0) {
-            return false;
-        }
-        return spd_say(connection_, SPD_TEXT, text.c_str()) >= 0;
-    }
-
-    void Close() {
-        if (connection_ != nullptr) {
-            spd_close(connection_);
-            connection_ = nullptr;
-        }
-    }
-
-    static const char *OpenFailure() {
-        return "Speech: speech-dispatcher could not be reached (%s); going on without "
-               "speech.\n";
-    }
-    static const char *LostConnection() {
-        return "Speech: the connection to speech-dispatcher was lost%s; going on without "
-               "speech.\n";
-    }
-
-  private:
-    SPDConnection *connection_ = nullptr;
-};
-
 #endif
 
+std::unique_ptr<plat_speech_backend_t> PLAT_MakeBackend(int timeout_ms) {
+#if defined(_WIN32)
+    // SAPI is Windows' own; a speech-dispatcher named on purpose (on
+    // another machine) is spoken to instead.
+    const char *address = std::getenv("SPEECHD_ADDRESS");
+    if (address == nullptr || *address == '\0') {
+        return std::make_unique<plat_sapi_backend_t>();
+    }
+#endif
+    return std::make_unique<plat_ssip_backend_t>(timeout_ms);
+}
+
 void PLAT_SetState(plat_speech_session_t &session, plat_speech_state_t state) {
-    std::lock_guard<std::mutex> lock(session.mutex);
     session.state = state;
-    if (state != plat_speech_state_t::speaking) {
+    if (state != plat_speech_state_t::speaking && state != plat_speech_state_t::unavailable) {
         session.pending.reset();
     }
     session.settled.notify_all();
 }
 
-void PLAT_FinishSession(plat_speech_session_t &session) {
-    std::lock_guard<std::mutex> lock(session.mutex);
-    session.finished = true;
-    session.settled.notify_all();
-}
+// What the speech thread does next, decided under the session's lock.
+enum class plat_speech_step_t { stop, close, connect, say };
 
 void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
-#if !defined(_WIN32)
-    // A service that goes away under a write must give an error here, not
-    // a SIGPIPE that ends the program.
-    sigset_t pipe_signal;
-    sigemptyset(&pipe_signal);
-    sigaddset(&pipe_signal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-#endif
-    if (session->only_with_screen_reader && !PLAT_ScreenReaderRunning()) {
-        PLAT_SetState(*session, plat_speech_state_t::off);
-        PLAT_FinishSession(*session);
-        return;
-    }
-
-    plat_speech_backend_t backend;
-    std::string error;
-    if (!backend.Open(&error)) {
-        // A session stopped while it waited (a hung service) goes quietly.
-        bool stopped = false;
-        {
-            std::lock_guard<std::mutex> lock(session->mutex);
-            stopped = session->stop;
-        }
-        if (!stopped) {
-            PLAT_Warn(plat_speech_backend_t::OpenFailure(), error);
-        }
-        backend.Close();
-        PLAT_SetState(*session, plat_speech_state_t::unavailable);
-        PLAT_FinishSession(*session);
-        return;
-    }
-    PLAT_SetState(*session, plat_speech_state_t::speaking);
+    std::unique_ptr<plat_speech_backend_t> backend = PLAT_MakeBackend(session->reply_timeout_ms);
+    const auto retry_interval = std::chrono::milliseconds(session->retry_interval_ms);
+    bool connected = false;
+    bool ever_spoken = false;
+    // A warning went out and speech has not come back since: the next
+    // failures stay quiet, the next success says so.
+    bool outage = false;
+    plat_clock_t::time_point next_try = plat_clock_t::now();
 
     for (;;) {
+        plat_speech_step_t step = plat_speech_step_t::stop;
         std::string text;
         {
             std::unique_lock<std::mutex> lock(session->mutex);
-            session->wake.wait(lock, [&] { return session->stop || session->pending; });
-            if (session->stop) {
+            for (;;) {
+                if (session->stop) {
+                    step = plat_speech_step_t::stop;
+                    break;
+                }
+                if (session->only_with_screen_reader && !session->screen_reader.has_value()) {
+                    session->wake.wait(lock);
+                    continue;
+                }
+                bool wanted = !session->only_with_screen_reader || *session->screen_reader;
+                if (!wanted) {
+                    if (connected) {
+                        step = plat_speech_step_t::close;
+                        break;
+                    }
+                    if (session->state != plat_speech_state_t::off) {
+                        PLAT_SetState(*session, plat_speech_state_t::off);
+                    }
+                    session->wake.wait(lock);
+                    continue;
+                }
+                if (session->state == plat_speech_state_t::off) {
+                    // The screen reader came on: connect at once, so the
+                    // first words after it are not kept waiting.
+                    PLAT_SetState(*session, plat_speech_state_t::starting);
+                }
+                if (connected) {
+                    if (session->pending) {
+                        step = plat_speech_step_t::say;
+                        break;
+                    }
+                    session->wake.wait(lock);
+                    continue;
+                }
+                if (session->state == plat_speech_state_t::starting) {
+                    step = plat_speech_step_t::connect;
+                    break;
+                }
+                // Unavailable: the next utterance tries again, once the
+                // retry interval has passed since the last try.
+                if (!session->pending) {
+                    session->wake.wait(lock);
+                    continue;
+                }
+                if (plat_clock_t::now() < next_try) {
+                    session->wake.wait_until(lock, next_try);
+                    continue;
+                }
+                step = plat_speech_step_t::connect;
                 break;
             }
-            text = std::move(*session->pending);
-            session->pending.reset();
+            if (step == plat_speech_step_t::say || step == plat_speech_step_t::connect) {
+                if (session->pending) {
+                    text = std::move(*session->pending);
+                    session->pending.reset();
+                }
+            }
         }
-        if (!backend.Say(text)) {
-            PLAT_Warn(plat_speech_backend_t::LostConnection(), "");
-            PLAT_SetState(*session, plat_speech_state_t::unavailable);
+
+        if (step == plat_speech_step_t::stop) {
             break;
         }
+        if (step == plat_speech_step_t::close) {
+            backend->Close();
+            connected = false;
+            std::lock_guard<std::mutex> lock(session->mutex);
+            PLAT_SetState(*session, plat_speech_state_t::off);
+            continue;
+        }
+        std::string error;
+        if (step == plat_speech_step_t::connect) {
+            connected = backend->Open(&error);
+            std::lock_guard<std::mutex> lock(session->mutex);
+            if (!connected) {
+                // A session stopped while it waited (a hung service) goes quietly.
+                if (!outage && !session->stop) {
+                    PLAT_Warn(backend->OpenFailure(), error);
+                }
+                outage = true;
+                next_try = plat_clock_t::now() + retry_interval;
+                PLAT_SetState(*session, plat_speech_state_t::unavailable);
+                continue;
+            }
+            PLAT_SetState(*session, plat_speech_state_t::speaking);
+            // Text handed over while connecting is newer than what was taken.
+            if (session->pending) {
+                text = std::move(*session->pending);
+                session->pending.reset();
+            }
+            if (outage) {
+                std::fprintf(stderr, "Speech: speech is back.\n");
+                std::fflush(stderr);
+                text = text.empty() ? kSpeechBack : std::string(kSpeechBack) + " " + text;
+                outage = false;
+            }
+            if (text.empty()) {
+                continue;
+            }
+        }
+        if (!backend->Say(text, &error)) {
+            backend->Close();
+            connected = false;
+            std::lock_guard<std::mutex> lock(session->mutex);
+            if (!outage && !session->stop) {
+                PLAT_Warn(backend->SayFailure(ever_spoken), error);
+            }
+            outage = true;
+            next_try = plat_clock_t::now() + retry_interval;
+            PLAT_SetState(*session, plat_speech_state_t::unavailable);
+            continue;
+        }
+        ever_spoken = true;
     }
-    backend.Close();
-    PLAT_FinishSession(*session);
+    backend->Close();
+    std::lock_guard<std::mutex> lock(session->mutex);
+    session->finished = true;
+    session->settled.notify_all();
+}
+
+// Hands the watcher's reading of the desktop's flag to the session.
+void PLAT_SetScreenReader(plat_speech_session_t &session, bool running) {
+    std::lock_guard<std::mutex> lock(session.mutex);
+    if (session.screen_reader != running) {
+        session.screen_reader = running;
+        session.wake.notify_all();
+    }
+}
+
+bool PLAT_WatcherStopped(plat_speech_session_t &session) {
+    std::lock_guard<std::mutex> lock(session.mutex);
+    return session.stop;
 }
 
 } // namespace
+
+#if defined(_WIN32)
+
+bool PLAT_ScreenReaderRunning() {
+    BOOL running = FALSE;
+    if (!SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0)) {
+        return false;
+    }
+    return running != FALSE;
+}
+
+namespace {
+
+// The system's flag has no change notice a thread without a window gets:
+// it is read again every watch period.
+void PLAT_ScreenReaderWatch(std::shared_ptr<plat_speech_session_t> session) {
+    while (!PLAT_WatcherStopped(*session)) {
+        PLAT_SetScreenReader(*session, PLAT_ScreenReaderRunning());
+        std::this_thread::sleep_for(std::chrono::milliseconds(kWatchPeriodMs));
+    }
+}
+
+} // namespace
+
+#else
+
+namespace {
+
+// How long the session bus may take to answer one question.
+constexpr uint64_t kBusReplyTimeoutUs = 2000 * 1000;
+
+// Asks the accessibility bus launcher for ScreenReaderEnabled; no value
+// when it does not answer (not running: it is asked, never started).
+std::optional<bool> PLAT_AskScreenReader(sd_bus *bus) {
+    sd_bus_message *call = nullptr;
+    sd_bus_message *reply = nullptr;
+    // SD_BUS_ERROR_NULL, without its compound literal, which clang refuses in C++.
+    sd_bus_error error{};
+    int enabled = 0;
+    bool answered =
+        sd_bus_message_new_method_call(bus, &call, "org.a11y.Bus", "/org/a11y/bus",
+                                       "org.freedesktop.DBus.Properties", "Get") >= 0 &&
+        sd_bus_message_set_auto_start(call, 0) >= 0 &&
+        sd_bus_message_append(call, "ss", "org.a11y.Status", "ScreenReaderEnabled") >= 0 &&
+        sd_bus_call(bus, call, kBusReplyTimeoutUs, &error, &reply) >= 0 &&
+        sd_bus_message_enter_container(reply, 'v', "b") >= 0 &&
+        sd_bus_message_read(reply, "b", &enabled) >= 0;
+    sd_bus_message_unref(reply);
+    sd_bus_message_unref(call);
+    sd_bus_error_free(&error);
+    if (!answered) {
+        return std::nullopt;
+    }
+    return enabled != 0;
+}
+
+// Set by the signal handlers: the flag must be read again. A change notice
+// is only a prompt; the value is always the launcher's own answer, so a
+// notice from anyone else on the bus cannot switch speech on.
+int PLAT_FlagMayHaveChanged(sd_bus_message *, void *data, sd_bus_error *) {
+    *static_cast<bool *>(data) = true;
+    return 0;
+}
+
+// Follows the launcher's flag: its PropertiesChanged notice, and the
+// launcher itself coming and going on the bus.
+void PLAT_ScreenReaderWatch(std::shared_ptr<plat_speech_session_t> session) {
+    sd_bus *bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) {
+        PLAT_SetScreenReader(*session, false);
+        return;
+    }
+    sd_bus_set_method_call_timeout(bus, kBusReplyTimeoutUs);
+    bool ask = true;
+    sd_bus_add_match(bus, nullptr,
+                     "type='signal',path='/org/a11y/bus',interface='org.freedesktop.DBus."
+                     "Properties',member='PropertiesChanged',arg0='org.a11y.Status'",
+                     PLAT_FlagMayHaveChanged, &ask);
+    sd_bus_add_match(bus, nullptr,
+                     "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop."
+                     "DBus',member='NameOwnerChanged',arg0='org.a11y.Bus'",
+                     PLAT_FlagMayHaveChanged, &ask);
+    while (!PLAT_WatcherStopped(*session)) {
+        if (ask) {
+            ask = false;
+            PLAT_SetScreenReader(*session, PLAT_AskScreenReader(bus).value_or(false));
+            continue;
+        }
+        int processed = sd_bus_process(bus, nullptr);
+        if (processed < 0) {
+            break; // the bus went away: the flag stays as last read
+        }
+        if (processed == 0) {
+            sd_bus_wait(bus, static_cast<uint64_t>(kWatchPeriodMs) * 1000);
+        }
+    }
+    // A launcher that never answered leaves the session waiting otherwise.
+    {
+        std::lock_guard<std::mutex> lock(session->mutex);
+        if (!session->screen_reader.has_value()) {
+            session->screen_reader = false;
+            session->wake.notify_all();
+        }
+    }
+    sd_bus_flush_close_unref(bus);
+}
+
+} // namespace
+
+// The accessibility bus launcher's ScreenReaderEnabled property: it lives
+// on the session bus, beside the accessibility bus's address. No session
+// bus (sd-bus never launches one), no launcher, no answer: no screen reader.
+bool PLAT_ScreenReaderRunning() {
+    sd_bus *bus = nullptr;
+    if (sd_bus_open_user(&bus) < 0) {
+        return false;
+    }
+    std::optional<bool> running = PLAT_AskScreenReader(bus);
+    sd_bus_flush_close_unref(bus);
+    return running.value_or(false);
+}
+
+#endif
 
 void PLAT_StartSpeech(bool only_with_screen_reader) {
     std::lock_guard<std::mutex> lock(PLAT_SessionMutex());
@@ -267,8 +520,13 @@ void PLAT_StartSpeech(bool only_with_screen_reader) {
     }
     auto session = std::make_shared<plat_speech_session_t>();
     session->only_with_screen_reader = only_with_screen_reader;
+    session->reply_timeout_ms = g_reply_timeout_ms;
+    session->retry_interval_ms = g_retry_interval_ms;
     current = session;
     std::thread(PLAT_SpeechThread, session).detach();
+    if (only_with_screen_reader) {
+        std::thread(PLAT_ScreenReaderWatch, session).detach();
+    }
 }
 
 void PLAT_Speak(const char *utterance) {
@@ -278,9 +536,10 @@ void PLAT_Speak(const char *utterance) {
     }
     std::lock_guard<std::mutex> lock(session->mutex);
     if (session->state == plat_speech_state_t::starting ||
-        session->state == plat_speech_state_t::speaking) {
+        session->state == plat_speech_state_t::speaking ||
+        session->state == plat_speech_state_t::unavailable) {
         session->pending = utterance;
-        session->wake.notify_one();
+        session->wake.notify_all();
     }
 }
 
@@ -295,7 +554,7 @@ void PLAT_StopSpeech() {
     }
     std::unique_lock<std::mutex> lock(session->mutex);
     session->stop = true;
-    session->wake.notify_one();
+    session->wake.notify_all();
     session->settled.wait_for(lock, kStopWait, [&] { return session->finished; });
 }
 
@@ -319,52 +578,7 @@ plat_speech_state_t PLAT_WaitForSpeechStart(int timeout_ms) {
     return session->state;
 }
 
-#if defined(_WIN32)
-
-bool PLAT_ScreenReaderRunning() {
-    BOOL running = FALSE;
-    if (!SystemParametersInfoW(SPI_GETSCREENREADER, 0, &running, 0)) {
-        return false;
-    }
-    return running != FALSE;
+void PLAT_SetSpeechTimeouts(int reply_timeout_ms, int retry_interval_ms) {
+    g_reply_timeout_ms = reply_timeout_ms;
+    g_retry_interval_ms = retry_interval_ms;
 }
-
-#else
-
-namespace {
-
-// How long the session bus may take to answer the one question.
-constexpr uint64_t kBusReplyTimeoutUs = 2000 * 1000;
-
-} // namespace
-
-// The accessibility bus launcher's ScreenReaderEnabled property: it lives
-// on the session bus, beside the accessibility bus's address. No session
-// bus (sd-bus never launches one), no launcher, no answer: no screen reader.
-bool PLAT_ScreenReaderRunning() {
-    sd_bus *bus = nullptr;
-    if (sd_bus_open_user(&bus) < 0) {
-        return false;
-    }
-    sd_bus_message *call = nullptr;
-    sd_bus_message *reply = nullptr;
-    // SD_BUS_ERROR_NULL, without its compound literal, which clang refuses in C++.
-    sd_bus_error error{};
-    int enabled = 0;
-    // Asked, never started: no launcher running means no screen reader.
-    bool answered =
-        sd_bus_message_new_method_call(bus, &call, "org.a11y.Bus", "/org/a11y/bus",
-                                       "org.freedesktop.DBus.Properties", "Get") >= 0 &&
-        sd_bus_message_set_auto_start(call, 0) >= 0 &&
-        sd_bus_message_append(call, "ss", "org.a11y.Status", "ScreenReaderEnabled") >= 0 &&
-        sd_bus_call(bus, call, kBusReplyTimeoutUs, &error, &reply) >= 0 &&
-        sd_bus_message_enter_container(reply, 'v', "b") >= 0 &&
-        sd_bus_message_read(reply, "b", &enabled) >= 0;
-    sd_bus_message_unref(reply);
-    sd_bus_message_unref(call);
-    sd_bus_error_free(&error);
-    sd_bus_flush_close_unref(bus);
-    return answered && enabled != 0;
-}
-
-#endif

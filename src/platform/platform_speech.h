@@ -1,12 +1,14 @@
 // Speech output and the question whether the desktop runs a screen reader.
 //
-// Linux speaks through speech-dispatcher's client library (the service's
-// address from SPEECHD_ADDRESS, else its default, started on demand) and
-// asks the accessibility bus launcher on the session bus whether a screen
-// reader is on; Windows speaks through SAPI and asks the system's
-// screen-reader flag. Everything that may wait (connecting, the D-Bus
-// question, each utterance) happens on a thread of its own, so a missing or
-// hung service never holds up the caller: PLAT_Speak only hands over text.
+// Linux speaks speech-dispatcher's text protocol over its socket (the
+// service's address from SPEECHD_ADDRESS, else the runtime folder's, where
+// it is started on demand) and follows the screen-reader flag of the
+// accessibility bus launcher on the session bus; Windows speaks through SAPI
+// (or to a speech-dispatcher that SPEECHD_ADDRESS names) and follows the
+// system's screen-reader flag. Everything that may wait (connecting, the
+// D-Bus questions, each utterance) happens on threads of their own, so a
+// missing, hostile or hung service never holds up the caller: PLAT_Speak
+// only hands over text.
 #pragma once
 
 // Where a speech session stands, for callers that report it and for tests.
@@ -15,17 +17,19 @@ enum class plat_speech_state_t {
     starting,   // asking for a screen reader, or connecting
     speaking,   // connected: utterances are delivered
     off,        // no screen reader, and speech was not asked for
-    unavailable // no speech service: one warning went to standard error
+    unavailable // no speech service: one warning went to standard error, and
+                // a later utterance tries again (at most once per retry interval)
 };
 
 // Starts a session (once; a second call while one runs does nothing). With
-// only_with_screen_reader, the session first asks whether the desktop runs
-// a screen reader and stays silent when it does not.
+// only_with_screen_reader, the session follows the desktop's screen-reader
+// flag while it runs: silent while it is off, speaking while it is on.
 void PLAT_StartSpeech(bool only_with_screen_reader);
 
 // Says utterance, cutting off what is being said and dropping what was
 // waiting. Never waits for the service; text before the connection is made
-// is kept (the newest only) and said once it is.
+// is kept (the newest only) and said once it is. After the service was
+// lost, the first utterance it hears again starts with "Speech is back."
 void PLAT_Speak(const char *utterance);
 
 // Ends the session: what is being said is cut off, the connection closed.
@@ -41,3 +45,10 @@ plat_speech_state_t PLAT_WaitForSpeechStart(int timeout_ms);
 // Whether the desktop says a screen reader runs. May wait for the session
 // bus (bounded by a time-out): call it off the UI thread.
 bool PLAT_ScreenReaderRunning();
+
+// How long the service may take over one step (connecting, each reply), and
+// how long after a failed try the next one may be made. Tests shorten them;
+// they apply to sessions started afterwards.
+constexpr int kSpeechReplyTimeoutMs = 5000;
+constexpr int kSpeechRetryIntervalMs = 3000;
+void PLAT_SetSpeechTimeouts(int reply_timeout_ms, int retry_interval_ms);

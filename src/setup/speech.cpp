@@ -1,24 +1,18 @@
 // The setup's speech: the choice, and the toolkit's words to the platform.
 #include "setup/speech.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "base/m_argv.h"
-#include "base/m_misc.h"
 #include "platform/platform_speech.h"
 #include "tallowmere/tallowmere.h"
 
 namespace {
 
-// Once the session knows there is nothing to speak to (no screen reader, no
-// service), the toolkit stops building words.
+// Every utterance goes to the session, whatever it knows now: a screen
+// reader may come on, and a lost service may come back.
 void SpeakUtterance(const char *utterance, void *) {
-    plat_speech_state_t state = PLAT_SpeechState();
-    if (state == plat_speech_state_t::off || state == plat_speech_state_t::unavailable ||
-        state == plat_speech_state_t::stopped) {
-        TUI_SetSpeechListener(nullptr, nullptr);
-        return;
-    }
     PLAT_Speak(utterance);
 }
 
@@ -28,7 +22,9 @@ speech_choice_t GetSpeechChoice() {
     if (M_HasParm("-speech")) {
         return speech_choice_t::on;
     }
-    const char *setting = M_EnvLookup("QUILLVANE_SPEECH");
+    // Read afresh: the choice is made once per start, and the environment's
+    // cache would keep what an earlier start in the same process saw.
+    const char *setting = std::getenv("QUILLVANE_SPEECH");
     if (setting != nullptr && std::strcmp(setting, "1") == 0) {
         return speech_choice_t::on;
     }

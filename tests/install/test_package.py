@@ -56,7 +56,7 @@ class PackageTest(unittest.TestCase):
 
     def test_the_package_depends_on_the_libraries_the_program_links(self):
         depends = self.field("Depends")
-        for library in ("libc6", "libsdl2-2.0-0", "libstdc++6", "libspeechd2"):
+        for library in ("libc6", "libsdl2-2.0-0", "libstdc++6", "libsystemd0"):
             self.assertRegex(depends, r"(^|, )%s( \(>= [^)]+\))?(,|$)" % re.escape(library))
         # The speech service itself is the player's choice.
         self.assertIn("speech-dispatcher", self.field("Suggests"))

@@ -1,10 +1,15 @@
 // The setup spoken aloud: its windows walked headless with speech on
-// (-speech), the words recorded by a stand-in speech-dispatcher on a private
-// socket.
+// (-speech), the words recorded by a stand-in speech-dispatcher on
+// 127.0.0.1; and when speech is on at all, from the command line, the
+// environment and the desktop's screen reader.
+#include "support/ssip_stand_in.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "config/m_controls.h"
 #include "gamedata/game_mode.h"
@@ -16,19 +21,13 @@
 #include "setup/sound.h"
 #include "setup/speech.h"
 #include "setup_test_support.h"
-#include "support/ssip_stand_in.h"
 #include "ui_test_support.h"
 
+#if !defined(_WIN32)
+#include "support/a11y_bus.h"
+#endif
+
 namespace {
-
-#if defined(_WIN32)
-
-TEST(SpokenSetup, RecordedThroughSpeechDispatcherOnLinux) {
-    GTEST_SKIP() << "the stand-in speaks speech-dispatcher's protocol; Windows speaks through "
-                    "SAPI, and the words themselves are the toolkit's tests";
-}
-
-#else
 
 using setup_test::ScopedArgs;
 using setup_test::ScopedEnv;
@@ -140,7 +139,7 @@ TEST_F(SpokenSetup, DropDownListAndItsChoice) {
 // and drawn as if there were no speech at all.
 TEST(SpokenSetupHungService, KeysAreNotDelayed) {
     ASSERT_TRUE(TH_Start());
-    qv_test::SsipStandIn service(/*mute=*/true);
+    qv_test::SsipStandIn service(qv_test::ssip_mode_t::mute);
     ASSERT_TRUE(service.ok());
     ScopedEnv address("SPEECHD_ADDRESS", service.Address().c_str());
     ScopedArgs args({"quillvane-setup", "-speech"});
@@ -166,6 +165,68 @@ TEST(SpokenSetupHungService, KeysAreNotDelayed) {
     TH_Stop();
 }
 
+// When speech is on: -speech wins, QUILLVANE_SPEECH=1 turns it on and 0
+// keeps it off even while a screen reader runs; unset, it follows the
+// screen reader. Judged by what the service is asked to say.
+TEST(SpeechChoice, CommandLineEnvironmentAndScreenReader) {
+#if !defined(_WIN32)
+    qv_test::PrivateSessionBus bus;
+    if (!bus.ok()) {
+        GTEST_SKIP() << "dbus-daemon could not be started: " << bus.error();
+    }
+    ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address().c_str());
 #endif
+    struct Case {
+        bool speech_option;
+        const char *variable;
+        bool screen_reader;
+        bool spoken;
+    } cases[] = {
+        {false, nullptr, false, false}, {false, nullptr, true, true}, {false, "1", false, true},
+        {false, "1", true, true},       {false, "0", false, false},   {false, "0", true, false},
+        {true, "0", false, true},       {true, "0", true, true},
+    };
+    ScopedRestore<int> mission(current_mission);
+    current_mission = MISSION_DOOM;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.speech_option ? "-speech, " : "") +
+                     "QUILLVANE_SPEECH=" + (c.variable ? c.variable : "(unset)") +
+                     (c.screen_reader ? ", screen reader on" : ", no screen reader"));
+#if defined(_WIN32)
+        // The system's own flag, which a test must not change.
+        if (c.screen_reader != PLAT_ScreenReaderRunning()) {
+            continue;
+        }
+#else
+        ASSERT_TRUE(bus.StartService(c.screen_reader));
+#endif
+        qv_test::SsipStandIn service;
+        ASSERT_TRUE(service.ok());
+        ScopedEnv address("SPEECHD_ADDRESS", service.Address().c_str());
+        ScopedEnv variable("QUILLVANE_SPEECH", c.variable);
+        ScopedArgs args(c.speech_option ? std::vector<std::string>{"quillvane-setup", "-speech"}
+                                        : std::vector<std::string>{"quillvane-setup"});
+        ASSERT_TRUE(TH_Start());
+        StartSetupSpeech();
+        plat_speech_state_t state = PLAT_WaitForSpeechStart(kStartTimeoutMs);
+        OpenMainMenu();
+        setup_ui_test::Settle();
+        Press(SDL_SCANCODE_DOWN);
+        setup_ui_test::Settle();
+        if (c.spoken) {
+            EXPECT_EQ(state, plat_speech_state_t::speaking);
+            EXPECT_TRUE(service.WaitForLast("Configure Sound, button"));
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(service.Spoken(), std::vector<std::string>{});
+            EXPECT_EQ(service.Connections(), 0);
+        }
+        StopSetupSpeech();
+        TH_Stop();
+#if !defined(_WIN32)
+        bus.StopService();
+#endif
+    }
+}
 
 } // namespace
