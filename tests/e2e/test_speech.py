@@ -1,177 +1,306 @@
-"""The real binary spoken aloud under Xvfb: the words reach a stand-in
-speech-dispatcher on a private socket as the display window is worked with
-the keyboard; without a service, one warning and the program goes on."""
+"""The real binary spoken aloud under Xvfb, against the real services: a
+speech-dispatcher of the session's own (started on demand by the program in
+the session's runtime folder; its generic output module runs a command of
+ours that writes each message it is asked to say as a line of a file), and
+the accessibility bus launcher on a private session bus, whose screen-reader
+flag is turned on and off while the program runs."""
 
 import os
 import shutil
-import socket
+import signal
+import subprocess
 import tempfile
-import threading
+import time
 import unittest
 
 import qv_e2e
 
-TIMEOUT = qv_e2e.DEADLINE
+SPEECH_DISPATCHER = shutil.which("speech-dispatcher")
+A11Y_LAUNCHER = next((path for path in ("/usr/libexec/at-spi-bus-launcher",
+                                        "/usr/lib/at-spi2-core/at-spi-bus-launcher")
+                      if os.access(path, os.X_OK)), None)
+TITLE = "Quillvane Doom Setup ver 3.1.0"
+
+SPEECHD_CONF = """LogLevel 3
+LogDir "%(log)s"
+AudioOutputMethod "libao"
+AddModule "written" "sd_generic" "written.conf"
+DefaultModule written
+"""
+# One line per message: no splitting into sentences ('|' is in no text the
+# program says), and the text as it came.
+MODULE_CONF = """GenericExecuteSynth "printf '%%s\\\\n' \\'$DATA\\' >> '%(spoken)s'"
+GenericDelimiters "|"
+GenericMaxChunkLength 100000
+AddVoice "en" "male1" "written"
+GenericLanguage "en" "en" "utf-8"
+"""
+
+BUS_CONFIG = """<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
 
 
-class SsipStandIn:
-    """Speaks enough SSIP for the client library and records each message."""
+class SpeechDispatcher:
+    """speech-dispatcher's configuration in a session's home, and the
+    service the program starts from it in the session's runtime folder."""
 
-    def __init__(self):
-        # A socket address holds about 100 bytes; TMPDIR may be longer.
-        base = os.environ.get("TMPDIR", "/tmp")
-        self.dir = tempfile.mkdtemp(prefix="qv-ssip-", dir=base if len(base) < 60 else "/tmp")
-        self.path = os.path.join(self.dir, "speechd.sock")
-        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.listener.bind(self.path)
-        self.listener.listen(4)
-        self.listener.settimeout(0.2)
-        self.spoken = []
-        self.changed = threading.Condition()
-        self.running = True
-        self.thread = threading.Thread(target=self.serve, daemon=True)
-        self.thread.start()
+    def __init__(self, session):
+        self.session = session
+        self.spoken = os.path.join(session.root, "spoken.txt")
+        config = os.path.join(session.home, ".config", "speech-dispatcher")
+        log = os.path.join(session.root, "speechd-log")
+        os.makedirs(os.path.join(config, "modules"))
+        os.makedirs(log)
+        with open(os.path.join(config, "speechd.conf"), "w") as f:
+            f.write(SPEECHD_CONF % {"log": log})
+        with open(os.path.join(config, "modules", "written.conf"), "w") as f:
+            f.write(MODULE_CONF % {"spoken": self.spoken})
+        # Sound goes nowhere: libao's null driver.
+        with open(os.path.join(session.home, ".libao"), "w") as f:
+            f.write("default_driver=null\n")
+        self.pid_file = os.path.join(session.runtime, "speech-dispatcher", "pid",
+                                     "speech-dispatcher.pid")
 
-    @property
-    def address(self):
-        return "unix_socket:" + self.path
+    def lines(self):
+        try:
+            with open(self.spoken, "rb") as f:
+                return [line.decode() for line in f.read().split(b"\n") if line]
+        except FileNotFoundError:
+            return []
 
-    def serve(self):
-        while self.running:
-            try:
-                conn, _ = self.listener.accept()
-            except socket.timeout:
-                continue
-            except OSError:
-                return
-            threading.Thread(target=self.client, args=(conn,), daemon=True).start()
+    def wait_last(self, text, timeout=15):
+        qv_e2e.wait_until(lambda: self.lines()[-1:] == [text], timeout)
+        return (self.lines() or [None])[-1]
 
-    def client(self, conn):
-        buffer = b""
-        message = None
-        conn.settimeout(0.2)
-        with conn:
-            while self.running:
-                try:
-                    data = conn.recv(4096)
-                except socket.timeout:
-                    continue
-                except OSError:
-                    return
-                if not data:
-                    return
-                buffer += data
-                while b"\r\n" in buffer:
-                    line, buffer = buffer.split(b"\r\n", 1)
-                    if message is not None:
-                        if line == b".":
-                            with self.changed:
-                                self.spoken.append(b"\n".join(message).decode())
-                                self.changed.notify_all()
-                            message = None
-                            conn.sendall(b"225-1\r\n225 OK MESSAGE QUEUED\r\n")
-                        else:
-                            message.append(line[1:] if line.startswith(b"..") else line)
-                    elif line.upper() == b"SPEAK":
-                        message = []
-                        conn.sendall(b"230 OK RECEIVING DATA\r\n")
-                    elif line.upper() == b"QUIT":
-                        conn.sendall(b"231 HAPPY HACKING\r\n")
-                    else:
-                        conn.sendall(b"200 OK\r\n")
-
-    def wait_last(self, text, timeout=TIMEOUT):
-        with self.changed:
-            self.changed.wait_for(lambda: self.spoken and self.spoken[-1] == text, timeout)
-            return self.spoken[-1] if self.spoken else None
+    def pid(self):
+        try:
+            with open(self.pid_file) as f:
+                pid = int(f.read().strip() or 0)
+            os.kill(pid, 0)
+            return pid
+        except (OSError, ValueError):
+            return None
 
     def stop(self):
-        self.running = False
-        self.listener.close()
-        self.thread.join()
-        shutil.rmtree(self.dir, ignore_errors=True)
+        pid = self.pid()
+        if pid is None:
+            return
+        os.kill(pid, signal.SIGTERM)
+        if not qv_e2e.wait_until(lambda: self.pid() is None, 10):
+            os.kill(pid, signal.SIGKILL)
+
+    def start(self):
+        # As the program does it; "already running" is fine.
+        subprocess.run([SPEECH_DISPATCHER, "--spawn"], env=self.session.env(),
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+
+
+class SessionBus:
+    """A session bus of the test's own, with the accessibility bus launcher
+    on it (its settings in memory, not in any dconf database)."""
+
+    def __init__(self, folder):
+        socket_dir = folder if len(folder) < 60 else "/tmp"
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG % socket_dir)
+        self.proc = subprocess.Popen(
+            ["dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.address = self.proc.stdout.readline().decode().strip()
+        self.launcher = None
+        if not self.address:
+            self.stop()
+            raise RuntimeError("dbus-daemon gave no address")
+
+    def env(self, home):
+        return dict(PATH=os.environ.get("PATH", "/usr/bin:/bin"), HOME=home,
+                    DBUS_SESSION_BUS_ADDRESS=self.address, GSETTINGS_BACKEND="memory")
+
+    def start_launcher(self, home):
+        self.launcher = subprocess.Popen([A11Y_LAUNCHER], env=self.env(home),
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not qv_e2e.wait_until(lambda: self.screen_reader(home) is not None, 15):
+            raise RuntimeError("at-spi-bus-launcher did not answer on the bus")
+
+    def dbus_send(self, home, *args):
+        return subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus",
+                               "/org/a11y/bus"] + list(args), env=self.env(home),
+                              capture_output=True, text=True, timeout=30)
+
+    def screen_reader(self, home):
+        out = self.dbus_send(home, "org.freedesktop.DBus.Properties.Get",
+                             "string:org.a11y.Status", "string:ScreenReaderEnabled")
+        if out.returncode != 0:
+            return None
+        return "true" in out.stdout
+
+    def set_screen_reader(self, home, enabled):
+        out = self.dbus_send(home, "org.freedesktop.DBus.Properties.Set",
+                             "string:org.a11y.Status", "string:ScreenReaderEnabled",
+                             "variant:boolean:" + ("true" if enabled else "false"))
+        if out.returncode != 0:
+            raise RuntimeError("the launcher refused the flag: " + out.stderr)
+
+    def stop(self):
+        for proc in (self.launcher, self.proc):
+            if proc is not None and proc.poll() is None:
+                proc.terminate()
+                try:
+                    proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    proc.kill()
+                    proc.wait(10)
+        self.proc.stdout.close()
 
 
 class SpeechSession(qv_e2e.Session):
-    def __init__(self, speech_env, **kwargs):
+    def __init__(self, extra_env=None, **kwargs):
         super().__init__(**kwargs)
-        self.speech_env = speech_env
+        self.extra_env = extra_env or {}
 
     def env(self):
         env = super().env()
-        env.update(self.speech_env)
+        env.update(self.extra_env)
         return env
 
 
-@qv_e2e.linux_only("speech-dispatcher is Linux's speech service; Windows speaks through SAPI")
+def speech_warnings(err):
+    return [line for line in err.splitlines() if line.startswith("Speech:")]
+
+
+@qv_e2e.linux_only("speech-dispatcher and the accessibility bus are Linux's; Windows speaks "
+                   "through SAPI")
 class SpeechTest(qv_e2e.SessionTestCase):
-    def open_speaking(self, speech_env, args):
-        session = SpeechSession(speech_env, args=args)
+    def open_speaking(self, args, extra_env=None):
+        session = SpeechSession(extra_env, args=args)
         self.addCleanup(session.close)
+        service = SpeechDispatcher(session)
+        # Stopped after the program, whoever started it.
+        self.addCleanup(service.stop)
         session.start()
         if session.wait_window() is None:
             out, err = session.output()
             self.fail("no window appeared\nstdout:\n%s\nstderr:\n%s" % (out, err))
-        return session
+        return session, service
 
-    def test_the_display_window_by_ear(self):
-        service = SsipStandIn()
-        self.addCleanup(service.stop)
-        session = self.open_speaking({"SPEECHD_ADDRESS": service.address},
-                                     ["-game", "doom", "-speech"])
-        title = "Quillvane Doom Setup ver 3.1.0"
-        self.assertEqual(service.wait_last(title + ". Main Menu. Configure Display, button"),
-                         title + ". Main Menu. Configure Display, button")
+    def hear(self, service, session, key, words):
+        session.key(key)
+        self.assertEqual(service.wait_last(words), words, "after " + key)
+
+    @unittest.skipIf(SPEECH_DISPATCHER is None, "speech-dispatcher is not installed")
+    def test_speech_dispatcher_by_ear_and_after_a_restart(self):
+        session, service = self.open_speaking(["-game", "doom", "-speech"])
+        first = TITLE + ". Main Menu. Configure Display, button"
+        self.assertEqual(service.wait_last(first), first, "started on demand, it says the title")
+        self.assertIsNotNone(service.pid(), "the service runs in the session's runtime folder")
         steps = [
+            ("Down", "Configure Sound, button"),
+            ("Up", "Configure Display, button"),
             ("Return", "Display Configuration. Full screen, check box, checked"),
             ("space", "not checked"),
             ("Down", "Window size. 320x240, radio button, not selected"),
-            ("Right", "512x400, radio button, not selected"),
-            ("space", "selected"),
+            ("F11", "Display Configuration. Window size. 320x240, radio button, not selected"),
+            ("F12", "ESC, Close. A, Advanced. ENTER, Select. F1, Help."),
             ("Escape", "Configure Display, button"),
-            ("Escape", "Exiting setup. Save settings? Yes, button"),
-            ("Down", "No, button"),
         ]
         for key, words in steps:
-            session.key(key)
-            self.assertEqual(service.wait_last(words), words, "after " + key)
+            self.hear(service, session, key, words)
+        heard = service.lines()
+        self.assertEqual(heard, [first] + [words for _, words in steps], "each once, in order")
+
+        # The service is stopped, and started again: speech comes back.
+        service.stop()
+        session.key("Down")  # lost: one warning
+        service.start()
+        back = None
+        deadline = time.monotonic() + 20
+        while back is None and time.monotonic() < deadline:
+            session.key("Down")
+            time.sleep(1)
+            back = next((line for line in service.lines()[len(heard):]
+                         if line.startswith("Speech is back. ")), None)
+        self.assertIsNotNone(back, "speech came back: %r" % service.lines()[len(heard):])
+        self.assertTrue(back.endswith(", button"), back)
+        self.hear(service, session, "Escape", "Exiting setup. Save settings? Yes, button")
+        self.hear(service, session, "Down", "No, button")
         session.key("Return")
         _, err = self.assert_exit(session, 0)
-        self.assertNotIn("Speech:", err)
+        warnings = speech_warnings(err)
+        self.assertEqual(len(warnings), 2, err)
+        self.assertIn("the connection to speech-dispatcher was lost", warnings[0])
+        self.assertEqual(warnings[1], "Speech: speech is back.")
+        lines = service.lines()
+        repeats = [a for a, b in zip(lines, lines[1:]) if a == b]
+        self.assertEqual(repeats, [], "nothing said twice: %r" % lines)
+
+    @unittest.skipIf(SPEECH_DISPATCHER is None or A11Y_LAUNCHER is None,
+                     "speech-dispatcher or at-spi2-core is not installed")
+    def test_screen_reader_turned_on_and_off_while_running(self):
+        scratch = tempfile.mkdtemp(prefix="qv-a11y-")
+        self.addCleanup(shutil.rmtree, scratch, True)
+        bus = SessionBus(scratch)
+        self.addCleanup(bus.stop)
+        home = os.path.join(scratch, "home")
+        os.makedirs(home)
+        bus.start_launcher(home)
+        self.assertFalse(bus.screen_reader(home))
+        session, service = self.open_speaking(
+            ["-game", "doom"], {"DBUS_SESSION_BUS_ADDRESS": bus.address})
+        session.key("Down")
+        time.sleep(1)
+        self.assertEqual(service.lines(), [], "no screen reader: silent")
+        self.assertIsNone(service.pid(), "and the service is not even started")
+
+        bus.set_screen_reader(home, True)
+        self.assertTrue(bus.screen_reader(home))
+        # The first words after it: the next key's.
+        words = None
+        for key, expected in (("Up", "Configure Display, button"),
+                              ("Down", "Configure Sound, button"),
+                              ("Up", "Configure Display, button")):
+            session.key(key)
+            words = service.wait_last(expected, 5)
+            if words == expected:
+                break
+        self.assertIn(words, ("Configure Display, button", "Configure Sound, button"),
+                      "the screen reader came on: speech started without -speech")
+        self.hear(service, session, "Return",
+                  "Display Configuration. Full screen, check box, checked")
+
+        bus.set_screen_reader(home, False)
+        heard = service.lines()
+        time.sleep(1)
+        session.key("Down")
+        time.sleep(1.5)
+        self.assertEqual(service.lines(), heard, "the screen reader went off: speech stopped")
+        session.key("Escape", "Escape", "Down", "Return")
+        _, err = self.assert_exit(session, 0)
+        self.assertEqual(speech_warnings(err), [])
 
     def test_no_service_gives_one_warning_and_the_program_goes_on(self):
         missing = tempfile.mkdtemp(prefix="qv-nossip-", dir="/tmp")
         self.addCleanup(shutil.rmtree, missing, True)
-        session = self.open_speaking(
-            {"SPEECHD_ADDRESS": "unix_socket:" + os.path.join(missing, "none.sock"),
-             "QUILLVANE_SPEECH": "1"},
-            ["-game", "doom"])
+        session = SpeechSession({"SPEECHD_ADDRESS": "unix_socket:" +
+                                 os.path.join(missing, "none.sock"),
+                                 "QUILLVANE_SPEECH": "1"}, args=["-game", "doom"])
+        self.addCleanup(session.close)
+        session.start()
+        self.assertIsNotNone(session.wait_window())
         session.key("Down", "Up", "Return", "space", "Escape", "Escape", "Down", "Return")
         _, err = self.assert_exit(session, 0)
-        warnings = [line for line in err.splitlines() if line.startswith("Speech:")]
+        warnings = speech_warnings(err)
         self.assertEqual(len(warnings), 1, err)
         self.assertIn("speech-dispatcher could not be reached", warnings[0])
-
-    def test_off_unless_asked_for_or_a_screen_reader_runs(self):
-        service = SsipStandIn()
-        self.addCleanup(service.stop)
-        session = self.open_speaking({"SPEECHD_ADDRESS": service.address,
-                                      "QUILLVANE_SPEECH": "0"},
-                                     ["-game", "doom", "-speech"])
-        # -speech wins over QUILLVANE_SPEECH=0: the player asked on the
-        # command line.
-        words = "Quillvane Doom Setup ver 3.1.0. Main Menu. Configure Display, button"
-        self.assertEqual(service.wait_last(words), words)
-        session.key("Escape", "Down", "Return")
-        self.assert_exit(session, 0)
-
-        quiet = SsipStandIn()
-        self.addCleanup(quiet.stop)
-        session = self.open_speaking({"SPEECHD_ADDRESS": quiet.address}, ["-game", "doom"])
-        session.key("Escape", "Down", "Return")
-        _, err = self.assert_exit(session, 0)
-        self.assertEqual(quiet.spoken, [], "no bus, no screen reader: silent")
-        self.assertNotIn("Speech:", err)
 
 
 if __name__ == "__main__":
