@@ -8,6 +8,7 @@
 #include "base/m_argv.h"
 #include "gamedata/game_mode.h"
 #include "setup/mode.h"
+#include "setup/saved_servers.h"
 
 launch_settings_t launch_settings;
 
@@ -107,11 +108,7 @@ const std::vector<const iwad_entry_t *> &LaunchGameList() {
 }
 
 std::string ConnectAddress() {
-    std::string address = launch_settings.connect_address.value_or("");
-    const auto space = [](char c) { return M_IsResponseSpace(c); };
-    address.erase(address.begin(), std::find_if_not(address.begin(), address.end(), space));
-    address.erase(std::find_if_not(address.rbegin(), address.rend(), space).base(), address.end());
-    return address;
+    return TrimmedServerAddress(launch_settings.connect_address.value_or(""));
 }
 
 std::vector<launch_line_t> StartGameParameters(bool server) {

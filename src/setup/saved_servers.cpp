@@ -8,11 +8,13 @@
 #include "setup/saved_servers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "base/m_argv.h"
 #include "base/m_misc.h"
 #include "config/m_config.h"
 
@@ -170,22 +172,49 @@ bool Save() {
 } // namespace
 
 std::string TrimmedServerAddress(const std::string &address) {
-    const char *space = " \t\r\n";
-    const size_t first = address.find_first_not_of(space);
-    if (first == std::string::npos) {
-        return "";
-    }
-    return address.substr(first, address.find_last_not_of(space) - first + 1);
+    // The blanks a response file would split at: what is left is what the
+    // engine is given.
+    const auto blank = [](char c) { return M_IsResponseSpace(c); };
+    const auto first = std::find_if_not(address.begin(), address.end(), blank);
+    const auto last = std::find_if_not(address.rbegin(), address.rend(), blank).base();
+    return first < last ? std::string(first, last) : std::string();
 }
 
 bool SavedServerAddressValid(const std::string &address) {
     if (address.empty() || address.size() > kMaxAddressLength) {
         return false;
     }
-    return std::all_of(address.begin(), address.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-               c == '.' || c == '-' || c == ':' || c == '_';
-    });
+    const std::size_t colon = address.find(':');
+    const std::string host = address.substr(0, colon);
+    // Labels of letters, digits, "-" and "_" joined by single dots (a
+    // dotted quad is one such name).
+    std::size_t label = 0;
+    for (const char c : host) {
+        if (c == '.') {
+            if (label == 0) {
+                return false;
+            }
+            label = 0;
+        } else if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_') {
+            ++label;
+        } else {
+            return false;
+        }
+    }
+    if (label == 0) {
+        return false; // empty, or ending in a dot
+    }
+    if (colon == std::string::npos) {
+        return true;
+    }
+    const std::string port = address.substr(colon + 1);
+    if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c));
+        })) {
+        return false;
+    }
+    const long number = std::stol(port);
+    return number >= 1 && number <= 65535;
 }
 
 std::string SavedServersPath() {

@@ -36,8 +36,10 @@ std::string SavedServersPath();
 // Forgets what was loaded, so the next use reads the file again.
 void ResetSavedServers();
 
-// The address without the white space around it.
+// The address without the blanks around it (those a response file splits
+// at); the join window's address is read through it too.
 std::string TrimmedServerAddress(const std::string &address);
 // Whether the text can be kept as a server address: a host name or dotted
-// quad, optionally ":port", printable and without spaces.
+// quad (labels of letters, digits, "-" and "_" joined by single dots),
+// optionally ":port" with a port from 1 to 65535.
 bool SavedServerAddressValid(const std::string &address);

@@ -1,6 +1,7 @@
 // The multiplayer windows: the start, warp and join windows, the level grid,
 // the game parameters they launch (through the recording engine), and the
 // player name and chat macros.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
+#include "setup/saved_servers.h"
 #include "setup/startup.h"
 #include "setup_test_support.h"
 #include "support/test_platform.h"
@@ -736,6 +738,16 @@ TEST_F(MultiplayerLaunch, TheAddressIsPassedWithoutTheWhiteSpaceAroundIt) {
         {"-connect 10.0.0.5:2400", "-iwad doom.wad"}};
     EXPECT_EQ(Run(padded), 0);
     EXPECT_EQ(Recorded("response"), ExpectedResponse(padded));
+    // The server joined is the first of the recent ones the browser lists.
+    std::vector<std::string> kept;
+    for (const auto &entry :
+         std::filesystem::recursive_directory_iterator(qv_test::FromUtf8(home.path()))) {
+        if (entry.path().filename() == SAVED_SERVERS_FILENAME) {
+            kept.push_back(setup_test::ReadFile(qv_test::Utf8Path(entry.path())).value_or(""));
+        }
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_THAT(kept[0], testing::HasSubstr("\nrecent 10.0.0.5:2400\n"));
 
     const LaunchCase blank = {"only white space",
                               "doom",

@@ -48,18 +48,52 @@ TEST_F(SavedServers, OnlyAddressesAreKept) {
         bool kept;
     };
     const Case cases[] = {
-        {"10.0.0.1", true},   {"doom.example.org:2342", true},    {"", false},
-        {"two words", false}, {"evil\nfavourite 1.2.3.4", false}, {"caf\xc3\xa9.example", false},
+        {"10.0.0.1", true},
+        {"doom.example.org:2342", true},
+        {"", false},
+        {"two words", false},
+        {"evil\nfavourite 1.2.3.4", false},
+        {"caf\xc3\xa9.example", false},
+        {":::", false},
+        {"10.0.0.1:", false},
+        {":2342", false},
+        {"a..b", false},
+        {".example", false},
+        {"host:0", false},
+        {"host:65536", false},
+        {"host:1:2", false},
+        {"my_host-2:65535", true},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(SetFavouriteServer(c.address, true), c.kept) << testing::PrintToString(c.address);
         EXPECT_EQ(IsFavouriteServer(c.address), c.kept) << testing::PrintToString(c.address);
     }
+    // Trimmed of what a response file would split at, as the join window's
+    // address is.
     EXPECT_EQ(TrimmedServerAddress("  10.0.0.9:2400 \t"), "10.0.0.9:2400");
+    EXPECT_EQ(TrimmedServerAddress("\v\f10.0.0.9\r\n"), "10.0.0.9");
     EXPECT_EQ(TrimmedServerAddress(" \t "), "");
     ResetSavedServers();
     EXPECT_EQ(::SavedServers().favourites,
-              (std::vector<std::string>{"10.0.0.1", "doom.example.org:2342"}));
+              (std::vector<std::string>{"10.0.0.1", "doom.example.org:2342", "my_host-2:65535"}));
+}
+
+TEST_F(SavedServers, TheFavouritesStopAtTheirLimitWithAMessage) {
+    for (std::size_t i = 1; i <= kMaxFavouriteServers; ++i) {
+        ASSERT_TRUE(SetFavouriteServer(
+            "10.0." + std::to_string(i / 256) + "." + std::to_string(i % 256), true))
+            << i;
+    }
+    EXPECT_EQ(TakeSavedServersMessage(), "");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(SetFavouriteServer("10.1.0.1", true));
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(TakeSavedServersMessage(), "At most 200 favourite servers are kept.");
+    EXPECT_FALSE(IsFavouriteServer("10.1.0.1"));
+    // The next run reads back every one that was accepted.
+    ResetSavedServers();
+    EXPECT_EQ(::SavedServers().favourites.size(), kMaxFavouriteServers);
+    EXPECT_TRUE(IsFavouriteServer("10.0.0.200"));
 }
 
 TEST_F(SavedServers, AFileThatCannotBeReadIsNeverWrittenOver) {
