@@ -1,25 +1,28 @@
-// The server browser window, its server list and the search behind it.
+// The server browser window: the search behind it, and the list model
+// (server_list.h) shown in the toolkit's scroll pane, one line widget per
+// line of the view.
 //
-// Every server heard from keeps one row, keyed by its address text, so a
-// refresh updates rows in place. What the list shows (its order, the
-// filters, the sections) is a view rebuilt from the rows whenever they or
-// the player's choices change, at most every kRedrawGapMs while replies pour
-// in, so a list of thousands costs little to keep current.
+// While a search runs, the periodic callback steps it and the view follows
+// the replies at most every kRedrawGapMs, so a list of thousands costs little
+// to keep current. Once it ends the callback is gone: keys and clicks drive
+// everything else (the filter typed live included), so an idle list costs
+// no wake-ups.
 #include "setup/browser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
-#include <unordered_map>
+#include <cstdlib>
 #include <vector>
 
 #include "base/i_timer.h"
 #include "gamedata/game_mode.h"
 #include "gamedata/iwad.h"
 #include "net/net_sdl.h"
+#include "net/net_search.h"
 #include "setup/launch.h"
 #include "setup/mode.h"
 #include "setup/saved_servers.h"
+#include "tallowmere/tui_post.h"
 
 namespace {
 
@@ -27,16 +30,19 @@ namespace {
 // else every other one (replies are read at most that late).
 constexpr int kSearchPollMs = 1;
 constexpr int kSearchWaitPollMs = 2;
-constexpr int kIdlePollMs = 50; // afterwards, for the filter typed live
 // While a search runs the list and the status line are drawn at most this
 // often (four times a second): replies come up to a hundred a second, and
 // every frame costs more than a step of the search.
 constexpr std::uint32_t kRedrawGapMs = 250;
 constexpr const char *kHelpPage = "setup-server-browser";
 
-// The list's geometry: a header row, then the rows, a scroll bar at the right.
+// The window's geometry: a header row, the list's pane (its scroll bar in
+// the last column), the status and the details below.
 constexpr int kListWidth = 76;
-constexpr int kListRows = 12;
+constexpr int kLineWidth = kListWidth - 1;
+constexpr int kListRows = 11;
+constexpr int kStatusRows = 2;
+constexpr int kDetailsRows = 3;
 constexpr int kColFavourite = 0; // "*" for a favourite
 constexpr int kColIwad = 1;      // "!" when the server's IWAD is not installed
 constexpr int kColPing = 2;
@@ -48,63 +54,35 @@ constexpr int kPlayersWidth = 7;
 constexpr int kColGame = 39;
 constexpr int kGameWidth = 10;
 constexpr int kColDescription = 50;
-constexpr int kDescriptionWidth = kListWidth - 1 - kColDescription;
+constexpr int kDescriptionWidth = kLineWidth - kColDescription;
 constexpr int kMaxPingShown = 9999;
-constexpr int kWheelRows = 3;
 constexpr std::uint32_t kDoubleClickMs = 500;
-constexpr const char *kFavouritesHeading = "Favourites and recent";
-constexpr const char *kServersHeading = "Servers";
 
-// One server heard from (or kept by the player), as the list needs it. A
-// copy: the search table may move while the window is open.
-struct browser_server_t {
-    std::string address;   // the row's key: as kept by the player, else as the search gives it
-    bool answered = false; // has information (from this search or an earlier one)
-    bool fresh = false;    // answered the current search
-    std::string problem;   // the name could not be looked up, or empty
-    int ping = 0;          // milliseconds
-    std::uint32_t game_running = 0;
-    std::uint32_t player_count = 0;
-    std::uint32_t player_limit = 0;
-    std::int32_t game_mode = MODE_UNDETERMINED;
-    std::int32_t game_mission = MISSION_DOOM;
-    std::string version;
-    std::string description;   // cleaned for drawing
-    bool iwad_missing = false; // the server's game is known and its IWAD is not installed
-};
-
-// A line of the list: a section heading or a server.
-struct browser_line_t {
-    const char *heading; // null for a server
-    int server;          // index into servers
-};
-
-struct browser_list_t;
+struct browser_line_widget_t;
 
 // The one open browser.
 struct browser_t {
     tui_window_t *window = nullptr;
-    browser_list_t *list = nullptr;
-    tui_label_t *status = nullptr;
-    tui_label_t *details[2] = {nullptr, nullptr};
+    browser_list_t model;
+    tui_scrollpane_t *pane = nullptr;
+    tui_table_t *lines = nullptr; // the pane's child: one line widget a row
+    tui_label_t *status[kStatusRows] = {};
+    tui_label_t *details[kDetailsRows] = {};
     tui_inputbox_t *filter_box = nullptr;
     tui_window_action_t *sort_action = nullptr;
     bool lan = false;
     bool searching = false;
-    std::vector<browser_server_t> servers;
-    std::unordered_map<std::string, size_t> server_index;
-    std::vector<browser_line_t> lines;
-    size_t shown = 0;   // servers in the view
-    bool dirty = false; // rows changed since the view was built
     std::uint32_t built_at = 0;
-    std::string filter_text; // the filter as applied, typed text included
     std::string status_text;
-    std::string details_text[2];
+    std::vector<std::string> details_text;
+    int clicked_line = -1; // the line of the last click, for a double click
+    std::uint32_t clicked_at = 0;
 };
 browser_t browser;
 
-// The player's choices, kept for the session.
-struct browser_choices_t {
+// The player's choices, kept for the session, as the window's widgets hold
+// them.
+struct browser_session_t {
     int sort = BROWSER_SORT_PING;
     bool descending = false;
     int hide_empty = 0;
@@ -112,7 +90,7 @@ struct browser_choices_t {
     int this_game_only = 0;
     tui_string_t filter = std::string();
 };
-browser_choices_t choices;
+browser_session_t session;
 
 const char *const kSortNames[BROWSER_NUM_SORTS] = {"ping", "players", "game", "description",
                                                    "address"};
@@ -164,25 +142,54 @@ std::string TrimRight(std::string text) {
     return text;
 }
 
-std::string Lower(const std::string &text) {
-    std::string out = text;
-    for (char &c : out) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
+int Columns(const std::string &text) {
+    return static_cast<int>(TUI_UTF8_Strlen(text.c_str()));
 }
 
-// Short names for the game column; the details line gives the full title.
-const char *GameShortName(int mission) {
-    static const char *const names[] = {"Doom", "Doom II", "TNT",   "Plutonia", "Chex Quest",
-                                        "Hacx", "Heretic", "Hexen", "Strife"};
-    return mission >= 0 && mission < static_cast<int>(std::size(names)) ? names[mission] : "?";
+// The text broken at spaces into lines of at most width characters (a word
+// longer than a line is cut), as many lines as it takes.
+std::vector<std::string> WrapText(const std::string &text, int width) {
+    std::vector<std::string> lines;
+    std::string line;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        const std::string word = text.substr(start, end - start);
+        start = end + 1;
+        if (word.empty()) {
+            continue;
+        }
+        if (!line.empty() && Columns(line) + 1 + Columns(word) > width) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    for (std::string &l : lines) {
+        l = TrimRight(FitText(l, width));
+    }
+    return lines;
 }
 
 const char *ModeName(int mode) {
     static const char *const names[] = {"shareware", "registered", "commercial", "retail",
                                         "undetermined"};
     return mode >= 0 && mode < static_cast<int>(std::size(names)) ? names[mode] : "unknown";
+}
+
+// The game's title: the IWAD table's for this mission and mode, else the
+// mission's own (a Heretic server is Heretic whatever mode it reports).
+const char *GameTitle(int mission, int mode) {
+    if (IwadFileForGame(mission, mode) != std::string("unknown.wad")) {
+        return IwadTitleForGame(mission, mode);
+    }
+    return IwadTitleForGame(mission, MODE_UNDETERMINED);
 }
 
 // The master as a player names it: the host alone on the protocol's port.
@@ -196,11 +203,7 @@ std::string MasterName(const std::string &address) {
     return address;
 }
 
-// ---------------------------------------------------------------- rows
-
-bool IsSaved(const std::string &address) {
-    return IsFavouriteServer(address) || IsRecentServer(address);
-}
+// ---------------------------------------------------------------- model
 
 // Index of the first listed game of this mission and mode, or -1.
 int FindListedGame(int mission, int mode) {
@@ -213,190 +216,57 @@ int FindListedGame(int mission, int mode) {
     return -1;
 }
 
-browser_server_t &ServerRow(const std::string &address) {
-    const auto known = browser.server_index.find(address);
-    if (known != browser.server_index.end()) {
-        return browser.servers[known->second];
-    }
-    browser.server_index.emplace(address, browser.servers.size());
-    browser.servers.push_back(browser_server_t{});
-    browser.servers.back().address = address;
-    return browser.servers.back();
+std::string TypedFilter() {
+    return browser.filter_box != nullptr && browser.filter_box->editing
+               ? browser.filter_box->buffer
+               : session.filter.value_or("");
 }
 
-void ReindexServers() {
-    browser.server_index.clear();
-    for (size_t i = 0; i < browser.servers.size(); ++i) {
-        browser.server_index.emplace(browser.servers[i].address, i);
+browser_choices_t SessionChoices() {
+    browser_choices_t choices;
+    choices.sort = session.sort;
+    choices.descending = session.descending;
+    choices.hide_empty = session.hide_empty != 0;
+    choices.hide_full = session.hide_full != 0;
+    if (session.this_game_only) {
+        choices.games = current_mission == MISSION_HERETIC  ? kHereticMissionMask
+                        : current_mission == MISSION_HEXEN  ? kHexenMissionMask
+                        : current_mission == MISSION_STRIFE ? kStrifeMissionMask
+                                                            : kDoomMissionMask;
     }
+    choices.text = TypedFilter();
+    return choices;
 }
 
-// Rows for the servers the player keeps, so they show before they answer.
-void AddSavedRows() {
-    for (const std::vector<std::string> *list :
-         {&SavedServers().favourites, &SavedServers().recent}) {
-        for (const std::string &address : *list) {
-            ServerRow(address);
-        }
-    }
+void TakeKeptServers() {
+    browser.model.SetKept(SavedServers().favourites, SavedServers().recent);
 }
 
 void AddResult(net_endpoint_t *endpoint, net_server_info_t *info, int ping, void *) {
-    if (info->protocol == NET_PROTOCOL_UNKNOWN || browser.window == nullptr) {
+    if (browser.window == nullptr) {
         return;
     }
     const std::string *name = NET_SearchServerName(endpoint);
-    browser_server_t &row = ServerRow(name != nullptr ? *name : NET_EndpointText(endpoint));
-    row.answered = row.fresh = true;
-    row.problem.clear();
-    row.ping = ping;
-    row.game_running = info->game_running;
-    row.player_count = info->player_count;
-    row.player_limit = info->player_limit;
-    row.game_mode = info->game_mode;
-    row.game_mission = info->game_mission;
-    row.version = CleanText(info->version);
-    row.description = CleanText(info->description);
+    browser_reply_t reply;
+    reply.compatible = info->protocol != NET_PROTOCOL_UNKNOWN;
+    reply.ping = ping;
+    reply.game_running = info->game_running;
+    reply.player_count = info->player_count;
+    reply.player_limit = info->player_limit;
+    reply.game_mode = info->game_mode;
+    reply.game_mission = info->game_mission;
+    reply.version = CleanText(info->version);
+    reply.description = CleanText(info->description);
     // An empty server has not learned its game yet.
-    row.iwad_missing = row.player_count > 0 && FindListedGame(row.game_mission, row.game_mode) < 0;
-    browser.dirty = true;
+    reply.iwad_missing =
+        reply.player_count > 0 && FindListedGame(reply.game_mission, reply.game_mode) < 0;
+    browser.model.AddReply(name != nullptr ? *name : NET_EndpointText(endpoint), reply);
 }
 
-// ---------------------------------------------------------------- view
-
-bool ThisGame(const browser_server_t &server) {
-    const int mask = current_mission == MISSION_HERETIC  ? kHereticMissionMask
-                     : current_mission == MISSION_HEXEN  ? kHexenMissionMask
-                     : current_mission == MISSION_STRIFE ? kStrifeMissionMask
-                                                         : kDoomMissionMask;
-    return (MissionBit(server.game_mission) & mask) != 0;
-}
-
-bool Shown(const browser_server_t &server, bool saved, const std::string &text) {
-    if (!text.empty() && Lower(server.description).find(text) == std::string::npos &&
-        !(saved && !server.answered && Lower(server.address).find(text) != std::string::npos)) {
-        return false;
-    }
-    // A kept server that has not answered is shown all the same: the point
-    // is to see whether it is up.
-    if (!server.answered) {
-        return saved;
-    }
-    if (choices.hide_empty && server.player_count == 0) {
-        return false;
-    }
-    if (choices.hide_full && server.player_limit > 0 &&
-        server.player_count >= server.player_limit) {
-        return false;
-    }
-    return !choices.this_game_only || ThisGame(server);
-}
-
-// Servers that answered come first, those whose IWAD is missing after them,
-// then those without an answer; within a group, the chosen column, ties by
-// ping and then address.
-int Group(const browser_server_t &s) {
-    return !s.answered ? 2 : s.iwad_missing ? 1 : 0;
-}
-
-bool SortsBefore(const browser_server_t &a, const browser_server_t &b) {
-    if (Group(a) != Group(b)) {
-        return Group(a) < Group(b);
-    }
-    int order = 0;
-    switch (choices.sort) {
-    case BROWSER_SORT_PLAYERS:
-        // Most players first, as a player looks for a game to join.
-        order = a.player_count == b.player_count ? 0 : a.player_count > b.player_count ? -1 : 1;
-        break;
-    case BROWSER_SORT_GAME:
-        order = std::string(GameShortName(a.game_mission)).compare(GameShortName(b.game_mission));
-        break;
-    case BROWSER_SORT_DESCRIPTION:
-        order = Lower(a.description).compare(Lower(b.description));
-        break;
-    case BROWSER_SORT_ADDRESS:
-        order = a.address.compare(b.address);
-        break;
-    default:
-        order = a.ping == b.ping ? 0 : a.ping < b.ping ? -1 : 1;
-        break;
-    }
-    if (order != 0) {
-        return choices.descending ? order > 0 : order < 0;
-    }
-    if (a.ping != b.ping) {
-        return a.ping < b.ping;
-    }
-    return a.address < b.address;
-}
-
-void ShowDetails();
-void ShowStatus();
-
-int SelectedServer();
-void SelectServer(int server);
-
-void BuildView() {
-    const int selected = SelectedServer();
-    const std::string selected_key =
-        selected >= 0 ? browser.servers[static_cast<size_t>(selected)].address : "";
-    const std::string text = Lower(browser.filter_text);
-    std::vector<int> saved;
-    std::vector<int> found;
-    for (size_t i = 0; i < browser.servers.size(); ++i) {
-        const browser_server_t &server = browser.servers[i];
-        const bool kept = IsSaved(server.address);
-        if (Shown(server, kept, text)) {
-            (kept ? saved : found).push_back(static_cast<int>(i));
-        }
-    }
-    const auto before = [](int a, int b) {
-        return SortsBefore(browser.servers[static_cast<size_t>(a)],
-                           browser.servers[static_cast<size_t>(b)]);
-    };
-    std::sort(saved.begin(), saved.end(), before);
-    std::sort(found.begin(), found.end(), before);
-    browser.lines.clear();
-    if (!saved.empty()) {
-        browser.lines.push_back({kFavouritesHeading, -1});
-        for (int i : saved) {
-            browser.lines.push_back({nullptr, i});
-        }
-        if (!found.empty()) {
-            browser.lines.push_back({kServersHeading, -1});
-        }
-    }
-    for (int i : found) {
-        browser.lines.push_back({nullptr, i});
-    }
-    browser.shown = saved.size() + found.size();
-    browser.dirty = false;
-    browser.built_at = I_ClockMS();
-    const auto key = browser.server_index.find(selected_key);
-    SelectServer(key != browser.server_index.end() ? static_cast<int>(key->second) : -1);
-    ShowStatus();
-    ShowDetails();
-}
-
-// ---------------------------------------------------------------- the list widget
-
-// The server list: a header row naming the columns (the sorted one marked
-// with an arrow; a click sorts by a column, again reverses it), then the
-// lines, the selected one grey when focused (cyan otherwise), a favourite
-// marked "*" in yellow, a server whose IWAD is missing "!" in red and drawn
-// dark grey, section headings in bright cyan. Up, Down, PgUp, PgDn, Home,
-// End and the wheel move; a click selects; Enter or a double click joins; a
-// click on the favourite column adds or removes a favourite.
-struct browser_list_t : tui_widget_t {
-    int top;                  // first line shown
-    int selected;             // selected line, -1 for none
-    int clicked_line;         // the line of the last click, -1 for none
-    std::uint32_t clicked_at; // when it came
-};
+// ---------------------------------------------------------------- lines
 
 std::string ServerLineText(const browser_server_t &s) {
-    std::string line = IsFavouriteServer(s.address) ? "*" : " ";
+    std::string line = browser.model.IsFavourite(s.address) ? "*" : " ";
     line += s.iwad_missing ? "!" : " ";
     char ping[16];
     if (s.answered) {
@@ -417,7 +287,7 @@ std::string ServerLineText(const browser_server_t &s) {
         TUI_snprintf(players, sizeof(players), "%u/%u", s.player_count, s.player_limit);
     }
     line += FitText(players, kPlayersWidth) + " ";
-    line += FitText(s.answered ? GameShortName(s.game_mission) : "", kGameWidth) + " ";
+    line += FitText(s.answered ? BrowserGameName(s.game_mission) : "", kGameWidth) + " ";
     line += FitText(s.answered           ? s.description
                     : !s.problem.empty() ? "Name not found: " + s.problem
                                          : "",
@@ -430,305 +300,28 @@ std::string HeadingText(const char *heading) {
     text += heading;
     text += " ";
     int width = 3 + static_cast<int>(std::string(heading).size()) + 1;
-    while (width < kListWidth - 1) {
+    while (width < kLineWidth) {
         text += "\xe2\x94\x80";
         ++width;
     }
     return text;
 }
 
-std::string LineText(const browser_line_t &line) {
+std::string LineText(int index) {
+    const browser_line_t &line = browser.model.Lines()[static_cast<size_t>(index)];
     return line.heading != nullptr
                ? HeadingText(line.heading)
-               : ServerLineText(browser.servers[static_cast<size_t>(line.server)]);
+               : ServerLineText(browser.model.Servers()[static_cast<size_t>(line.server)]);
 }
 
-std::string HeaderLine() {
-    struct column_t {
-        int x;
-        const char *name;
-        int sort;
-    };
-    const column_t columns[] = {
-        {kColPing + 1, "Ping", BROWSER_SORT_PING},
-        {kColAddress, "Address", BROWSER_SORT_ADDRESS},
-        {kColPlayers, "Players", BROWSER_SORT_PLAYERS},
-        {kColGame, "Game", BROWSER_SORT_GAME},
-        {kColDescription, "Description", BROWSER_SORT_DESCRIPTION},
-    };
-    std::string line;
-    int width = 0;
-    for (const column_t &c : columns) {
-        line.append(static_cast<size_t>(std::max(0, c.x - width)), ' ');
-        width = std::max(width, c.x);
-        line += c.name;
-        width += static_cast<int>(std::string(c.name).size());
-        if (choices.sort == c.sort) {
-            line += choices.descending ? "\xe2\x96\xbc" : "\xe2\x96\xb2"; // ▼ ▲
-            ++width;
-        }
+// What the list shows where it has no line.
+std::string EmptyListText() {
+    if (browser.searching) {
+        return "";
     }
-    return FitText(line, kListWidth - 1);
-}
-
-// The sort a header click at this column asks for, or -1.
-int SortAtColumn(int column) {
-    if (column >= kColPing && column < kColAddress) {
-        return BROWSER_SORT_PING;
-    }
-    if (column >= kColAddress && column < kColPlayers) {
-        return BROWSER_SORT_ADDRESS;
-    }
-    if (column >= kColPlayers && column < kColGame) {
-        return BROWSER_SORT_PLAYERS;
-    }
-    if (column >= kColGame && column < kColDescription) {
-        return BROWSER_SORT_GAME;
-    }
-    if (column >= kColDescription && column < kListWidth - 1) {
-        return BROWSER_SORT_DESCRIPTION;
-    }
-    return -1;
-}
-
-void ShowSortChoice();
-
-void ChooseSort(int sort, bool toggle) {
-    if (toggle && sort == choices.sort) {
-        choices.descending = !choices.descending;
-    } else {
-        choices.sort = sort;
-        choices.descending = false;
-    }
-    ShowSortChoice();
-    BuildView();
-}
-
-void KeepSelectionShown(browser_list_t *list) {
-    if (list->selected < 0) {
-        return;
-    }
-    if (list->selected < list->top) {
-        list->top = list->selected;
-    } else if (list->selected >= list->top + kListRows) {
-        list->top = list->selected - kListRows + 1;
-    }
-    const int last_top = std::max(0, static_cast<int>(browser.lines.size()) - kListRows);
-    list->top = std::clamp(list->top, 0, last_top);
-}
-
-int SelectedServer() {
-    if (browser.list == nullptr || browser.list->selected < 0 ||
-        browser.list->selected >= static_cast<int>(browser.lines.size())) {
-        return -1;
-    }
-    return browser.lines[static_cast<size_t>(browser.list->selected)].server;
-}
-
-// Selects the server's line; with none given (or not shown), the nearest
-// server line to the one selected before.
-void SelectServer(int server) {
-    browser_list_t *list = browser.list;
-    if (list == nullptr) {
-        return;
-    }
-    const int count = static_cast<int>(browser.lines.size());
-    int found = -1;
-    for (int i = 0; i < count && server >= 0; ++i) {
-        if (browser.lines[static_cast<size_t>(i)].server == server) {
-            found = i;
-            break;
-        }
-    }
-    if (found < 0) {
-        const int start = std::clamp(list->selected, 0, std::max(count - 1, 0));
-        for (int distance = 0; distance < count && found < 0; ++distance) {
-            for (int i : {start + distance, start - distance}) {
-                if (i >= 0 && i < count &&
-                    browser.lines[static_cast<size_t>(i)].heading == nullptr) {
-                    found = i;
-                    break;
-                }
-            }
-        }
-    }
-    list->selected = found;
-    KeepSelectionShown(list);
-}
-
-// Moves the selection by delta server lines (headings are stepped over);
-// false when it cannot move that way.
-bool MoveSelection(int delta) {
-    browser_list_t *list = browser.list;
-    const int count = static_cast<int>(browser.lines.size());
-    int target = list->selected;
-    const int step = delta > 0 ? 1 : -1;
-    int moved = 0;
-    for (int i = list->selected + step; i >= 0 && i < count && moved != delta; i += step) {
-        if (browser.lines[static_cast<size_t>(i)].heading == nullptr) {
-            target = i;
-            moved += step;
-        }
-    }
-    if (target == list->selected) {
-        return false;
-    }
-    list->selected = target;
-    KeepSelectionShown(list);
-    ShowDetails();
-    return true;
-}
-
-void ChooseServer(int server);
-
-void BrowserListSize(tui_widget_t *widget) {
-    widget->w = kListWidth;
-    widget->h = 1 + kListRows;
-}
-
-void BrowserListDraw(tui_widget_t *widget) {
-    auto *list = static_cast<browser_list_t *>(widget);
-    TUI_FGColor(TUI_COLOR_WHITE);
-    TUI_GotoXY(list->x, list->y);
-    TUI_DrawString(HeaderLine().c_str());
-    const int count = static_cast<int>(browser.lines.size());
-    for (int row = 0; row < kListRows; ++row) {
-        const int i = list->top + row;
-        TUI_GotoXY(list->x, list->y + 1 + row);
-        if (i >= count) {
-            TUI_BGColor(TUI_COLOR_BLUE, 0);
-            std::string text;
-            if (row == 0 && !browser.searching) {
-                text = std::string(kColAddress, ' ') + (browser.servers.empty()
-                                                            ? "No compatible servers found."
-                                                            : "No servers match the filters.");
-            }
-            TUI_FGColor(TUI_COLOR_GREY);
-            TUI_DrawString(FitText(text, kListWidth - 1).c_str());
-            continue;
-        }
-        const browser_line_t &line = browser.lines[static_cast<size_t>(i)];
-        if (line.heading != nullptr) {
-            TUI_BGColor(TUI_COLOR_BLUE, 0);
-            TUI_FGColor(TUI_COLOR_BRIGHT_CYAN);
-            TUI_DrawString(HeadingText(line.heading).c_str());
-            continue;
-        }
-        const browser_server_t &server = browser.servers[static_cast<size_t>(line.server)];
-        const bool selected = i == list->selected;
-        if (selected) {
-            TUI_BGColor(list->focused ? TUI_COLOR_GREY : TUI_COLOR_CYAN, 0);
-        } else {
-            TUI_BGColor(TUI_COLOR_BLUE, 0);
-        }
-        const std::string text = ServerLineText(server);
-        const bool dim = server.iwad_missing || !server.answered;
-        const int body_color = selected ? TUI_COLOR_BLACK
-                               : dim    ? TUI_COLOR_DARK_GREY
-                                        : TUI_COLOR_WHITE;
-        TUI_FGColor(selected ? TUI_COLOR_BLACK : TUI_COLOR_YELLOW);
-        TUI_DrawString(text.substr(kColFavourite, 1).c_str());
-        TUI_FGColor(selected ? TUI_COLOR_BLACK : TUI_COLOR_BRIGHT_RED);
-        TUI_DrawString(text.substr(kColIwad, 1).c_str());
-        TUI_FGColor(body_color);
-        TUI_DrawString(text.substr(kColPing).c_str());
-    }
-    TUI_BGColor(TUI_COLOR_BLUE, 0);
-    if (count > kListRows) {
-        TUI_DrawVertScrollbar(list->x + kListWidth - 1, list->y + 1, kListRows, list->top,
-                              count - kListRows);
-    } else {
-        for (int row = 0; row < kListRows; ++row) {
-            TUI_GotoXY(list->x + kListWidth - 1, list->y + 1 + row);
-            TUI_DrawString(" ");
-        }
-    }
-}
-
-int BrowserListKeyPress(tui_widget_t *, int key) {
-    switch (key) {
-    case TUI_KEY_UP:
-        return MoveSelection(-1) ? 1 : 0;
-    case TUI_KEY_DOWN:
-        return MoveSelection(1) ? 1 : 0;
-    case TUI_KEY_PGUP:
-        MoveSelection(-(kListRows - 1));
-        return 1;
-    case TUI_KEY_PGDN:
-        MoveSelection(kListRows - 1);
-        return 1;
-    case TUI_KEY_HOME:
-        MoveSelection(-static_cast<int>(browser.lines.size()));
-        return 1;
-    case TUI_KEY_END:
-        MoveSelection(static_cast<int>(browser.lines.size()));
-        return 1;
-    case TUI_KEY_ENTER:
-        if (SelectedServer() >= 0) {
-            ChooseServer(SelectedServer());
-            return 1;
-        }
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-void BrowserListMousePress(tui_widget_t *widget, int column, int row, int button) {
-    auto *list = static_cast<browser_list_t *>(widget);
-    const int x = column - list->x;
-    const int y = row - list->y;
-    const int count = static_cast<int>(browser.lines.size());
-    if (button == TUI_MOUSE_SCROLLUP || button == TUI_MOUSE_SCROLLDOWN) {
-        const int last_top = std::max(0, count - kListRows);
-        list->top = std::clamp(
-            list->top + (button == TUI_MOUSE_SCROLLUP ? -kWheelRows : kWheelRows), 0, last_top);
-        return;
-    }
-    if (button != TUI_MOUSE_LEFT) {
-        return;
-    }
-    if (y == 0) {
-        const int sort = SortAtColumn(x);
-        if (sort >= 0) {
-            ChooseSort(sort, true);
-        }
-        return;
-    }
-    if (x == kListWidth - 1 && count > kListRows) {
-        // The scroll bar: its arrows step, the track pages.
-        const int bar = y - 1;
-        const int step = bar == 0               ? -1
-                         : bar == kListRows - 1 ? 1
-                         : bar < kListRows / 2  ? -kListRows
-                                                : kListRows;
-        list->top = std::clamp(list->top + step, 0, count - kListRows);
-        return;
-    }
-    const int i = list->top + y - 1;
-    if (i < 0 || i >= count || browser.lines[static_cast<size_t>(i)].heading != nullptr) {
-        return;
-    }
-    const int server = browser.lines[static_cast<size_t>(i)].server;
-    if (x == kColFavourite) {
-        const std::string address = browser.servers[static_cast<size_t>(server)].address;
-        SetFavouriteServer(address, !IsFavouriteServer(address));
-        list->selected = i;
-        BuildView();
-        return;
-    }
-    // A double click joins: a second click on the same line soon after.
-    const std::uint32_t now = I_ClockMS();
-    if (i == list->selected && i == list->clicked_line &&
-        now - list->clicked_at <= kDoubleClickMs) {
-        list->clicked_line = -1;
-        ChooseServer(server);
-        return;
-    }
-    list->selected = i;
-    list->clicked_line = i;
-    list->clicked_at = now;
-    ShowDetails();
+    return std::string(kColAddress, ' ') + (browser.model.Servers().empty()
+                                                ? "No compatible servers found."
+                                                : "No servers match the filters.");
 }
 
 // What is said for a server as the selection reaches it, from what its line
@@ -736,7 +329,7 @@ void BrowserListMousePress(tui_widget_t *widget, int column, int row, int button
 // anyone plays; a server without an answer says why, as its line does).
 std::string ServerWords(const browser_server_t &s) {
     std::string words = s.address;
-    if (IsFavouriteServer(s.address)) {
+    if (browser.model.IsFavourite(s.address)) {
         words += ", favourite";
     }
     if (!s.answered) {
@@ -762,120 +355,384 @@ std::string ServerWords(const browser_server_t &s) {
     return words;
 }
 
-void BrowserListDescribe(tui_widget_t *, tui_widget_description_t *out) {
-    out->kind = "server list";
-    const int server = SelectedServer();
-    if (server >= 0) {
-        out->value = ServerWords(browser.servers[static_cast<size_t>(server)]);
-    }
-}
-
-void BrowserListDestroy(tui_widget_t *) {}
-
-const tui_widget_class_t browser_list_class = {
-    TUI_AlwaysSelectable, BrowserListSize,       BrowserListDraw, BrowserListKeyPress,
-    BrowserListDestroy,   BrowserListMousePress, nullptr,         nullptr,
-    BrowserListDescribe,
-};
-
-browser_list_t *CreateBrowserList() {
-    auto *list = static_cast<browser_list_t *>(std::calloc(1, sizeof(browser_list_t)));
-    TUI_InitWidget(list, &browser_list_class);
-    list->top = 0;
-    list->selected = -1;
-    list->clicked_line = -1;
-    return list;
-}
-
 // ---------------------------------------------------------------- status and details
 
-std::string FilterSummary() {
-    std::vector<std::string> parts;
-    if (choices.hide_empty) {
-        parts.emplace_back("no empty");
-    }
-    if (choices.hide_full) {
-        parts.emplace_back("no full");
-    }
-    if (choices.this_game_only) {
-        parts.push_back(std::string(GetGameTitle()) + " only");
-    }
-    if (!browser.filter_text.empty()) {
-        parts.push_back("\"" + browser.filter_text + "\"");
-    }
-    std::string text;
-    for (const std::string &part : parts) {
-        text += (text.empty() ? "" : ", ") + part;
-    }
-    return text;
-}
-
-void SetLabel(tui_label_t *label, std::string &shown, const std::string &text) {
-    if (label != nullptr && text != shown) {
-        shown = text;
+void SetLabel(tui_label_t *label, const std::string &text) {
+    if (label != nullptr) {
         TUI_SetLabelText(label, FitText(text, kListWidth).c_str());
     }
 }
 
-std::string ComposeStatus() {
-    const net_search_progress_t progress = NET_SearchProgress();
-    std::string text = BrowserStatusText(progress, !browser.searching);
-    if (browser.lan) {
-        if (browser.searching) {
-            text = "Searching the local network...";
-        } else {
-            text = std::to_string(progress.answered) + " found on the local network";
-        }
+// Shows the text over the labels, wrapped; what does not fit is cut.
+void SetLabels(tui_label_t *const *labels, int rows, const std::string &text) {
+    const std::vector<std::string> lines = WrapText(text, kListWidth);
+    for (int i = 0; i < rows; ++i) {
+        SetLabel(labels[i],
+                 i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)] : "");
     }
-    const std::string filters = FilterSummary();
-    if (!filters.empty()) {
-        text += "; " + std::to_string(browser.shown) + " shown (" + filters + ")";
-    }
-    return text;
 }
 
 void ShowStatus() {
-    SetLabel(browser.status, browser.status_text, ComposeStatus());
+    browser_search_state_t search;
+    search.lan = browser.lan;
+    search.searching = browser.searching;
+    if (!browser.lan) {
+        const net_search_progress_t progress = NET_SearchProgress();
+        search.master = MasterName(progress.master_address);
+        search.master_lookup = progress.master_lookup;
+        search.master_problem = progress.master_problem;
+        search.servers = progress.servers;
+        search.queried = progress.queried;
+    }
+    const std::string text = browser.model.StatusText(search, GetGameTitle());
+    if (text != browser.status_text) {
+        browser.status_text = text;
+        SetLabels(browser.status, kStatusRows, text);
+    }
 }
 
-std::vector<std::string> DetailsFor(int index) {
-    if (index < 0) {
-        return {"", ""};
+// The selected server: its description, then its facts, wrapped.
+std::vector<std::string> DetailsText() {
+    const browser_server_t *s = browser.model.SelectedServer();
+    if (s == nullptr) {
+        return {};
     }
-    const browser_server_t &s = browser.servers[static_cast<size_t>(index)];
-    if (!s.answered) {
-        std::string why = !s.problem.empty()  ? "The name could not be looked up: " + s.problem
-                          : browser.searching ? "Waiting for an answer..."
-                                              : "No answer: the server seems to be down.";
-        return {s.address, why};
+    if (!s->answered) {
+        const std::string why = !s->problem.empty()
+                                    ? "The name could not be looked up: " + s->problem
+                                : browser.searching ? "Waiting for an answer..."
+                                                    : "No answer: the server seems to be down.";
+        std::vector<std::string> lines = {s->address};
+        for (const std::string &line : WrapText(why, kListWidth)) {
+            lines.push_back(line);
+        }
+        return lines;
     }
-    char facts[160];
+    char facts[192];
     TUI_snprintf(facts, sizeof(facts), "%s (%s), version %s, %u/%u players, %dms",
-                 IwadTitleForGame(s.game_mission, s.game_mode), ModeName(s.game_mode),
-                 s.version.empty() ? "?" : s.version.c_str(), s.player_count, s.player_limit,
-                 s.ping);
+                 GameTitle(s->game_mission, s->game_mode), ModeName(s->game_mode),
+                 s->version.empty() ? "?" : s->version.c_str(), s->player_count, s->player_limit,
+                 s->ping);
     std::string second = facts;
-    if (s.game_running != 0) {
+    if (s->game_running != 0) {
         second += "; game in progress";
-    } else if (s.iwad_missing) {
-        second +=
-            std::string("; ") + IwadFileForGame(s.game_mission, s.game_mode) + " not installed";
+    } else if (s->iwad_missing) {
+        const std::string file = IwadFileForGame(s->game_mission, s->game_mode);
+        second += file != "unknown.wad" ? "; " + file + " not installed"
+                                        : "; no installed IWAD matches this game";
     }
-    return {BrowserDescriptionText(s.description.c_str(), kListWidth), second};
+    std::vector<std::string> lines = {BrowserDescriptionText(s->description.c_str(), kListWidth)};
+    for (const std::string &line : WrapText(second, kListWidth)) {
+        lines.push_back(line);
+    }
+    return lines;
 }
 
 void ShowDetails() {
-    const std::vector<std::string> lines = DetailsFor(SelectedServer());
-    for (int i = 0; i < 2; ++i) {
-        SetLabel(browser.details[i], browser.details_text[i], lines[static_cast<size_t>(i)]);
+    std::vector<std::string> lines = DetailsText();
+    lines.resize(kDetailsRows);
+    if (lines != browser.details_text) {
+        browser.details_text = lines;
+        for (int i = 0; i < kDetailsRows; ++i) {
+            SetLabel(browser.details[i], lines[static_cast<size_t>(i)]);
+        }
     }
 }
 
 void ShowSortChoice() {
     if (browser.sort_action != nullptr) {
         browser.sort_action->label =
-            std::string("Sort: ") + kSortNames[choices.sort] + (choices.descending ? " (rev)" : "");
+            std::string("Sort: ") + kSortNames[session.sort] + (session.descending ? " (rev)" : "");
     }
+}
+
+// ---------------------------------------------------------------- the list's lines
+
+void ChooseServer(const browser_server_t &server);
+void ToggleFavourite(const std::string &address);
+void ShowSelection();
+
+// One line of the list: a server, a section heading, or (line -1) the text
+// of an empty list. Server lines are selectable; the selected one is grey
+// when focused (cyan otherwise), a favourite is marked "*" in yellow, a
+// server whose IWAD is missing "!" in red and drawn dark grey, headings are
+// bright cyan. Enter or a double click joins; a click on the favourite
+// column adds or removes a favourite; Home and End go to the ends. The pane
+// and its table do the rest: arrows, PgUp, PgDn, the wheel, the scroll bar.
+struct browser_line_widget_t : tui_widget_t {
+    int line; // index into the model's lines, or -1
+};
+
+bool IsServerLine(int line) {
+    return line >= 0 && line < static_cast<int>(browser.model.Lines().size()) &&
+           browser.model.Lines()[static_cast<size_t>(line)].heading == nullptr;
+}
+
+const browser_server_t &ServerOfLine(int line) {
+    const browser_line_t &l = browser.model.Lines()[static_cast<size_t>(line)];
+    return browser.model.Servers()[static_cast<size_t>(l.server)];
+}
+
+int LineSelectable(tui_widget_t *widget) {
+    // The empty list's line too: the list keeps the focus while it waits.
+    const int line = static_cast<browser_line_widget_t *>(widget)->line;
+    return line < 0 || IsServerLine(line) ? 1 : 0;
+}
+
+void LineSize(tui_widget_t *widget) {
+    widget->w = kLineWidth;
+    widget->h = 1;
+}
+
+void LineDraw(tui_widget_t *widget) {
+    const int line = static_cast<browser_line_widget_t *>(widget)->line;
+    TUI_BGColor(TUI_COLOR_BLUE, 0);
+    if (line < 0) {
+        TUI_FGColor(TUI_COLOR_GREY);
+        TUI_DrawString(FitText(EmptyListText(), kLineWidth).c_str());
+        return;
+    }
+    const browser_line_t &l = browser.model.Lines()[static_cast<size_t>(line)];
+    if (l.heading != nullptr) {
+        TUI_FGColor(TUI_COLOR_BRIGHT_CYAN);
+        TUI_DrawString(HeadingText(l.heading).c_str());
+        return;
+    }
+    const browser_server_t &server = ServerOfLine(line);
+    const bool selected = line == browser.model.SelectedLine();
+    if (selected) {
+        TUI_BGColor(widget->focused ? TUI_COLOR_GREY : TUI_COLOR_CYAN, 0);
+    }
+    const std::string text = ServerLineText(server);
+    const bool dim = server.iwad_missing || !server.answered;
+    TUI_FGColor(selected ? TUI_COLOR_BLACK : TUI_COLOR_YELLOW);
+    TUI_DrawString(text.substr(kColFavourite, 1).c_str());
+    TUI_FGColor(selected ? TUI_COLOR_BLACK : TUI_COLOR_BRIGHT_RED);
+    TUI_DrawString(text.substr(kColIwad, 1).c_str());
+    TUI_FGColor(selected ? TUI_COLOR_BLACK : dim ? TUI_COLOR_DARK_GREY : TUI_COLOR_WHITE);
+    TUI_DrawString(text.substr(kColPing).c_str());
+}
+
+int LineKeyPress(tui_widget_t *widget, int key) {
+    const int line = static_cast<browser_line_widget_t *>(widget)->line;
+    switch (key) {
+    case TUI_KEY_ENTER:
+        if (IsServerLine(line)) {
+            ChooseServer(browser_server_t(ServerOfLine(line)));
+            return 1;
+        }
+        return 0;
+    case TUI_KEY_HOME:
+    case TUI_KEY_END: {
+        const int lines = static_cast<int>(browser.model.Lines().size());
+        browser.model.MoveSelection(key == TUI_KEY_HOME ? -lines : lines);
+        if (key == TUI_KEY_HOME) {
+            browser.pane->y_offset = 0; // the first heading too
+        }
+        ShowSelection();
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+void LineMousePress(tui_widget_t *widget, int column, int, int button) {
+    const int line = static_cast<browser_line_widget_t *>(widget)->line;
+    if (button != TUI_MOUSE_LEFT || !IsServerLine(line)) {
+        return;
+    }
+    // The table has selected the line already.
+    const browser_server_t server = ServerOfLine(line);
+    if (column - widget->x == kColFavourite) {
+        ToggleFavourite(server.address);
+        return;
+    }
+    // A double click joins: a second click on the same line soon after.
+    const std::uint32_t now = I_ClockMS();
+    if (line == browser.clicked_line && now - browser.clicked_at <= kDoubleClickMs) {
+        browser.clicked_line = -1;
+        ChooseServer(server);
+        return;
+    }
+    browser.clicked_line = line;
+    browser.clicked_at = now;
+}
+
+void LineFocusChange(tui_widget_t *widget, int focused) {
+    const int line = static_cast<browser_line_widget_t *>(widget)->line;
+    if (focused && browser.model.SelectLine(line)) {
+        ShowDetails();
+    }
+}
+
+void LineDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    const int line = static_cast<browser_line_widget_t *>(widget)->line;
+    if (IsServerLine(line)) {
+        out->value = ServerWords(ServerOfLine(line));
+    }
+}
+
+void LineDestroy(tui_widget_t *) {}
+
+const tui_widget_class_t browser_line_class = {
+    LineSelectable, LineSize, LineDraw,        LineKeyPress, LineDestroy,
+    LineMousePress, nullptr,  LineFocusChange, LineDescribe,
+};
+
+browser_line_widget_t *CreateLine(int line) {
+    auto *widget =
+        static_cast<browser_line_widget_t *>(std::calloc(1, sizeof(browser_line_widget_t)));
+    TUI_InitWidget(widget, &browser_line_class);
+    widget->line = line;
+    return widget;
+}
+
+// The line widgets in the table's rows (the first row holds its strut).
+int LineWidgetCount() {
+    return static_cast<int>(browser.lines->widgets.size()) - browser.lines->columns;
+}
+
+browser_line_widget_t *LineWidget(int line) {
+    return static_cast<browser_line_widget_t *>(
+        browser.lines->widgets[static_cast<size_t>(line + browser.lines->columns)]);
+}
+
+// The table follows the model's selection, and the pane shows it.
+void ShowSelection() {
+    const int line = browser.model.SelectedLine();
+    if (line >= 0 && line < LineWidgetCount()) {
+        TUI_SelectWidget(browser.lines, LineWidget(line));
+        tui_scrollpane_t *pane = browser.pane;
+        if (line < pane->y_offset) {
+            pane->y_offset = line;
+        } else if (line >= pane->y_offset + pane->viewport_h) {
+            pane->y_offset = line - pane->viewport_h + 1;
+        }
+    }
+    ShowDetails();
+}
+
+// The table gets one line widget for each line of the view (one for the
+// message of an empty list); the widgets are kept from one view to the
+// next, so the selection (and what is said of it) moves only when the
+// selected server does.
+void ShowModel() {
+    if (browser.model.Stale()) {
+        browser.model.Rebuild();
+    }
+    browser.built_at = I_ClockMS();
+    const int count = static_cast<int>(browser.model.Lines().size());
+    const int wanted = std::max(count, 1);
+    while (LineWidgetCount() > wanted) {
+        TUI_DestroyWidget(browser.lines->widgets.back());
+        browser.lines->widgets.pop_back();
+    }
+    while (LineWidgetCount() < wanted) {
+        TUI_AppendWidget(browser.lines, CreateLine(0));
+    }
+    for (int i = 0; i < wanted; ++i) {
+        LineWidget(i)->line = i < count ? i : -1;
+    }
+    if (count == 0) {
+        TUI_SelectWidget(browser.lines, LineWidget(0));
+    }
+    ShowSelection();
+    ShowStatus();
+}
+
+// ---------------------------------------------------------------- the header
+
+// The header row: the columns' names, the sorted one marked with an arrow;
+// a click sorts by a column, again reverses it.
+std::string HeaderLine() {
+    struct column_t {
+        int x;
+        const char *name;
+        int sort;
+    };
+    const column_t columns[] = {
+        {kColPing + 1, "Ping", BROWSER_SORT_PING},
+        {kColAddress, "Address", BROWSER_SORT_ADDRESS},
+        {kColPlayers, "Players", BROWSER_SORT_PLAYERS},
+        {kColGame, "Game", BROWSER_SORT_GAME},
+        {kColDescription, "Description", BROWSER_SORT_DESCRIPTION},
+    };
+    std::string line;
+    int width = 0;
+    for (const column_t &c : columns) {
+        line.append(static_cast<size_t>(std::max(0, c.x - width)), ' ');
+        width = std::max(width, c.x);
+        line += c.name;
+        width += static_cast<int>(std::string(c.name).size());
+        if (session.sort == c.sort) {
+            line += session.descending ? "\xe2\x96\xbc" : "\xe2\x96\xb2"; // ▼ ▲
+            ++width;
+        }
+    }
+    return FitText(line, kListWidth);
+}
+
+// The sort a header click at this column asks for, or -1.
+int SortAtColumn(int column) {
+    if (column >= kColPing && column < kColAddress) {
+        return BROWSER_SORT_PING;
+    }
+    if (column >= kColAddress && column < kColPlayers) {
+        return BROWSER_SORT_ADDRESS;
+    }
+    if (column >= kColPlayers && column < kColGame) {
+        return BROWSER_SORT_PLAYERS;
+    }
+    if (column >= kColGame && column < kColDescription) {
+        return BROWSER_SORT_GAME;
+    }
+    if (column >= kColDescription && column < kLineWidth) {
+        return BROWSER_SORT_DESCRIPTION;
+    }
+    return -1;
+}
+
+void ChooseSort(int sort, bool toggle) {
+    if (toggle && sort == session.sort) {
+        session.descending = !session.descending;
+    } else {
+        session.sort = sort;
+        session.descending = false;
+    }
+    ShowSortChoice();
+    browser.model.SetChoices(SessionChoices());
+    ShowModel();
+}
+
+void HeaderSize(tui_widget_t *widget) {
+    widget->w = kListWidth;
+    widget->h = 1;
+}
+
+void HeaderDraw(tui_widget_t *) {
+    TUI_FGColor(TUI_COLOR_WHITE);
+    TUI_DrawString(HeaderLine().c_str());
+}
+
+void HeaderMousePress(tui_widget_t *widget, int column, int, int button) {
+    const int sort = SortAtColumn(column - widget->x);
+    if (button == TUI_MOUSE_LEFT && sort >= 0) {
+        ChooseSort(sort, true);
+    }
+}
+
+void HeaderDestroy(tui_widget_t *) {}
+
+const tui_widget_class_t browser_header_class = {
+    nullptr,          HeaderSize, HeaderDraw, nullptr, HeaderDestroy,
+    HeaderMousePress, nullptr,    nullptr,    nullptr,
+};
+
+tui_widget_t *CreateHeader() {
+    auto *widget = static_cast<tui_widget_t *>(std::calloc(1, sizeof(tui_widget_t)));
+    TUI_InitWidget(widget, &browser_header_class);
+    return widget;
 }
 
 // ---------------------------------------------------------------- search
@@ -895,10 +752,8 @@ void StartSearch() {
     } else {
         NET_BeginInternetSearch();
     }
-    for (browser_server_t &server : browser.servers) {
-        server.fresh = false;
-    }
-    AddSavedRows();
+    browser.model.BeginSearch();
+    TakeKeptServers();
     for (const std::vector<std::string> *list :
          {&SavedServers().favourites, &SavedServers().recent}) {
         for (const std::string &address : *list) {
@@ -907,71 +762,42 @@ void StartSearch() {
     }
     browser.searching = true;
     TUI_SetPeriodicCallback(PollSearch, nullptr, kSearchPollMs);
-    BuildView();
+    ShowModel();
     TUI_Speak(browser.status_text.c_str()); // what the search starts with
 }
 
 void EndSearch() {
     browser.searching = false;
+    // Nothing is left to poll: from now on only the player's keys and clicks
+    // change the list.
+    TUI_SetPeriodicCallback(nullptr, nullptr, 0);
     const net_search_progress_t progress = NET_SearchProgress();
     for (const auto &[name, reason] : progress.unresolved) {
-        const auto known = browser.server_index.find(name);
-        if (known != browser.server_index.end()) {
-            browser.servers[known->second].problem = reason;
-        }
+        browser.model.SetProblem(name, reason);
     }
-    // A server gone since the last search leaves the list; a kept one stays,
-    // shown as down.
-    std::vector<browser_server_t> kept;
-    for (browser_server_t &server : browser.servers) {
-        if (server.fresh || IsSaved(server.address)) {
-            if (!server.fresh) {
-                server.answered = false;
-            }
-            kept.push_back(std::move(server));
-        }
-    }
-    browser.servers = std::move(kept);
-    ReindexServers();
-    TUI_SetPeriodicCallback(PollSearch, nullptr, kIdlePollMs);
-    BuildView();
+    browser.model.EndSearch();
+    ShowModel();
     // The status line's count is said once, now: while the search runs it
     // stays quiet, or it would talk over every server.
     TUI_Speak(browser.status_text.c_str());
-}
-
-// The filter typed so far counts at once, before Enter.
-bool TakeTypedFilter() {
-    const std::string typed = browser.filter_box != nullptr && browser.filter_box->editing
-                                  ? browser.filter_box->buffer
-                                  : choices.filter.value_or("");
-    if (typed == browser.filter_text) {
-        return false;
-    }
-    browser.filter_text = typed;
-    return true;
 }
 
 void PollSearch(void *) {
     if (browser.window == nullptr) {
         return;
     }
-    const bool typed = TakeTypedFilter();
-    if (browser.searching) {
-        if (NET_QueryStep(AddResult, nullptr) == 0) {
-            EndSearch();
-            return;
-        }
-        // The status line moves with every query.
-        browser.dirty = true;
-        const int period =
-            NET_SearchQueryDueInMs() <= kSearchPollMs ? kSearchPollMs : kSearchWaitPollMs;
-        TUI_SetPeriodicCallback(PollSearch, nullptr, period);
+    if (NET_QueryStep(AddResult, nullptr) == 0) {
+        EndSearch();
+        return;
     }
+    const int period =
+        NET_SearchQueryDueInMs() <= kSearchPollMs ? kSearchPollMs : kSearchWaitPollMs;
+    TUI_SetPeriodicCallback(PollSearch, nullptr, period);
     // Replies come up to a hundred a second; the view and the status line
-    // follow at a pace the eye can, and most steps draw nothing.
-    if (typed || (browser.dirty && I_ClockMS() - browser.built_at >= kRedrawGapMs)) {
-        BuildView();
+    // (which moves with every query) follow at a pace the eye can, and most
+    // steps draw nothing.
+    if (I_ClockMS() - browser.built_at >= kRedrawGapMs) {
+        ShowModel();
         return;
     }
     TUI_PeriodicUnchanged();
@@ -982,8 +808,7 @@ void StopSearch(tui_widget_t *, void *) {
     browser = browser_t{};
 }
 
-void ChooseServer(int index) {
-    const browser_server_t row = browser.servers[static_cast<size_t>(index)];
+void ChooseServer(const browser_server_t &row) {
     if (row.answered && row.game_running != 0) {
         TUI_MessageBox("Cannot connect to server",
                        "Gameplay is already in progress\non this server.");
@@ -1003,7 +828,7 @@ void ChooseServer(int index) {
                            "The game on this server seems to be:\n\n   %s\n\nbut the IWAD file %s "
                            "is not found!\nWithout the required IWAD file, it may not be\n"
                            "possible to join this game.",
-                           IwadTitleForGame(row.game_mission, row.game_mode),
+                           GameTitle(row.game_mission, row.game_mode),
                            IwadFileForGame(row.game_mission, row.game_mode));
         }
     }
@@ -1012,14 +837,10 @@ void ChooseServer(int index) {
 
 // ---------------------------------------------------------------- window
 
-void ToggleFavourite() {
-    const int server = SelectedServer();
-    if (server < 0) {
-        return;
-    }
-    const std::string address = browser.servers[static_cast<size_t>(server)].address;
+void ToggleFavourite(const std::string &address) {
     SetFavouriteServer(address, !IsFavouriteServer(address));
-    BuildView();
+    TakeKeptServers();
+    ShowModel();
     ShowSavedServersMessage();
 }
 
@@ -1028,30 +849,44 @@ void RefreshPressed(tui_widget_t *, void *) {
 }
 
 void SortPressed(tui_widget_t *, void *) {
-    ChooseSort((choices.sort + 1) % BROWSER_NUM_SORTS, false);
+    ChooseSort((session.sort + 1) % BROWSER_NUM_SORTS, false);
 }
 
 void FiltersChanged(tui_widget_t *, void *) {
-    TakeTypedFilter();
-    BuildView();
+    browser.model.SetChoices(SessionChoices());
+    ShowModel();
+}
+
+// The filter as typed so far counts at once, before Enter: after each key
+// the box has taken.
+void TakeTypedFilter() {
+    if (browser.window != nullptr && TypedFilter() != browser.model.Choices().text) {
+        FiltersChanged(nullptr, nullptr);
+    }
 }
 
 int BrowserKeys(tui_window_t *, int key, void *) {
     if (key == TUI_KEY_F2) {
-        ToggleFavourite();
+        if (const browser_server_t *server = browser.model.SelectedServer()) {
+            ToggleFavourite(server->address);
+        }
         return 1;
     }
     if (key == TUI_KEY_F3 && TUI_GetModifierState(TUI_MOD_SHIFT)) {
-        ChooseSort(choices.sort, true);
+        ChooseSort(session.sort, true);
         return 1;
     }
     // Typing on the list goes to the filter: the box opens with the key.
-    if (key > TUI_KEY_SPACE && key < 127 && browser.list != nullptr && browser.list->focused &&
+    if (key > TUI_KEY_SPACE && key < 127 && browser.pane != nullptr && browser.pane->focused &&
         browser.filter_box != nullptr && !browser.filter_box->editing) {
         TUI_SelectWidget(browser.window, browser.filter_box);
         TUI_WidgetKeyPress(browser.filter_box, TUI_KEY_ENTER);
         TUI_WidgetKeyPress(browser.filter_box, key);
+        TakeTypedFilter();
         return 1;
+    }
+    if (browser.filter_box != nullptr && browser.filter_box->editing) {
+        TUI_PostToMainLoop(TakeTypedFilter);
     }
     return 0;
 }
@@ -1062,12 +897,12 @@ void OpenBrowser(const char *title, bool lan) {
     browser.window = TUI_CreateWindow(title);
     TUI_SetWindowHelpPage(browser.window, kHelpPage);
 
-    browser.filter_box = TUI_CreateInputBox(&choices.filter, 20);
+    browser.filter_box = TUI_CreateInputBox(&session.filter, 20);
     TUI_Connect(browser.filter_box, "changed", FiltersChanged, nullptr);
-    tui_checkbox_t *empty = TUI_CreateCheckBox("Hide empty", &choices.hide_empty);
-    tui_checkbox_t *full = TUI_CreateCheckBox("Hide full", &choices.hide_full);
+    tui_checkbox_t *empty = TUI_CreateCheckBox("Hide empty", &session.hide_empty);
+    tui_checkbox_t *full = TUI_CreateCheckBox("Hide full", &session.hide_full);
     const std::string only = std::string(GetGameTitle()) + " only";
-    tui_checkbox_t *game = TUI_CreateCheckBox(only.c_str(), &choices.this_game_only);
+    tui_checkbox_t *game = TUI_CreateCheckBox(only.c_str(), &session.this_game_only);
     for (tui_widget_t *box : {static_cast<tui_widget_t *>(empty), static_cast<tui_widget_t *>(full),
                               static_cast<tui_widget_t *>(game)}) {
         TUI_Connect(box, "changed", FiltersChanged, nullptr);
@@ -1075,20 +910,28 @@ void OpenBrowser(const char *title, bool lan) {
     TUI_AppendWidget(browser.window,
                      TUI_CreateHorizBox(TUI_CreateLabel("Filter: "), browser.filter_box,
                                         TUI_CreateLabel(" "), empty, full, game, nullptr));
-    browser.list = CreateBrowserList();
-    TUI_AppendWidget(browser.window, browser.list);
-    browser.status = TUI_CreateLabel("");
-    browser.details[0] = TUI_CreateLabel("");
-    browser.details[1] = TUI_CreateLabel("");
-    for (tui_label_t *label : {browser.status, browser.details[0], browser.details[1]}) {
-        TUI_SetLabelText(label, FitText("", kListWidth).c_str());
-        TUI_AppendWidget(browser.window, label);
+    TUI_AppendWidget(browser.window, CreateHeader());
+    browser.lines = TUI_CreateTable(1);
+    browser.pane = TUI_CreateScrollPane(kLineWidth, kListRows, browser.lines);
+    TUI_AppendWidget(browser.window, browser.pane);
+    for (tui_label_t *&label : browser.status) {
+        label = TUI_CreateLabel("");
+        TUI_SetFGColor(label, TUI_COLOR_BRIGHT_CYAN);
     }
-    TUI_SetFGColor(browser.status, TUI_COLOR_BRIGHT_CYAN);
+    for (tui_label_t *&label : browser.details) {
+        label = TUI_CreateLabel("");
+    }
     // Quiet lines: the status is said when a search starts and ends, the
     // details are in what the selected server says.
-    for (tui_label_t *label : {browser.status, browser.details[0], browser.details[1]}) {
+    for (tui_label_t *label : browser.status) {
+        SetLabel(label, "");
         TUI_SetWidgetSpeechText(label, "");
+        TUI_AppendWidget(browser.window, label);
+    }
+    for (tui_label_t *label : browser.details) {
+        SetLabel(label, "");
+        TUI_SetWidgetSpeechText(label, "");
+        TUI_AppendWidget(browser.window, label);
     }
     tui_label_t *hint = TUI_CreateLabel(
         FitText("ENTER=Join  F2=Favourite  Type to filter  Click a heading to sort", kListWidth)
@@ -1104,41 +947,22 @@ void OpenBrowser(const char *title, bool lan) {
     TUI_SetWindowAction(browser.window, TUI_WINDOW_RIGHT, refresh);
     ShowSortChoice();
     TUI_SetWindowKeyListener(browser.window, BrowserKeys, nullptr);
-    TUI_SelectWidget(browser.window, browser.list);
     TUI_Connect(browser.window, "closed", StopSearch, nullptr);
 
-    browser.filter_text = choices.filter.value_or("");
+    browser.model.SetChoices(SessionChoices());
     StartSearch();
+    TUI_SelectWidget(browser.window, browser.pane);
     ShowSavedServersMessage();
 }
 
 } // namespace
-
-std::string BrowserStatusText(const net_search_progress_t &progress, bool finished) {
-    const std::string master = MasterName(progress.master_address);
-    if (progress.master_lookup) {
-        return "Looking up " + master + "...";
-    }
-    if (!progress.master_problem.empty() && progress.answered == 0) {
-        return "Master server " + master + ": " + progress.master_problem;
-    }
-    char text[96];
-    if (!finished) {
-        TUI_snprintf(text, sizeof(text), "Querying %zu of %zu servers", progress.queried,
-                     progress.servers);
-    } else {
-        TUI_snprintf(text, sizeof(text), "%zu server%s, %zu answered", progress.servers,
-                     progress.servers == 1 ? "" : "s", progress.answered);
-    }
-    return text;
-}
 
 std::string BrowserDescriptionText(const char *description, int width) {
     return TrimRight(FitText(CleanText(description), width));
 }
 
 void ResetBrowserChoices() {
-    choices = browser_choices_t{};
+    session = browser_session_t{};
 }
 
 std::string BrowserHeaderText() {
@@ -1150,18 +974,17 @@ std::vector<std::string> BrowserListTexts() {
     if (browser.window == nullptr) {
         return texts;
     }
-    for (const browser_line_t &line : browser.lines) {
-        texts.push_back(TrimRight(LineText(line)));
+    for (size_t i = 0; i < browser.model.Lines().size(); ++i) {
+        texts.push_back(TrimRight(LineText(static_cast<int>(i))));
     }
     return texts;
 }
 
 std::string BrowserSelectedText() {
-    if (browser.window == nullptr || browser.list == nullptr || browser.list->selected < 0 ||
-        browser.list->selected >= static_cast<int>(browser.lines.size())) {
+    if (browser.window == nullptr || browser.model.SelectedLine() < 0) {
         return "";
     }
-    return TrimRight(LineText(browser.lines[static_cast<size_t>(browser.list->selected)]));
+    return TrimRight(LineText(browser.model.SelectedLine()));
 }
 
 std::string BrowserStatusLine() {
@@ -1172,7 +995,11 @@ std::vector<std::string> BrowserDetailsLines() {
     if (browser.window == nullptr) {
         return {};
     }
-    return {browser.details_text[0], browser.details_text[1]};
+    std::vector<std::string> lines = browser.details_text;
+    while (!lines.empty() && lines.back().empty()) {
+        lines.pop_back();
+    }
+    return lines;
 }
 
 void OpenLANBrowser(tui_widget_t *, void *) {

@@ -10,23 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "net/net_search.h"
+#include "setup/server_list.h"
 #include "tallowmere/tallowmere.h"
 
 // "Find LAN server": a broadcast search of the local network.
 void OpenLANBrowser(tui_widget_t *widget, void *user_data);
 // "Find Internet server": the master server's list, each server queried.
 void OpenInternetBrowser(tui_widget_t *widget, void *user_data);
-
-// The columns the list sorts by; the choice holds for the session.
-enum browser_sort_t : int {
-    BROWSER_SORT_PING = 0,
-    BROWSER_SORT_PLAYERS = 1,
-    BROWSER_SORT_GAME = 2,
-    BROWSER_SORT_DESCRIPTION = 3,
-    BROWSER_SORT_ADDRESS = 4,
-    BROWSER_NUM_SORTS = 5,
-};
 
 // Back to the choices a session starts with (sorted by ping, no filter).
 void ResetBrowserChoices();
@@ -46,7 +36,3 @@ std::vector<std::string> BrowserDetailsLines();
 // writes descriptions, so control characters and broken UTF-8 come out as
 // "?".
 std::string BrowserDescriptionText(const char *description, int width);
-// The search part of the status line: what the search is doing ("Looking up
-// <master>...", "Querying 37 of 200 servers", "200 servers, 183 answered"),
-// or why the master gave nothing.
-std::string BrowserStatusText(const net_search_progress_t &progress, bool finished);

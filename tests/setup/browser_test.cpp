@@ -325,8 +325,10 @@ TEST_F(Browser, ListsEachCompatibleServerUnderAHeader) {
         EXPECT_EQ(row->marks, e.marks);
     }
     EXPECT_EQ(rows.back().address, servers_[6]->Address());
-    EXPECT_EQ(BrowserStatusLine(), "7 servers, 7 answered");
-    EXPECT_GE(FindText("7 servers, 7 answered").first, 0) << TH_ScreenDump();
+    // The server of another protocol is counted, and said to be left out.
+    EXPECT_EQ(BrowserStatusLine(), "7 servers, 6 answered; 1 left out (unknown protocol)");
+    EXPECT_GE(FindText("7 servers, 6 answered; 1 left out (unknown protocol)").first, 0)
+        << TH_ScreenDump();
     EXPECT_GE(FindText("F3=Sort: ping").first, 0) << TH_ScreenDump();
     EXPECT_GE(FindText("F5=Refresh").first, 0);
 
@@ -489,14 +491,15 @@ TEST_F(Browser, SortsByEachColumnByKeyAndByHeaderWithTies) {
     const std::vector<Step> steps = {
         {"start", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: ping"},
         {"Shift+F3", {"Bravo", "Charlie", "alpha", "Delta"}, "F3=Sort: ping (rev)"},
-        {"F3", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: players"},
-        {"Shift+F3", {"Charlie", "Bravo", "alpha", "Delta"}, "F3=Sort: players (rev)"},
+        // Fewest players first, ties by ping; reversed, most first.
+        {"F3", {"Charlie", "Bravo", "alpha", "Delta"}, "F3=Sort: players"},
+        {"Shift+F3", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: players (rev)"},
         {"F3", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: game"},
         {"F3", {"alpha", "Bravo", "Charlie", "Delta"}, "F3=Sort: description"},
         {"F3", address_order, "F3=Sort: address"},
         {"Description", {"alpha", "Bravo", "Charlie", "Delta"}, "F3=Sort: description"},
         {"Description", {"Charlie", "Bravo", "alpha", "Delta"}, "F3=Sort: description (rev)"},
-        {"Players", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: players"},
+        {"Players", {"Charlie", "Bravo", "alpha", "Delta"}, "F3=Sort: players"},
         {"Ping", {"alpha", "Charlie", "Bravo", "Delta"}, "F3=Sort: ping"},
     };
     for (const Step &step : steps) {
@@ -830,7 +833,7 @@ TEST_F(Browser, ASearchWithoutAnswersSaysSo) {
              unknown.protocols = std::vector<std::string>{"SOMETHING_ELSE_7"};
              b.StartServers({unknown});
          },
-         nullptr, "1 server, 1 answered"},
+         nullptr, "1 server, 0 answered; 1 left out (unknown protocol)"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
