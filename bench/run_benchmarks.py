@@ -10,8 +10,10 @@ event waits and datagrams with the monotonic clock:
 
   startup  exec to the first presented frame of the main menu, against a
            minimal SDL program (sdl_floor) that opens the same window
-  idle     wake-ups per second on the idle main menu and while a text box's
-           cursor blinks, from the kernel's scheduler statistics
+  idle     wake-ups per second on the idle main menu, on the server list once
+           its search has ended (3 servers behind a master on 127.0.0.1) and
+           while a text box's cursor blinks, from the kernel's scheduler
+           statistics
   memory   peak resident size with the keyboard windows opened, against
            sdl_floor standing with its window open
   search   200 and 4,096 servers behind a master on 127.0.0.1: time until
@@ -351,6 +353,44 @@ def bench_idle(world, seconds=5.0):
         stop(proc)
 
 
+def bench_idle_list(world, seconds=5.0, count=3):
+    """Wake-ups per second of the server list once its search has ended."""
+    farm = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--farm", str(count), "0"],
+                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+    master_port = int(farm.stdout.readline().split()[0])
+    proc, probe, _ = world.start_setup({"QUILLVANE_MASTER_SERVER": "127.0.0.1:%d" % master_port,
+                                        "QV_PROBE_WAITS": "1"})
+    try:
+        window = world.window_of(proc.pid)
+        if window is None or probe.wait_for("present") is None:
+            log("idle list: the setup showed no window")
+            return
+        # "Join a Network Game", then "Find server on Internet...".
+        world.keys(window, *(["Down"] * 8), "Return", "Down", "Return")
+        deadline = time.monotonic() + 30
+        servers = set()
+        while len(servers) < count and time.monotonic() < deadline:
+            time.sleep(0.1)
+            servers = {r[2] for r in probe.events("recv") if r[2] != master_port}
+        if len(servers) < count:
+            log("idle list: %d of %d servers answered" % (len(servers), count))
+            return
+        time.sleep(1.0)  # the search ends with the last answer; its last frame
+        settle(proc.pid)
+        start_ns = time.monotonic_ns()
+        rate = sample_rate(proc.pid, seconds)
+        end_ns = time.monotonic_ns()
+        woken = sum(w[3] for w in probe.events("wait") if start_ns <= w[1] <= end_ns) / seconds
+        log("idle server list: %.1f context switches/s, %.1f wake-ups/s in the event wait"
+            % (rate, woken))
+        figures.append(Figure("idle server list: wake-ups/s", rate, None, "/s", 0.0,
+                              kind="absolute", note="%.1f/s in the event wait" % woken))
+    finally:
+        stop(proc)
+        farm.stdin.close()
+        farm.wait()
+
+
 def bench_memory(world, runs=3):
     setup_kb, floor_kb = [], []
     for _ in range(runs):
@@ -649,6 +689,7 @@ def main():
                     bench_startup(world, args.runs)
                 if "idle" in wanted:
                     bench_idle(world)
+                    bench_idle_list(world)
                 if "memory" in wanted:
                     bench_memory(world)
                 if "search" in wanted:

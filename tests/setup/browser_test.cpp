@@ -340,6 +340,28 @@ TEST_F(Browser, ListsEachCompatibleServerUnderAHeader) {
                                             rows.back().ping + "; heretic.wad not installed"}));
 }
 
+TEST_F(Browser, TheDetailsNameTheServersGameAndWrapInTheWindow) {
+    // A Heretic server reporting a mode no Heretic IWAD has, and a version
+    // long enough that its facts take two lines.
+    ServerInfoFields heretic = Server("Heretic as commercial", 2, MISSION_HERETIC, MODE_COMMERCIAL);
+    heretic.version = "3.1.0-nightly-with-a-rather-long-build-name";
+    StartServers({heretic});
+    Search();
+    const std::vector<Row> rows = ServerRows();
+    ASSERT_EQ(rows.size(), 1u) << TH_ScreenDump();
+    EXPECT_EQ(rows[0].game, "Heretic");
+    const std::vector<std::string> lines = BrowserDetailsLines();
+    ASSERT_EQ(lines.size(), 3u) << TH_ScreenDump();
+    EXPECT_EQ(lines[0], "Heretic as commercial");
+    EXPECT_EQ(lines[1] + " " + lines[2], "Heretic (commercial), version " + heretic.version +
+                                             ", 2/4 players, " + rows[0].ping +
+                                             "; no installed IWAD matches this game");
+    for (const std::string &line : lines) {
+        EXPECT_LE(line.size(), 76u) << line;
+        EXPECT_GE(FindText(line).first, 0) << TH_ScreenDump();
+    }
+}
+
 void RecordWords(const char *utterance, void *data) {
     static_cast<std::vector<std::string> *>(data)->push_back(utterance);
 }
