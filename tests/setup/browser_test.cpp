@@ -334,10 +334,16 @@ TEST_F(Browser, ListsEachCompatibleServerUnderAHeader) {
 
     // The details of the selected server, and of the one whose IWAD is missing.
     Press(SDL_SCANCODE_END);
-    EXPECT_EQ(BrowserDetailsLines(),
-              (std::vector<std::string>{"Heretic here",
-                                        "Heretic (retail), version 3.1.0, 2/4 players, " +
-                                            rows.back().ping + "; heretic.wad not installed"}));
+    std::vector<std::string> details = BrowserDetailsLines();
+    ASSERT_GE(details.size(), 2u);
+    // The facts take one line or two, as the ping's digits make them.
+    for (size_t i = 2; i < details.size(); ++i) {
+        details[1] += " " + details[i];
+    }
+    details.resize(2);
+    EXPECT_EQ(details, (std::vector<std::string>{
+                           "Heretic here", "Heretic (retail), version 3.1.0, 2/4 players, " +
+                                               rows.back().ping + "; heretic.wad not installed"}));
 }
 
 TEST_F(Browser, TheDetailsNameTheServersGameAndWrapInTheWindow) {

@@ -462,6 +462,10 @@ class MultiplayerLaunch : public testing::Test, protected setup_test::EngineWorl
             }
             SetMainMenuOpener(OpenMainMenu);
             SelectGame(StartSetupForGame);
+            // The setup's own files (the servers joined) in the private home:
+            // on Windows they would go beside the test program.
+            config_dir = home.path() + qv_test::kDirSeparator;
+            ResetSavedServers();
             Settle();
             if (std::string(c.window) == "F2") {
                 Press(SDL_SCANCODE_F2);
