@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "base/i_system.h"
 #include "base/m_misc.h"
 #include "platform/platform.h"
+#include "platform/platform_process.h"
 
 std::vector<std::string> myargv;
 std::string exe_dir;
@@ -214,5 +216,12 @@ void M_ExpandResponseFiles() {
 }
 
 void M_SetExeDir() {
+    // The program's real file, not argv[0]: a program started through PATH
+    // sees only the name that was typed, and its folder would be wherever
+    // the user stood. argv[0] serves only where the system cannot tell.
+    if (std::optional<std::string> own = PLAT_GetExecutableDir()) {
+        exe_dir = *own + DIR_SEPARATOR_S;
+        return;
+    }
     exe_dir = (myargv.empty() ? std::string(".") : M_ParentDir(myargv[0])) + DIR_SEPARATOR_S;
 }

@@ -26,7 +26,8 @@ void M_InitArgv(int argc, char **argv);
 void M_ExpandResponseFiles();
 // Splices the arguments of a response file in at position p, replacing entry p.
 void M_ReadResponseFile(int p, const char *filename);
-// Sets exe_dir from myargv[0].
+// Sets exe_dir from the running program's own file (from myargv[0] only
+// where the system cannot tell).
 void M_SetExeDir();
 
 enum response_split_t {

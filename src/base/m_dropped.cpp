@@ -12,6 +12,7 @@
 
 #include "base/m_argv.h"
 #include "base/m_misc.h"
+#include "platform/platform_paths.h"
 
 namespace {
 
@@ -38,26 +39,22 @@ struct loose_file_t {
 // versions), or the version number followed by them.
 constexpr size_t kDemoHeaderBytes = 12;
 
-bool IsAbsolutePath(const std::string &arg) {
-    // Dropped files always come with full paths: a drive ("C:\") or a
-    // network share ("\\server"), or the root on UNIX-like systems.
+// Dropped files always come with full paths: the system's own, and a
+// Windows drive ("C:\") or share ("\\server") on every system, as Wine
+// hands them to a Linux build and as the tests give them.
+bool IsDroppedPath(const std::string &arg) {
+    if (PLAT_IsAbsolutePath(arg)) {
+        return true;
+    }
     if (arg.size() >= 3 && std::isalpha(static_cast<unsigned char>(arg[0])) && arg[1] == ':' &&
         arg[2] == '\\') {
         return true;
     }
-    if (arg.size() >= 2 && arg[0] == '\\' && arg[1] == '\\') {
-        return true;
-    }
-#if !defined(_WIN32)
-    if (!arg.empty() && arg[0] == '/') {
-        return true;
-    }
-#endif
-    return false;
+    return arg.size() >= 2 && arg[0] == '\\' && arg[1] == '\\';
 }
 
 bool IsDroppedFile(const std::string &arg) {
-    return arg.size() > 2 && arg[0] != '-' && arg[0] != '@' && IsAbsolutePath(arg);
+    return arg.size() > 2 && arg[0] != '-' && arg[0] != '@' && IsDroppedPath(arg);
 }
 
 bool HasDemoHeader(const std::string &path) {

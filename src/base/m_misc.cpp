@@ -49,16 +49,21 @@ bool ToNativePath(const char *path, plat_path_t &out) {
         errno = EINVAL;
         return false;
     }
-#if defined(_WIN32)
-    std::optional<std::u16string> wide = ConvertMultiByteToWide(path);
-    if (!wide) {
+    std::optional<plat_path_t> native = ConvertEncoding(
+        PLAT_ToNativePath, path, "ConvertMultiByteToWide: Failed to allocate new string.",
+        "ConvertMultiByteToWide: Failed to convert path to wide encoding.\n");
+    if (!native) {
         return false;
     }
-    out.assign(reinterpret_cast<const wchar_t *>(wide->c_str()), wide->size());
-#else
-    out = path;
-#endif
+    out = std::move(*native);
     return true;
+}
+
+// A native path or name back in UTF-8, as the rest of the program speaks.
+std::optional<std::string> FromNativePath(const plat_char_t *native) {
+    return ConvertEncoding(
+        PLAT_FromNativePath, native, "ConvertWideToMultiByte: Failed to allocate new string.",
+        "ConvertWideToMultiByte: Failed to convert path to multibyte encoding.\n");
 }
 
 struct env_entry_t {
@@ -264,13 +269,8 @@ std::string FolderOf(const plat_path_t &target) {
     if (folder.empty()) {
         folder = PLAT_TEXT(".");
     }
-#if defined(_WIN32)
-    std::optional<std::string> text =
-        ConvertWideToMultiByte(reinterpret_cast<const char16_t *>(folder.native().c_str()));
+    std::optional<std::string> text = FromNativePath(folder.native().c_str());
     return text ? *text : std::string();
-#else
-    return folder.native();
-#endif
 }
 
 } // namespace
@@ -365,11 +365,7 @@ const char *M_EnvLookup(const char *name) {
     }
     std::optional<std::string> value;
     if (const plat_char_t *found = PLAT_GetEnv(native.c_str()); found != nullptr) {
-#if defined(_WIN32)
-        value = ConvertWideToMultiByte(reinterpret_cast<const char16_t *>(found));
-#else
-        value = M_DuplicateString(found);
-#endif
+        value = FromNativePath(found);
     }
 
     try {

@@ -2,8 +2,14 @@
 // page; the install tests compare the two.
 #include "base/m_usage.h"
 
+#include <string>
+
+#include "platform/platform_paths.h"
+
 const char *M_UsageText() {
-    return "Usage: quillvane-setup [-game game] [-config file] [-extraconfig file]\n"
+    // Where the files are is the system's to say: the manual page on Linux,
+    // the folders themselves on Windows, where no manual page is installed.
+    static const std::string text = std::string("Usage: quillvane-setup [-game game] [-config file] [-extraconfig file]\n"
            "                       [-savedir folder] [-cdrom] [-port port] [-nogui]\n"
            "                       [-speech]\n"
            "                       [game-parameter ...] [@file ...] [-response file]\n"
@@ -30,6 +36,7 @@ const char *M_UsageText() {
            "  -help, --help          print this summary and exit\n"
            "\n"
            "Other arguments are passed on to the game when it is launched. Dropped\n"
-           "files (absolute paths only) become -iwad, -merge, -deh and -playdemo.\n"
-           "The manual page quillvane-setup(6) describes the files and the environment.\n";
+           "files (absolute paths only) become -iwad, -merge, -deh and -playdemo.\n") +
+        PLAT_HelpFilesText();
+    return text.c_str();
 }

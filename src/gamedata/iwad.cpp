@@ -2,6 +2,7 @@
 #include "gamedata/iwad.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -98,22 +99,27 @@ constexpr std::uintmax_t kMaxSteamLibraryListBytes = 1 << 20;
 constexpr const char *kXdgGamesSubdir = "games/doom";
 constexpr const char *kXdgDefaultDataDirs[] = {"/usr/local/share", "/usr/share"};
 
-// Paths are UTF-8 everywhere in the program; say so to the file-system library.
+// Paths are UTF-8 everywhere in the program; say so to the file-system
+// library. Text that is not UTF-8 names no file: the empty path, which every
+// query below answers with "nothing there", instead of the exception the
+// library throws where it converts to the system's wide names.
 fs::path ToFsPath(std::string_view path) {
-    return fs::path(std::u8string(path.begin(), path.end()));
+    try {
+        return fs::path(std::u8string(path.begin(), path.end()));
+    } catch (const std::system_error &) {
+        return fs::path();
+    }
 }
 
-std::string FromFsName(const fs::path &path) {
-    std::u8string text = path.u8string();
-    return std::string(text.begin(), text.end());
-}
-
-bool IsPathSeparator(char c) {
-#if defined(_WIN32)
-    return c == '\\' || c == '/';
-#else
-    return c == '/';
-#endif
+// A name read from a folder as UTF-8; no value for one that has no UTF-8
+// form (a Windows name with an unpaired surrogate).
+std::optional<std::string> FromFsName(const fs::path &path) {
+    try {
+        std::u8string text = path.u8string();
+        return std::string(text.begin(), text.end());
+    } catch (const std::system_error &) {
+        return std::nullopt;
+    }
 }
 
 bool ExistsOnDisk(const std::string &path) {
@@ -201,6 +207,21 @@ void SplitInto(search_list_t &list, const std::string &text, char separator, boo
     }
 }
 
+std::vector<std::string> ReadSteamLibraries(const std::string &steam_root) {
+    std::string list_path = JoinPath(steam_root, kSteamLibraryList, '/');
+    std::error_code ec;
+    std::uintmax_t size = fs::file_size(ToFsPath(list_path), ec);
+    if (ec || size > kMaxSteamLibraryListBytes) {
+        return {};
+    }
+    std::ifstream in(ToFsPath(list_path), std::ios::binary);
+    if (!in) {
+        return {};
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return ParseSteamLibraryPaths(text);
+}
+
 void AddWindowsDirs(search_list_t &list, const iwad_search_sources_t &sources) {
     if (!sources.registry) {
         return;
@@ -230,26 +251,18 @@ void AddWindowsDirs(search_list_t &list, const iwad_search_sources_t &sources) {
 
     if (std::optional<std::string> value = sources.registry(kSteamKey, kSteamValue)) {
         list.AddWithSubdirs(*value, kSteamSubdirs);
+        // Games moved to another drive live in Steam's other libraries; the
+        // list names Steam's own folder again, searched once.
+        for (const std::string &library : ReadSteamLibraries(*value)) {
+            if (!M_StringCaseEqual(library, *value)) {
+                list.AddWithSubdirs(library, kSteamSubdirs);
+            }
+        }
     }
 
     for (const char *dir : kDosDirs) {
         list.Add(sources.root + dir);
     }
-}
-
-std::vector<std::string> ReadSteamLibraries(const std::string &steam_root) {
-    std::string list_path = JoinPath(steam_root, kSteamLibraryList, '/');
-    std::error_code ec;
-    std::uintmax_t size = fs::file_size(ToFsPath(list_path), ec);
-    if (ec || size > kMaxSteamLibraryListBytes) {
-        return {};
-    }
-    std::ifstream in(ToFsPath(list_path), std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParseSteamLibraryPaths(text);
 }
 
 void AddUnixDirs(search_list_t &list, const iwad_search_sources_t &sources) {
@@ -370,11 +383,8 @@ const char *IwadTitleForGame(int mission, int mode) {
 
 iwad_search_sources_t DefaultIwadSearchSources() {
     iwad_search_sources_t sources;
-#if defined(_WIN32)
-    sources.layout = IWAD_LAYOUT_WINDOWS;
-#else
-    sources.layout = IWAD_LAYOUT_UNIX;
-#endif
+    // The system's own way of naming paths says which layout it keeps.
+    sources.layout = DIR_SEPARATOR == '\\' ? IWAD_LAYOUT_WINDOWS : IWAD_LAYOUT_UNIX;
     sources.env = [](const char *name) -> std::optional<std::string> {
         const char *value = M_EnvLookup(name);
         if (value == nullptr) {
@@ -383,13 +393,22 @@ iwad_search_sources_t DefaultIwadSearchSources() {
         return std::string(value);
     };
     sources.registry = [](const char *key, const char *value) {
-        return ReadRegistryString(REGISTRY_LOCAL_MACHINE, key, value);
+        bool unusable = false;
+        std::optional<std::string> text =
+            ReadRegistryString(REGISTRY_LOCAL_MACHINE, key, value, &unusable);
+        if (unusable) {
+            std::fprintf(stderr,
+                         "Warning: the registry value %s of HKEY_LOCAL_MACHINE\\%s is not "
+                         "valid text; it is skipped.\n",
+                         value, key);
+        }
+        return text;
     };
 
     if (!exe_dir.empty()) {
         sources.exe_dir = exe_dir;
         // exe_dir carries one trailing separator; a bare root keeps it.
-        if (sources.exe_dir.size() > 1 && IsPathSeparator(sources.exe_dir.back())) {
+        if (sources.exe_dir.size() > 1 && PLAT_IsPathSeparator(sources.exe_dir.back())) {
             sources.exe_dir.pop_back();
         }
     } else if (!myargv.empty()) {
@@ -401,11 +420,11 @@ iwad_search_sources_t DefaultIwadSearchSources() {
         sources.exe_dir = std::string(1, '.');
     }
 
-#if !defined(_WIN32)
-    if (const char *home = M_EnvLookup("HOME")) {
+    // Only the UNIX layout looks in the home folder (XDG, Steam).
+    if (const char *home = M_EnvLookup("HOME");
+        home != nullptr && sources.layout == IWAD_LAYOUT_UNIX) {
         sources.home = home;
     }
-#endif
     return sources;
 }
 
@@ -506,13 +525,13 @@ std::optional<std::string> FindPathIgnoringCase(const std::string &path) {
 
     std::string current;
     size_t pos = 0;
-    if (IsPathSeparator(path[0])) {
+    if (PLAT_IsPathSeparator(path[0])) {
         current = path.substr(0, 1);
         pos = 1;
     }
     while (pos < path.size()) {
         size_t end = pos;
-        while (end < path.size() && !IsPathSeparator(path[end])) {
+        while (end < path.size() && !PLAT_IsPathSeparator(path[end])) {
             ++end;
         }
         std::string_view part(path.data() + pos, end - pos);
@@ -531,8 +550,8 @@ std::optional<std::string> FindPathIgnoringCase(const std::string &path) {
         fs::directory_iterator it(ToFsPath(current.empty() ? "." : current), ec);
         std::optional<std::string> match;
         for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-            std::string entry_name = FromFsName(it->path().filename());
-            if (M_StringCaseEqual(entry_name, part)) {
+            std::optional<std::string> entry_name = FromFsName(it->path().filename());
+            if (entry_name && M_StringCaseEqual(*entry_name, part)) {
                 match = std::move(entry_name);
                 break;
             }

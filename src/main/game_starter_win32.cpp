@@ -4,38 +4,19 @@
 // given, unchanged: the setup's argv[0] is then this file's name and picks
 // the game by it, as a link's name does on Linux. Waits for the setup and
 // hands back its exit status.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-
 #include <string>
+
+#include "platform/platform_win32.h"
 
 namespace {
 
 constexpr wchar_t kSetupName[] = L"quillvane-setup.exe";
 constexpr wchar_t kTitle[] = L"Quillvane Setup";
 
-// This program's own path; paths may be longer than MAX_PATH.
-std::wstring OwnPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) {
-            return L"";
-        }
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
-
 } // namespace
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
-    std::wstring setup = OwnPath();
+    std::wstring setup = PLAT_OwnModulePath().value_or(L"");
     size_t slash = setup.find_last_of(L"\\/");
     setup.erase(slash == std::wstring::npos ? 0 : slash + 1);
     setup += kSetupName;

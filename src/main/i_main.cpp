@@ -9,17 +9,20 @@
 #include "base/m_dropped.h"
 #include "base/m_usage.h"
 #include "gamedata/iwad.h"
+#include "platform/platform_system.h"
 #include "setup/setup.h"
 
 int main(int argc, char **argv) {
     M_InitArgv(argc, argv);
 
+    // Shown where the user can see them: a Windows desktop program has no
+    // console of its own.
     if (M_HasParm("-version") || M_HasParm("--version")) {
-        std::printf("Quillvane Doom 3.1.0\n");
+        PLAT_ShowUserText("Quillvane Setup", "Quillvane Doom 3.1.0\n");
         std::exit(0);
     }
     if (M_HasParm("-help") || M_HasParm("--help")) {
-        std::fputs(M_UsageText(), stdout);
+        PLAT_ShowUserText("Quillvane Setup", M_UsageText());
         std::exit(0);
     }
 

@@ -227,6 +227,34 @@ bool PLAT_Utf16ToUtf8(const char16_t *text, std::string &out) {
 #endif
 }
 
+bool PLAT_ToNativePath(const char *utf8, plat_path_t &out) {
+    if (utf8 == nullptr) {
+        return false;
+    }
+#if defined(_WIN32)
+    std::u16string wide;
+    if (!PLAT_Utf8ToUtf16(utf8, wide)) {
+        return false;
+    }
+    out.assign(reinterpret_cast<const wchar_t *>(wide.c_str()), wide.size());
+#else
+    out = utf8;
+#endif
+    return true;
+}
+
+bool PLAT_FromNativePath(const plat_char_t *native, std::string &out) {
+    if (native == nullptr) {
+        return false;
+    }
+#if defined(_WIN32)
+    return PLAT_Utf16ToUtf8(reinterpret_cast<const char16_t *>(native), out);
+#else
+    out = native;
+    return true;
+#endif
+}
+
 FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode) {
 #if defined(_WIN32)
     // The Windows runtime already refuses a directory (EACCES); report it the

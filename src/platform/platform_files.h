@@ -20,6 +20,11 @@ using plat_path_t = std::basic_string<plat_char_t>;
 bool PLAT_Utf8ToUtf16(const char *text, std::u16string &out);
 // Strict UTF-16 -> UTF-8: an unpaired surrogate is rejected.
 bool PLAT_Utf16ToUtf8(const char16_t *text, std::string &out);
+// A UTF-8 path in the form the file calls take, and back: the bytes as they
+// are on Linux, UTF-16 on Windows. False (output untouched) when the text
+// has no such form.
+bool PLAT_ToNativePath(const char *utf8, plat_path_t &out);
+bool PLAT_FromNativePath(const plat_char_t *native, std::string &out);
 
 // fopen; a directory never opens as a stream (null with errno EISDIR).
 FILE *PLAT_OpenFile(const plat_char_t *path, const plat_char_t *mode);

@@ -92,3 +92,18 @@ bool PLAT_IsAbsolutePath(const std::string &path) {
     return !path.empty() && path[0] == '/';
 #endif
 }
+
+const char *PLAT_HelpFilesText() {
+#if defined(_WIN32)
+    return "Settings are saved beside quillvane-setup.exe (default.cfg, heretic.cfg,\n"
+           "hexen.cfg, strife.cfg and each engine's quillvane-GAME.cfg) while that folder\n"
+           "can be written; otherwise (as in Program Files) in the folder\n"
+           "%APPDATA%\\Quillvane\\GAME, GAME being doom, heretic, hexen or strife. The\n"
+           "engines, quillvane-doom.exe and its siblings, belong beside the program.\n"
+           "IWADs are found in the current folder, the program's, DOOMWADDIR,\n"
+           "DOOMWADPATH, and where Steam, GOG and the DOS versions installed them.\n"
+           "README.txt beside the program tells more.\n";
+#else
+    return "The manual page quillvane-setup(6) describes the files and the environment.\n";
+#endif
+}

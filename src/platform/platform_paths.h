@@ -26,3 +26,7 @@ std::string PLAT_ConfigDir(const std::string &exe_dir);
 // root ("C:" and a separator) or a share (two separators) on Windows, the
 // root ("/") elsewhere.
 bool PLAT_IsAbsolutePath(const std::string &path);
+
+// The last lines of the usage summary: where the files are described (the
+// manual page on Linux) or, on Windows, the files and folders themselves.
+const char *PLAT_HelpFilesText();

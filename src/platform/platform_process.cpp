@@ -10,9 +10,7 @@
 #include <string_view>
 
 #if defined(_WIN32)
-#include <windows.h>
-
-#include "platform/platform_files.h"
+#include "platform/platform_win32.h"
 #else
 #include <climits>
 #include <spawn.h>
@@ -54,15 +52,6 @@ std::wstring PLAT_QuoteArgument(const std::wstring &arg) {
     return quoted;
 }
 
-bool PLAT_ToWide(const std::string &text, std::wstring &out) {
-    std::u16string wide;
-    if (!PLAT_Utf8ToUtf16(text.c_str(), wide)) {
-        return false;
-    }
-    out.assign(wide.begin(), wide.end());
-    return true;
-}
-
 std::string PLAT_WindowsErrorText(DWORD code) {
     char buffer[256] = {};
     DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -82,24 +71,11 @@ std::string PLAT_WindowsErrorText(DWORD code) {
 
 std::optional<std::string> PLAT_GetExecutablePath() {
 #if defined(_WIN32)
-    std::wstring buffer(MAX_PATH, L'\0');
-    for (;;) {
-        DWORD length =
-            GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (length == 0) {
-            return std::nullopt;
-        }
-        if (length < buffer.size()) {
-            buffer.resize(length);
-            break;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-    std::string utf8;
-    if (!PLAT_Utf16ToUtf8(reinterpret_cast<const char16_t *>(buffer.c_str()), utf8)) {
+    std::optional<std::wstring> path = PLAT_OwnModulePath();
+    if (!path) {
         return std::nullopt;
     }
-    return utf8;
+    return PLAT_FromWide(*path);
 #else
     std::string buffer(PATH_MAX, '\0');
     for (;;) {
@@ -163,11 +139,11 @@ std::vector<std::string> PLAT_ProgramSearchPath() {
 
 bool PLAT_IsRunnableFile(const std::string &path) {
 #if defined(_WIN32)
-    std::wstring wide;
-    if (!PLAT_ToWide(path, wide)) {
+    std::optional<std::wstring> wide = PLAT_ToWide(path);
+    if (!wide) {
         return false;
     }
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    const DWORD attributes = GetFileAttributesW(wide->c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 #else
     struct stat st {};
@@ -178,24 +154,24 @@ bool PLAT_IsRunnableFile(const std::string &path) {
 plat_process_result_t PLAT_RunProcess(const std::string &program,
                                       const std::vector<std::string> &args) {
 #if defined(_WIN32)
-    std::wstring wide_program;
-    if (!PLAT_ToWide(program, wide_program)) {
+    std::optional<std::wstring> wide_program = PLAT_ToWide(program);
+    if (!wide_program) {
         return {-1, "the program path is not valid UTF-8", 0, {}};
     }
-    std::wstring command_line = PLAT_QuoteArgument(wide_program);
+    std::wstring command_line = PLAT_QuoteArgument(*wide_program);
     for (const std::string &arg : args) {
-        std::wstring wide_arg;
-        if (!PLAT_ToWide(arg, wide_arg)) {
+        std::optional<std::wstring> wide_arg = PLAT_ToWide(arg);
+        if (!wide_arg) {
             return {-1, "an argument is not valid UTF-8", 0, {}};
         }
         command_line += L' ';
-        command_line += PLAT_QuoteArgument(wide_arg);
+        command_line += PLAT_QuoteArgument(*wide_arg);
     }
 
     STARTUPINFOW startup_info = {};
     startup_info.cb = sizeof(startup_info);
     PROCESS_INFORMATION process_info = {};
-    if (!CreateProcessW(wide_program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
+    if (!CreateProcessW(wide_program->c_str(), command_line.data(), nullptr, nullptr, FALSE, 0,
                         nullptr, nullptr, &startup_info, &process_info)) {
         return {-1, PLAT_WindowsErrorText(GetLastError()), 0, {}};
     }

@@ -12,6 +12,13 @@ std::uint32_t PLAT_GetTicks();
 // shown, -1 when the system could not show it.
 int PLAT_ShowErrorBox(const char *title, const char *message);
 
+// Gives the user text asked for on the command line (--help, --version):
+// printed on standard output. A Windows desktop program started from a
+// console has no output of its own, so there it borrows the console it was
+// started from; started from Explorer or a shortcut, with no console at all,
+// it shows the text in a box titled `title`.
+void PLAT_ShowUserText(const char *title, const char *text);
+
 // Closes the media layer (windows, display modes, audio) so a fatal exit
 // leaves the desktop as it was. Harmless when nothing was opened.
 void PLAT_ShutdownMedia();

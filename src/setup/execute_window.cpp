@@ -2,8 +2,6 @@
 // the settings could not be saved.
 #include "setup/execute_window.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +9,7 @@
 
 #include "base/m_argv.h"
 #include "config/m_config.h"
+#include "platform/platform_system.h"
 #include "setup/execute.h"
 #include "setup/mode.h"
 #include "setup/speech.h"
@@ -171,8 +170,9 @@ void RunGameAndExit(std::unique_ptr<response_file_t> file) {
     std::fprintf(stderr, "Failed to run the game: %s\n", reason.c_str());
     if (!M_HasParm("-nogui")) {
         const std::string message = "The game could not be started:\n" + reason;
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, kLaunchFailureTitle, message.c_str(),
-                                 nullptr);
+        // The program's own error box: on Windows a wide-text one, so a
+        // reason naming a path outside ASCII reads right.
+        PLAT_ShowErrorBox(kLaunchFailureTitle, message.c_str());
     }
     std::exit(1);
 }

@@ -2,18 +2,13 @@
 #include "setup/mode.h"
 
 #include <cstring>
+#include <string_view>
 #include <utility>
 
 #include "base/m_argv.h"
 #include "base/m_misc.h"
 #include "config/m_config.h"
 #include "platform/platform.h"
-
-#if defined(_WIN32)
-#define QV_EXE_SUFFIX ".exe"
-#else
-#define QV_EXE_SUFFIX ""
-#endif
 
 const game_entry_t game_table[4] = {
     {"Doom", MISSION_DOOM, kDoomMissionMask, "doom", "default.cfg", "quillvane-doom.cfg",
@@ -37,7 +32,7 @@ namespace {
 constexpr const char *kSetupTitleTemplate = "Quillvane Doom Setup ver 3.1.0";
 
 const char *game_title = "Doom";
-std::string game_executable = std::string("quillvane-doom") + QV_EXE_SUFFIX;
+std::string game_executable = std::string("quillvane-doom") + PLAT_EXE_SUFFIX;
 std::vector<const iwad_entry_t *> game_iwads;
 
 game_chooser_t game_chooser = nullptr;
@@ -46,7 +41,7 @@ game_chooser_t game_chooser = nullptr;
 void UseGame(const game_entry_t *game, std::vector<const iwad_entry_t *> iwads) {
     game_iwads = std::move(iwads);
     current_mission = game->mission;
-    game_executable = M_StringJoin({game->executable, QV_EXE_SUFFIX});
+    game_executable = M_StringJoin({game->executable, PLAT_EXE_SUFFIX});
     game_title = game->title;
     M_SetConfigFilenames(game->config_file, game->extra_config_file);
 }
@@ -76,10 +71,16 @@ const game_entry_t *GameFromCommandLine() {
     if (myargv.empty()) {
         return nullptr;
     }
-    const char *program = M_FileNamePart(myargv[0].c_str());
+    // Matched as the system matches file names: QUILLVANE-HEXEN-SETUP.EXE is
+    // the Hexen starter on Windows, while on Linux the case is part of the name.
+    const std::string_view program = M_FileNamePart(myargv[0].c_str());
     for (const game_entry_t &game : game_table) {
-        if (std::strstr(program, game.name) != nullptr) {
-            return &game;
+        const std::string_view name = game.name;
+        for (size_t at = 0; at + name.size() <= program.size(); ++at) {
+            const std::string_view part = program.substr(at, name.size());
+            if (PLAT_FILE_NAMES_IGNORE_CASE ? M_StringCaseEqual(part, name) : part == name) {
+                return &game;
+            }
         }
     }
     return nullptr;

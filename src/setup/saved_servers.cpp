@@ -17,6 +17,7 @@
 #include "base/m_argv.h"
 #include "base/m_misc.h"
 #include "config/m_config.h"
+#include "platform/platform_paths.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ constexpr std::size_t kMaxAddressLength = 255; // a host name's limit
 constexpr long kMaxFileBytes = 64 * 1024;
 constexpr const char *kFavouriteWord = "favourite";
 constexpr const char *kRecentWord = "recent";
-constexpr const char *kHeader =
-    "# Quillvane Setup: favourite and recent servers, one \"favourite ADDRESS\" or\n"
-    "# \"recent ADDRESS\" a line (recent ones most recent first).\n";
+constexpr const char *kHeaderLines[] = {
+    "# Quillvane Setup: favourite and recent servers, one \"favourite ADDRESS\" or",
+    "# \"recent ADDRESS\" a line (recent ones most recent first).",
+};
 
 struct store_t {
     bool loaded = false;
@@ -153,12 +155,17 @@ bool Save() {
         return false;
     }
     const bool saved = M_WriteFileAtomically(store.path.c_str(), [](FILE *stream) {
-        std::string text = kHeader;
+        // Lines end as the settings files' do (CRLF on Windows), so the
+        // user's editor shows them alike.
+        std::string text;
+        for (const char *line : kHeaderLines) {
+            text += std::string(line) + PLAT_LINE_END;
+        }
         for (const std::string &address : store.servers.favourites) {
-            text += std::string(kFavouriteWord) + " " + address + "\n";
+            text += std::string(kFavouriteWord) + " " + address + PLAT_LINE_END;
         }
         for (const std::string &address : store.servers.recent) {
-            text += std::string(kRecentWord) + " " + address + "\n";
+            text += std::string(kRecentWord) + " " + address + PLAT_LINE_END;
         }
         return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     });

@@ -12,6 +12,7 @@
 
 #include "base/m_argv.h"
 #include "base_test_support.h"
+#include "platform/platform_process.h"
 #include "support/test_platform.h"
 
 using qv_test::kFatalExitCode;
@@ -60,19 +61,16 @@ TEST(ArgvInit, CopiesEveryArgument) {
     EXPECT_THAT(myargv, ElementsAreArray(std::vector<std::string>{"prog", "-x", "caf\xC3\xA9"}));
 }
 
-TEST(ExeDir, IsTheParentOfEntryZeroWithASeparator) {
-    // The separator added is the system's own.
-    const std::pair<std::string, std::string> cases[] = {
-        {"/usr/games/quillvane-setup", "/usr/games"},
-        {"quillvane-setup", "."},
-        {"C:\\Games\\setup.exe", "C:\\Games"},
-        {"a/b\\c", "a/b"},
-        {"/setup", ""},
-    };
-    for (const auto &[argv0, parent] : cases) {
+TEST(ExeDir, IsTheProgramsOwnFolderWhateverEntryZeroSays) {
+    // A program found on PATH gets only its name as entry 0; the folder
+    // must not follow it. The separator added is the system's own.
+    const std::optional<std::string> own = PLAT_GetExecutableDir();
+    ASSERT_TRUE(own);
+    for (const char *argv0 : {"quillvane-setup", "/usr/games/quillvane-setup",
+                              "C:\\Games\\setup.exe", "a/b\\c", "/setup", ""}) {
         SetArgs({argv0});
         M_SetExeDir();
-        EXPECT_EQ(exe_dir, parent + qv_test::kDirSeparator) << argv0;
+        EXPECT_EQ(exe_dir, *own + qv_test::kDirSeparator) << argv0;
     }
 }
 

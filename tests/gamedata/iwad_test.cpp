@@ -460,41 +460,59 @@ bool KeyExists(const char *path) {
     return true;
 }
 
-bool SetString(const char *path, const char *name, const std::string &value) {
+// Stores wide text, as the installers do: what a value holds outside ASCII
+// is then the same whatever the user's code page.
+bool SetWideString(const char *path, const char *name, const std::u16string &value) {
     HKEY key;
     if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, path, 0, nullptr, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
                         nullptr, &key, nullptr) != ERROR_SUCCESS) {
         return false;
     }
-    bool ok = RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(value.c_str()),
-                             static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
+    std::u16string wide_name;
+    bool ok =
+        PLAT_Utf8ToUtf16(name, wide_name) &&
+        RegSetValueExW(key, reinterpret_cast<const wchar_t *>(wide_name.c_str()), 0, REG_SZ,
+                       reinterpret_cast<const BYTE *>(value.c_str()),
+                       static_cast<DWORD>((value.size() + 1) * sizeof(char16_t))) == ERROR_SUCCESS;
     RegCloseKey(key);
     return ok;
+}
+
+bool SetString(const char *path, const char *name, const std::string &value) {
+    std::u16string wide;
+    return PLAT_Utf8ToUtf16(value.c_str(), wide) && SetWideString(path, name, wide);
 }
 
 constexpr const char *kValveKey = "Software\\Valve";
 constexpr const char *kSteamKey = "Software\\Valve\\Steam";
 constexpr const char *kUninstallKey =
     "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Doom II for Windows 95";
+constexpr const char *kGogKey = "Software\\GOG.com";
+constexpr const char *kGogHereticKey = "Software\\GOG.com\\Games\\1290366318";
+
+void DeleteTree(const char *path) {
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY, &key) ==
+        ERROR_SUCCESS) {
+        RegDeleteTreeA(key, nullptr);
+        RegCloseKey(key);
+    }
+    RegDeleteKeyExA(HKEY_LOCAL_MACHINE, path, KEY_WOW64_32KEY, 0);
+}
 
 class IwadRegistryTest : public ::testing::Test {
   protected:
     void SetUp() override {
         QV_REQUIRE_WINE();
-        if (KeyExists(kValveKey) || KeyExists(kUninstallKey)) {
+        if (KeyExists(kValveKey) || KeyExists(kUninstallKey) || KeyExists(kGogKey)) {
             GTEST_SKIP() << "this machine records real installations; they are left alone";
         }
         owns_keys_ = true;
     }
     void TearDown() override {
         if (owns_keys_) {
-            HKEY valve;
-            if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kValveKey, 0, KEY_ALL_ACCESS | KEY_WOW64_32KEY,
-                              &valve) == ERROR_SUCCESS) {
-                RegDeleteTreeA(valve, nullptr);
-                RegCloseKey(valve);
-            }
-            RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kValveKey, KEY_WOW64_32KEY, 0);
+            DeleteTree(kValveKey);
+            DeleteTree(kGogKey);
             RegDeleteKeyExA(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WOW64_32KEY, 0);
         }
         SetIwadSearchSources(DefaultIwadSearchSources());
@@ -533,6 +551,83 @@ TEST_F(IwadRegistryTest, InstallationsRecordedThereAreSearched) {
     EXPECT_TRUE(SamePath(FindInIwadDirs("doom2.wad"), doom2));
 }
 
+// Folders outside ASCII, as a German Windows names them, are read from the
+// registry as the text they are; Steam's other libraries are searched too; a
+// value that is no text is skipped with a word, and nothing throws.
+TEST_F(IwadRegistryTest, ValuesOutsideAsciiAreUsedAndUnusableOnesSkipped) {
+    const std::string steam = dir_.path() + "\\Pr\xC3\xB6gram Files\\Steam";
+    const std::string library = dir_.path() + "\\Sp\xC3\xA4ter\\SteamLibrary";
+    const std::string gog = dir_.path() + "\\GOG G\xC3\xA4mes\\Heretic";
+    Touch(steam + "\\steamapps\\common\\doom 2\\base\\doom2.wad");
+    Touch(library + "\\steamapps\\common\\hexen\\base\\hexen.wad");
+    Touch(gog + "\\heretic.wad");
+    // Steam writes its list in UTF-8 with backslashes escaped, its own
+    // folder first.
+    auto escaped = [](std::string path) {
+        for (size_t at = 0; (at = path.find('\\', at)) != std::string::npos; at += 2) {
+            path.insert(at, 1, '\\');
+        }
+        return path;
+    };
+    std::ofstream(qv_test::FromUtf8(steam + "\\steamapps\\libraryfolders.vdf"), std::ios::binary)
+        << "\"libraryfolders\"\r\n{\r\n\t\"0\"\r\n\t{\r\n\t\t\"path\"\t\t\"" << escaped(steam)
+        << "\"\r\n\t}\r\n\t\"1\"\r\n\t{\r\n\t\t\"path\"\t\t\"" << escaped(library)
+        << "\"\r\n\t}\r\n}\r\n";
+    ASSERT_TRUE(SetString(kSteamKey, "InstallPath", steam));
+    ASSERT_TRUE(SetString(kGogHereticKey, "PATH", gog));
+    // An unpaired surrogate: no UTF-8 text names that folder.
+    ASSERT_TRUE(
+        SetWideString(kUninstallKey, "UninstallString", u"C:\\x\\uninstl.exe /S C:\\\xD800"));
+
+    SetIwadSearchSources(DefaultIwadSearchSources());
+    testing::internal::CaptureStderr();
+    const std::vector<std::string> dirs = IwadSearchDirs();
+    const std::string warnings = testing::internal::GetCapturedStderr();
+    EXPECT_NE(warnings.find("Warning: the registry value UninstallString of HKEY_LOCAL_MACHINE\\" +
+                            std::string(kUninstallKey) + " is not valid text; it is skipped."),
+              std::string::npos)
+        << warnings;
+    for (const std::string &expected :
+         {steam + "\\steamapps\\common\\doom 2\\base", library + "\\steamapps\\common\\hexen\\base",
+          gog + "\\."}) {
+        EXPECT_EQ(std::count(dirs.begin(), dirs.end(), expected), 1) << expected;
+    }
+
+    const struct {
+        int mask;
+        const char *file;
+        std::string path;
+    } games[] = {
+        {kDoomMissionMask, "doom2.wad", steam + "\\steamapps\\common\\doom 2\\base\\doom2.wad"},
+        {kHexenMissionMask, "hexen.wad", library + "\\steamapps\\common\\hexen\\base\\hexen.wad"},
+        {kHereticMissionMask, "heretic.wad", gog + "\\.\\heretic.wad"},
+    };
+    for (const auto &game : games) {
+        const std::vector<const iwad_entry_t *> found = ListInstalledIwads(game.mask);
+        ASSERT_EQ(found.size(), 1u) << game.file;
+        EXPECT_STREQ(found[0]->file_name, game.file);
+        EXPECT_TRUE(SamePath(FindInIwadDirs(game.file), game.path));
+    }
+}
+
 #endif
+
+// The file-system library throws where text that is not UTF-8 becomes a
+// Windows name; whatever the sources give, the search finds nothing there
+// and carries on.
+TEST(IwadSearchTest, TextThatIsNoUtf8NamesNothing) {
+    qv_test::TempDir dir("qv-iwad-bytes");
+    iwad_search_sources_t sources;
+    sources.layout = IWAD_LAYOUT_WINDOWS;
+    sources.exe_dir = dir.path();
+    sources.env = FakeEnv({{"DOOMWADDIR", "C:\\Pr\xF6gram"}, {"DOOMWADPATH", "\xFF;\xC3"}});
+    sources.registry =
+        FakeRegistry({{"Software\\Valve\\Steam|InstallPath", "C:\\Pr\xF6gram Files\\Steam"}});
+    sources.root = dir.path();
+    SetIwadSearchSources(sources);
+    EXPECT_TRUE(ListInstalledIwads(kDoomMissionMask).empty());
+    EXPECT_FALSE(FindInIwadDirs("doom2.wad"));
+    SetIwadSearchSources(DefaultIwadSearchSources());
+}
 
 } // namespace

@@ -53,6 +53,12 @@ class ScopedRegistryKey {
     bool Set(const char *name, const std::string &text) {
         return Set(name, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
     }
+    // Wide text, as the installers store it.
+    bool SetWide(const wchar_t *name, const std::wstring &text) {
+        return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE *>(text.c_str()),
+                              static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t))) ==
+               ERROR_SUCCESS;
+    }
 
   private:
     std::string path_;
@@ -101,6 +107,39 @@ TEST(WindowsRegistry, ReadsPlainStringValuesOnly) {
     EXPECT_EQ(
         ReadRegistryString(REGISTRY_LOCAL_MACHINE, (key.path() + "\\missing").c_str(), "plain"),
         std::nullopt);
+}
+
+// Values are read as the wide text they are stored as, whatever the user's
+// code page: the ANSI reading gave bytes that are no UTF-8, and a crash.
+TEST(WindowsRegistry, ReadsTextOutsideAsciiAsUtf8) {
+    QV_REQUIRE_WINE();
+    ScopedRegistryKey key(TestKeyPath("wide"));
+    ASSERT_TRUE(key.created());
+    ASSERT_TRUE(key.SetWide(L"InstallPath", L"C:\\Pr\u00f6gram Files\\Steam"));
+    ASSERT_TRUE(key.SetWide(L"PATH", L"C:\\GOG G\u00e4mes\\\u65e5\u672c\U0001F47E"));
+    ASSERT_TRUE(key.SetWide(L"lone", std::wstring(L"C:\\") + wchar_t(0xD800)));
+    ASSERT_TRUE(key.SetWide(L"V\u00e4rde", L"named outside ASCII"));
+
+    const struct {
+        const char *value;
+        std::optional<std::string> expected;
+        bool unusable;
+    } cases[] = {
+        {"InstallPath", "C:\\Pr\xC3\xB6gram Files\\Steam", false},
+        {"PATH", "C:\\GOG G\xC3\xA4mes\\\xE6\x97\xA5\xE6\x9C\xAC\xF0\x9F\x91\xBE", false},
+        // An unpaired surrogate has no UTF-8 form: skipped, and said so.
+        {"lone", std::nullopt, true},
+        {"V\xC3\xA4rde", "named outside ASCII", false},
+        {"missing", std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        bool unusable = !c.unusable;
+        EXPECT_EQ(
+            ReadRegistryString(REGISTRY_LOCAL_MACHINE, key.path().c_str(), c.value, &unusable),
+            c.expected)
+            << c.value;
+        EXPECT_EQ(unusable, c.unusable) << c.value;
+    }
 }
 
 // The games' installers are 32-bit programs: what they recorded is in the

@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "config/m_config.h"
+#include "platform/platform_paths.h"
 #include "setup_test_support.h"
 
 namespace {
@@ -94,6 +98,26 @@ TEST_F(SavedServers, TheFavouritesStopAtTheirLimitWithAMessage) {
     ResetSavedServers();
     EXPECT_EQ(::SavedServers().favourites.size(), kMaxFavouriteServers);
     EXPECT_TRUE(IsFavouriteServer("10.0.0.200"));
+}
+
+TEST_F(SavedServers, LinesEndAsTheSettingsFilesDo) {
+    ASSERT_TRUE(SetFavouriteServer("10.0.0.1", true));
+    ASSERT_TRUE(RecordRecentServer("10.0.0.2"));
+    std::ifstream in(qv_test::FromUtf8(dir_ / SAVED_SERVERS_FILENAME), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string end = PLAT_LINE_END;
+    EXPECT_TRUE(text.ends_with("favourite 10.0.0.1" + end + "recent 10.0.0.2" + end)) << text;
+    // The header's lines too: every line break is the system's.
+    size_t breaks = 0;
+    size_t ends = 0;
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; ++at) {
+        ++breaks;
+    }
+    for (size_t at = 0; (at = text.find(end, at)) != std::string::npos; at += end.size()) {
+        ++ends;
+    }
+    EXPECT_EQ(breaks, ends) << text;
+    EXPECT_GT(ends, 2u);
 }
 
 TEST_F(SavedServers, AFileThatCannotBeReadIsNeverWrittenOver) {

@@ -7,6 +7,7 @@
 
 #include "config/m_config.h"
 #include "gamedata/iwad.h"
+#include "platform/platform.h"
 #include "platform/platform_paths.h"
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
@@ -179,9 +180,12 @@ TEST(Startup, CommandLineAndProgramNameChooseTheGame) {
         {{link_dir + "quillvane-strife-setup"}, "strife"},
         {{"C:\\Games\\quillvane-heretic-setup.exe"}, "heretic"},
         {{link_dir + "quillvane-setup"}, nullptr},
-        // Only the file name counts, and its case matters.
+        // Only the file name counts, and its case matters as much as it
+        // does to the system's file names.
         {{"/home/doom/hexen/quillvane-setup"}, nullptr},
-        {{"Quillvane-Hexen-Setup"}, nullptr},
+        {{"Quillvane-Hexen-Setup"}, PLAT_FILE_NAMES_IGNORE_CASE ? "hexen" : nullptr},
+        {{"C:\\Spiele\\QUILLVANE-HEXEN-SETUP.EXE"},
+         PLAT_FILE_NAMES_IGNORE_CASE ? "hexen" : nullptr},
     };
     for (const Case &c : cases) {
         ScopedArgs args(c.args);

@@ -1,0 +1,73 @@
+"""The Windows program as a Windows user starts it: through PATH from another
+folder, under a name in capitals, asking for --help from a console. Under
+Wine, in Xvfb."""
+
+import os
+import subprocess
+import unittest
+
+import qv_e2e
+
+VERSION = os.environ.get("QV_VERSION", "3.1.0")
+
+
+@qv_e2e.windows_only("Windows programs, names and folders")
+class WindowsStartTest(qv_e2e.SessionTestCase):
+    def start_by_command(self, session, command):
+        """Starts the session with `command` (run under Wine) instead of the
+        program itself, from the session's working folder."""
+        session.xvfb = qv_e2e.Xvfb()
+        session.stdout = open(os.path.join(session.root, "stdout.txt"), "wb")
+        session.stderr = open(os.path.join(session.root, "stderr.txt"), "wb")
+        env = session.env()
+        # Wine adds WINEPATH to the Windows PATH of the programs it runs.
+        env["WINEPATH"] = qv_e2e.native_path(session.program_dir)
+        session.proc = subprocess.Popen(qv_e2e.RUNNER + command, cwd=session.work, env=env,
+                                        stdout=session.stdout, stderr=session.stderr)
+        self.assertIsNotNone(session.wait_window(), session.output())
+
+    def test_started_through_path_from_another_folder_it_saves_beside_itself(self):
+        session = qv_e2e.Session()
+        self.addCleanup(session.close)
+        session.add_program(os.path.join(session.source_dir, "quillvane-hexen-setup.exe"))
+        # As typed in a console standing in another folder: a name alone.
+        self.start_by_command(session, ["cmd", "/c", "quillvane-hexen-setup"])
+        self.assert_title(session, "Quillvane Hexen Setup ver %s" % VERSION)
+        session.key("Escape", "Return")
+        saved = os.path.join(session.program_dir, "hexen.cfg")
+        self.assertTrue(qv_e2e.wait_file(saved), session.output())
+        self.assertTrue(qv_e2e.wait_file(os.path.join(session.program_dir,
+                                                      "quillvane-hexen.cfg")))
+        self.assertFalse(os.path.exists(os.path.join(session.work, "hexen.cfg")))
+
+    def test_a_starter_named_in_capitals_picks_its_game(self):
+        session = qv_e2e.Session()
+        self.addCleanup(session.close)
+        session.binary = session.add_program(
+            os.path.join(session.source_dir, "quillvane-hexen-setup.exe"),
+            "QUILLVANE-HEXEN-SETUP.EXE")
+        session.start()
+        self.assertIsNotNone(session.wait_window(), session.output())
+        self.assert_title(session, "Quillvane Hexen Setup ver %s" % VERSION)
+        session.key("Escape", "Down", "Return")
+        self.assert_exit(session, 0)
+
+    def test_help_from_a_console_names_the_windows_files_and_folders(self):
+        session = qv_e2e.Session()
+        self.addCleanup(session.close)
+        env = {"PATH": os.environ["PATH"], **qv_e2e.wine_env(),
+               "WINEPATH": qv_e2e.native_path(session.program_dir)}
+        result = subprocess.run(qv_e2e.RUNNER + ["cmd", "/c", "quillvane-setup", "--help"],
+                                cwd=session.work, env=env, capture_output=True,
+                                timeout=qv_e2e.DEADLINE)
+        text = qv_e2e.text_lines(result.stdout.decode("utf-8", errors="replace"))
+        self.assertEqual(result.returncode, 0, text)
+        self.assertTrue(text.startswith("Usage: quillvane-setup "), text)
+        for named in ("quillvane-setup.exe", "%APPDATA%\\Quillvane\\GAME", "README.txt",
+                      "quillvane-doom.exe"):
+            self.assertIn(named, text)
+        self.assertNotIn("manual page", text)
+
+
+if __name__ == "__main__":
+    unittest.main()
