@@ -6,6 +6,15 @@
 # Usage: scripts/test-windows.sh [build folder [ctest options]]
 #   (make test-windows); for example  scripts/test-windows.sh build-windows -R e2e_
 set -eu
+# Root passes every permission check, so the tests that need a folder the
+# program may not write to (Program Files as a user sees it) make it a
+# read-only mount instead: in a mount namespace of the run's own, which ends
+# with it and which Wine's server, started below, shares.
+if [ "$(id -u)" = 0 ] && [ -z "${QV_PRIVATE_MOUNTS:-}" ] &&
+    unshare -m --propagation private true 2>/dev/null; then
+    export QV_PRIVATE_MOUNTS=1
+    exec unshare -m --propagation private sh "$0" "$@"
+fi
 cd "$(dirname "$0")/.."
 build=${1:-build-windows}
 if [ $# -gt 0 ]; then shift; fi

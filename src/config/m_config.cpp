@@ -322,6 +322,10 @@ constexpr const char *kHelpSiteBase = "https://www.quillvane.org/";
 
 std::string main_filename = "default.cfg";
 std::string extra_filename = "quillvane-doom.cfg";
+// The game's name for its per-user folder ("doom", "hexen", ...).
+std::string config_game = "doom";
+// Where M_ChooseConfigDir put the files, and why.
+plat_config_dir_t config_dir_choice;
 
 // autoload_path is not shown by the setup; it only passes through the file.
 config_string_t autoload_path_value;
@@ -1057,14 +1061,24 @@ const char *M_NameOfBoundVariable(const void *location) {
     return nullptr;
 }
 
-void M_SetConfigFilenames(const char *main_name, const char *extra_name) {
+void M_SetConfigFilenames(const char *main_name, const char *extra_name, const char *game) {
     main_filename = main_name;
     extra_filename = extra_name;
+    config_game = game != nullptr ? game : "doom";
 }
 
 void M_ChooseConfigDir() {
-    config_dir = PLAT_ConfigDir(exe_dir);
+    config_dir_choice = PLAT_ChooseConfigDir(exe_dir, config_game.c_str());
+    config_dir = config_dir_choice.dir;
     M_CreateDirectory(config_dir.c_str());
+}
+
+bool M_ConfigInPerUserFolder() {
+    return config_dir_choice.per_user;
+}
+
+bool M_ConfigFolderIsNew() {
+    return config_dir_choice.per_user && config_dir_choice.made;
 }
 
 void M_LoadConfig() {

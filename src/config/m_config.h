@@ -84,11 +84,19 @@ const char *M_LookupString(const char *name);
 // order when several share it); null when none is bound there.
 const char *M_NameOfBoundVariable(const void *location);
 
-// The selected game's file names, e.g. "default.cfg" and "quillvane-doom.cfg".
-void M_SetConfigFilenames(const char *main_filename, const char *extra_filename);
+// The selected game's file names, e.g. "default.cfg" and "quillvane-doom.cfg",
+// and its name for a per-user folder of its own ("doom").
+void M_SetConfigFilenames(const char *main_filename, const char *extra_filename,
+                          const char *game = "doom");
 // Chooses config_dir (Linux: the per-user preference folder; Windows: the
-// executable's folder) and creates it when missing.
+// executable's folder while it takes new files, else the per-user folder
+// %APPDATA%\Quillvane\<game>) and creates it when missing.
 void M_ChooseConfigDir();
+// Whether the files are in the per-user folder because the program's own
+// takes no new files (Windows): an engine must then be given their paths.
+bool M_ConfigInPerUserFolder();
+// Whether this start made that per-user folder: its first use.
+bool M_ConfigFolderIsNew();
 // Picks both paths (-config / -extraconfig override) and loads both files.
 void M_LoadConfig();
 // The two files' format without the files, for tests and the fuzzer: loads

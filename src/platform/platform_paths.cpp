@@ -8,8 +8,12 @@
 // After windows.h: shlobj.h uses its types without including it.
 #include <shlobj.h>
 
+#include <string>
+#endif
+
 #include "platform/platform_files.h"
-#else
+
+#if !defined(_WIN32)
 #include <SDL.h>
 
 #include <cstdlib>
@@ -67,15 +71,72 @@ std::optional<std::string> PLAT_PrefPath() {
 #endif
 }
 
-std::string PLAT_ConfigDir(const std::string &exe_dir) {
+#if defined(_WIN32)
+namespace {
+
+// The per-user folders of every Quillvane program live under one folder of
+// that name, as Windows programs keep theirs under their maker's name.
+constexpr const wchar_t *kPerUserOrganisation = L"Quillvane";
+
+// Whether a new file can be made in the folder: a file made and deleted at
+// once. Windows ignores a folder's read-only attribute; what refuses is the
+// folder's access rights (Program Files for a user who is no administrator).
+bool PLAT_FolderTakesNewFiles(const std::wstring &folder) {
+    std::wstring probe = folder;
+    if (!probe.empty() && probe.back() != L'\\' && probe.back() != L'/') {
+        probe += L'\\';
+    }
+    probe += L"quillvane-write-test-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+             std::to_wstring(GetTickCount64()) + L".tmp";
+    const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return false;
+    }
+    CloseHandle(file);
+    return true;
+}
+
+} // namespace
+#endif
+
+plat_config_dir_t PLAT_ChooseConfigDir(const std::string &exe_dir, const char *game) {
+    plat_config_dir_t choice;
+    choice.dir = exe_dir;
 #if defined(_WIN32)
     // The engines have always kept their files beside the executable here.
-    return exe_dir;
-#else
-    if (auto pref = PLAT_PrefPath()) {
-        return *pref;
+    plat_path_t native;
+    if (!PLAT_ToNativePath(exe_dir.c_str(), native)) {
+        return choice;
     }
-    return exe_dir;
+    (void)PLAT_MakeDirectories(native.c_str());
+    if (PLAT_FolderTakesNewFiles(native)) {
+        return choice;
+    }
+    wchar_t app_data[MAX_PATH];
+    plat_path_t game_name;
+    if (SHGetFolderPathW(nullptr, CSIDL_APPDATA | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                         app_data) != S_OK ||
+        !PLAT_ToNativePath(game != nullptr ? game : "doom", game_name)) {
+        return choice;
+    }
+    const std::wstring folder =
+        std::wstring(app_data) + L"\\" + kPerUserOrganisation + L"\\" + game_name;
+    const bool existed = GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::string utf8;
+    if (PLAT_MakeDirectories(folder.c_str()) != 0 || !PLAT_FromNativePath(folder.c_str(), utf8)) {
+        return choice;
+    }
+    choice.dir = utf8 + "\\";
+    choice.per_user = true;
+    choice.made = !existed;
+    return choice;
+#else
+    (void)game;
+    if (auto pref = PLAT_PrefPath()) {
+        choice.dir = *pref;
+    }
+    return choice;
 #endif
 }
 

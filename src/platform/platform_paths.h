@@ -17,10 +17,23 @@ inline constexpr const char *PLAT_LINE_END = "\n";
 // system cannot provide one.
 std::optional<std::string> PLAT_PrefPath();
 
-// The configuration folder, with a trailing separator: on Windows the
-// executable's folder (exe_dir); elsewhere the preference folder, falling back
+// Where one game's settings files are kept.
+struct plat_config_dir_t {
+    std::string dir; // with a trailing separator; made if it was missing
+    // The program's folder takes no new files (Program Files), so the
+    // settings are in the per-user folder instead; an engine, which reads
+    // its own folder by default, has to be told where they are.
+    bool per_user = false;
+    // The per-user folder was made just now: the first start that uses it.
+    bool made = false;
+};
+
+// The configuration folder of a game ("doom", "heretic", "hexen", "strife"):
+// on Windows the executable's folder (exe_dir) while new files can be made
+// in it, as the zip and the classic layout have it, else the per-user folder
+// %APPDATA%\Quillvane\<game>; elsewhere the preference folder, falling back
 // to exe_dir when there is none.
-std::string PLAT_ConfigDir(const std::string &exe_dir);
+plat_config_dir_t PLAT_ChooseConfigDir(const std::string &exe_dir, const char *game);
 
 // Whether the path is absolute as the platform takes it: a drive and its
 // root ("C:" and a separator) or a share (two separators) on Windows, the

@@ -161,6 +161,23 @@ std::optional<std::string> ResponseFileArgument(const std::string &arg) {
 
 std::vector<launch_line_t> SetupArgumentLines(size_t skip_from, size_t skip_count) {
     std::vector<launch_line_t> lines;
+    // Settings kept in the per-user folder are not where the engine looks by
+    // default (its own folder): it is told, unless the user named the files.
+    if (M_ConfigInPerUserFolder()) {
+        const struct {
+            const char *option;
+            const std::string &path;
+        } files[] = {{"-config", main_variables.filename},
+                     {"-extraconfig", extra_variables.filename}};
+        for (const auto &file : files) {
+            if (M_FindParmWithValues(file.option, 1) == 0) {
+                const std::vector<std::string> arguments = {file.option, file.path};
+                lines.push_back(UserLaunchLine(std::string(file.option) + " \"" + file.path + "\"",
+                                               &arguments, "The settings file", file.path,
+                                               "Start the setup with -config and -extraconfig."));
+            }
+        }
+    }
     for (size_t i = 1; i < myargv.size(); ++i) {
         if (i >= skip_from && i - skip_from < skip_count) {
             continue;

@@ -131,6 +131,20 @@ void ReportUnreadableSettings() {
                                                "saving will not overwrite these files.");
 }
 
+// The first start that keeps the settings in the per-user folder says where
+// they are and why: a user looking beside the program would find none.
+void ReportPerUserSettingsFolder() {
+    if (!M_ConfigFolderIsNew() || M_HasParm("-nogui")) {
+        return;
+    }
+    OpenMessageWindow("Where settings are saved",
+                      "The program's folder cannot be written:\n  " +
+                          FitMessageLine(exe_dir, kBoxPathWidth) +
+                          "\n\nso the settings are saved in your own folder:\n  " +
+                          FitMessageLine(config_dir, kBoxPathWidth) +
+                          "\n\nThe game is given the same files when it starts.");
+}
+
 void QuitSaving(tui_widget_t *, void *) {
     if (!M_SaveConfig()) {
         ReportSaveFailure("Choose \"No\" to leave without saving.",
@@ -244,6 +258,7 @@ void OpenMainMenu() {
     key_sequence_position = 0;
 
     ReportUnreadableSettings();
+    ReportPerUserSettingsFolder();
 }
 
 void OpenQuitConfirmation(tui_widget_t *, void *) {

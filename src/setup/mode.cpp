@@ -43,7 +43,7 @@ void UseGame(const game_entry_t *game, std::vector<const iwad_entry_t *> iwads) 
     current_mission = game->mission;
     game_executable = M_StringJoin({game->executable, PLAT_EXE_SUFFIX});
     game_title = game->title;
-    M_SetConfigFilenames(game->config_file, game->extra_config_file);
+    M_SetConfigFilenames(game->config_file, game->extra_config_file, game->name);
 }
 
 } // namespace

@@ -2,11 +2,18 @@
 folder, under a name in capitals, asking for --help from a console. Under
 Wine, in Xvfb."""
 
+import glob
 import os
+import shutil
 import subprocess
 import unittest
 
 import qv_e2e
+import test_launch
+
+# Main menu rows from the top: Display, Sound, Keyboard, Mouse, Gamepad,
+# Compatibility, launch.
+LAUNCH_ROW = 6
 
 VERSION = os.environ.get("QV_VERSION", "3.1.0")
 
@@ -67,6 +74,46 @@ class WindowsStartTest(qv_e2e.SessionTestCase):
                       "quillvane-doom.exe"):
             self.assertIn(named, text)
         self.assertNotIn("manual page", text)
+
+
+@qv_e2e.windows_only("the per-user folder of a program installed where users may not write")
+class PerUserSettingsTest(test_launch.EngineSessionTestCase):
+    def user_folder(self, game):
+        """The Unix path of %APPDATA%\\Quillvane\\<game> in the run's Wine
+        prefix, once the program has made it (else None)."""
+        prefix = os.environ.get("WINEPREFIX", os.path.expanduser("~/.wine"))
+        found = glob.glob(os.path.join(prefix, "drive_c", "users", "*", "AppData", "Roaming",
+                                       "Quillvane", game))
+        return found[0] if found else None
+
+    def test_with_its_folder_unwritable_it_saves_in_the_users_folder_and_tells_the_game(self):
+        self.assertIsNone(self.user_folder("hexen"), "left by an earlier test")
+        session = self.make_session(["-game", "hexen"])
+        session.add_program(qv_e2e.STAND_IN_ENGINE, "quillvane-hexen.exe")
+        qv_e2e.make_read_only(self, session.program_dir)
+        self.addCleanup(lambda: self.user_folder("hexen") and
+                        shutil.rmtree(self.user_folder("hexen")))
+        session.start()
+        self.assertIsNotNone(session.wait_window(), session.output())
+        # The box that names the folder is on top of the main menu: Escape
+        # closes it (without it, Escape would open the quit question and
+        # the keys below would leave without starting the game).
+        session.key("Escape", *["Down"] * LAUNCH_ROW, "Return")
+        self.assert_exit(session, 0)
+
+        folder = self.user_folder("hexen")
+        self.assertIsNotNone(folder, session.output())
+        for name in ("hexen.cfg", "quillvane-hexen.cfg"):
+            self.assertTrue(os.path.exists(os.path.join(folder, name)), name)
+            self.assertFalse(os.path.exists(os.path.join(session.program_dir, name)), name)
+        windows_folder = "C:\\users\\%s\\AppData\\Roaming\\Quillvane\\hexen" % (
+            folder.split(os.sep)[-5])
+        response = self.recorded(session, "response").splitlines()
+        self.assertEqual(response[-2:], ["-game", "hexen"])
+        # The paths as the program names them; Wine's drive letters ignore case.
+        self.assertEqual([line.lower() for line in response[:-2]],
+                         [('-config "%s\\hexen.cfg"' % windows_folder).lower(),
+                          ('-extraconfig "%s\\quillvane-hexen.cfg"' % windows_folder).lower()])
 
 
 if __name__ == "__main__":

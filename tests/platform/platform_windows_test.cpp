@@ -249,7 +249,15 @@ TEST(WindowsFolders, ConfigurationLivesBesideTheExecutable) {
     EXPECT_TRUE(
         fs::equivalent(qv_test::FromUtf8(*dir), fs::absolute(QV_STAND_IN_ENGINE).parent_path()))
         << *dir;
-    EXPECT_EQ(PLAT_ConfigDir(*dir + "\\"), *dir + "\\");
+    // The test's folder takes new files, as an unpacked zip's does. A game
+    // name of the test's own: the Wine prefix is shared by parallel tests.
+    const std::string game = "beside-" + std::to_string(GetCurrentProcessId());
+    const plat_config_dir_t choice = PLAT_ChooseConfigDir(*dir + "\\", game.c_str());
+    EXPECT_EQ(choice.dir, *dir + "\\");
+    EXPECT_FALSE(choice.per_user);
+    if (const char *app_data = std::getenv("APPDATA")) {
+        EXPECT_FALSE(fs::exists(fs::path(app_data) / "Quillvane" / game));
+    }
 }
 
 TEST(WindowsFolders, PerUserFolderIsInTheApplicationData) {

@@ -21,6 +21,7 @@
 #include "net/net_sdl.h"
 #include "net/net_search.h"
 #include "net/net_test_support.h"
+#include "platform/platform_paths.h"
 #include "setup/browser.h"
 #include "setup/launch.h"
 #include "setup/mode.h"
@@ -722,9 +723,10 @@ TEST_F(Browser, FavouritesAndRecentServersAreKeptAndQueriedDirectly) {
     EXPECT_EQ(rows.back().ping, "down");
     EXPECT_THAT(BrowserSelectedText(), testing::HasSubstr("Listed"));
     const std::string file = files_.Read(SAVED_SERVERS_FILENAME);
-    EXPECT_THAT(file, testing::HasSubstr("favourite " + servers_[0]->Address() + "\n"));
-    EXPECT_THAT(file,
-                testing::HasSubstr("recent " + unlisted.Address() + "\nrecent 127.0.0.1:9\n"));
+    const std::string end = PLAT_LINE_END;
+    EXPECT_THAT(file, testing::HasSubstr("favourite " + servers_[0]->Address() + end));
+    EXPECT_THAT(file, testing::HasSubstr("recent " + unlisted.Address() + end +
+                                         "recent 127.0.0.1:9" + end));
     Press(SDL_SCANCODE_ESCAPE);
 
     // After a restart the lists come back from the file; the master now
@@ -806,7 +808,7 @@ TEST_F(Browser, ADamagedOrMissingServersFileStartsTheListsAfresh) {
         Press(SDL_SCANCODE_ESCAPE);
         RecordRecentServer("127.0.0.1:7");
         EXPECT_THAT(files_.Read(SAVED_SERVERS_FILENAME),
-                    testing::HasSubstr("recent 127.0.0.1:7\n"));
+                    testing::HasSubstr("recent 127.0.0.1:7" + std::string(PLAT_LINE_END)));
     }
 }
 
