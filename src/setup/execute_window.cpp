@@ -180,7 +180,7 @@ void RunGameAndExit(std::unique_ptr<response_file_t> file) {
 void ReportOutsideWindows(const char *title, const std::string &text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     if (!M_HasParm("-nogui")) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, text.c_str(), nullptr);
+        PLAT_ShowErrorBox(title, text.c_str());
     }
 }
 
