@@ -39,18 +39,18 @@ struct loose_file_t {
 // versions), or the version number followed by them.
 constexpr size_t kDemoHeaderBytes = 12;
 
-// Dropped files always come with full paths: the system's own, and a
-// Windows drive ("C:\") or share ("\\server") on every system, as Wine
-// hands them to a Linux build and as the tests give them.
+// Dropped files always come with full paths, written as Explorer writes
+// them: a drive ("C:\") or a network share ("\\server") on every system
+// (Wine hands them to a Linux build so), and "/..." where "/" is the root.
 bool IsDroppedPath(const std::string &arg) {
-    if (PLAT_IsAbsolutePath(arg)) {
-        return true;
-    }
     if (arg.size() >= 3 && std::isalpha(static_cast<unsigned char>(arg[0])) && arg[1] == ':' &&
         arg[2] == '\\') {
         return true;
     }
-    return arg.size() >= 2 && arg[0] == '\\' && arg[1] == '\\';
+    if (arg.size() >= 2 && arg[0] == '\\' && arg[1] == '\\') {
+        return true;
+    }
+    return !arg.empty() && arg[0] == '/' && PLAT_IsAbsolutePath("/");
 }
 
 bool IsDroppedFile(const std::string &arg) {
