@@ -13,6 +13,7 @@
 #include "gamedata/iwad.h"
 #include "harness/fake_chooser.h"
 #include "harness/tui_harness.h"
+#include "platform/platform_paths.h"
 #include "setup/launch.h"
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
@@ -751,7 +752,8 @@ TEST_F(MultiplayerLaunch, TheAddressIsPassedWithoutTheWhiteSpaceAroundIt) {
         }
     }
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_THAT(kept[0], testing::HasSubstr("\nrecent 10.0.0.5:2400\n"));
+    const std::string end = PLAT_LINE_END;
+    EXPECT_THAT(kept[0], testing::HasSubstr(end + "recent 10.0.0.5:2400" + end));
 
     const LaunchCase blank = {"only white space",
                               "doom",
