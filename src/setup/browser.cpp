@@ -486,6 +486,11 @@ void LineSize(tui_widget_t *widget) {
 
 void LineDraw(tui_widget_t *widget) {
     const int line = static_cast<browser_line_widget_t *>(widget)->line;
+    // Of thousands of lines only those in the pane's view are drawn.
+    const tui_scrollpane_t *pane = browser.pane;
+    if (widget->y < pane->y || widget->y >= pane->y + pane->viewport_h) {
+        return;
+    }
     TUI_BGColor(TUI_COLOR_BLUE, 0);
     if (line < 0) {
         TUI_FGColor(TUI_COLOR_GREY);

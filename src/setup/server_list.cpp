@@ -136,12 +136,13 @@ bool browser_list_t::IsKept(const std::string &address) const {
     return Contains(favourites_, address) || Contains(recent_, address);
 }
 
+// Thousands of replies each find their row: by an index, not a walk.
 browser_server_t &browser_list_t::Row(const std::string &address) {
-    for (browser_server_t &server : servers_) {
-        if (server.address == address) {
-            return server;
-        }
+    const auto known = index_.find(address);
+    if (known != index_.end()) {
+        return servers_[known->second];
     }
+    index_.emplace(address, servers_.size());
     servers_.push_back(browser_server_t{});
     servers_.back().address = address;
     stale_ = true;
@@ -181,11 +182,17 @@ void browser_list_t::AddReply(const std::string &address, const browser_reply_t 
 }
 
 void browser_list_t::SetProblem(const std::string &address, const std::string &reason) {
-    for (browser_server_t &server : servers_) {
-        if (server.address == address) {
-            server.problem = reason;
-            stale_ = true;
-        }
+    const auto known = index_.find(address);
+    if (known != index_.end()) {
+        servers_[known->second].problem = reason;
+        stale_ = true;
+    }
+}
+
+void browser_list_t::Reindex() {
+    index_.clear();
+    for (std::size_t i = 0; i < servers_.size(); ++i) {
+        index_.emplace(servers_[i].address, i);
     }
 }
 
@@ -203,6 +210,7 @@ void browser_list_t::EndSearch() {
     // The rows shrank: no line may point past them, so the view is made
     // again at once, the selection found by address.
     servers_ = std::move(kept);
+    Reindex();
     lines_.clear();
     selected_ = -1;
     Rebuild();

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "gamedata/game_mode.h"
@@ -154,9 +155,11 @@ class browser_list_t {
 
   private:
     browser_server_t &Row(const std::string &address);
+    void Reindex();
     void Reselect(const std::string &address, int line);
 
     std::vector<browser_server_t> servers_;
+    std::unordered_map<std::string, std::size_t> index_; // address -> row
     std::vector<std::string> favourites_;
     std::vector<std::string> recent_;
     std::vector<std::string> left_out_; // addresses of incompatible replies, this search
