@@ -232,10 +232,18 @@ namespace {
 constexpr int kStaleTempFileSeconds = 60;
 
 // Where a save writes and its leftovers: the path as given, the file a
-// symbolic link leads to. False when the path cannot be taken (errno set).
-bool PrepareSave(const char *path, plat_path_t &target) {
+// symbolic link leads to. False when the path cannot be taken or the file
+// is write-protected (errno set; `read_only` for the latter).
+bool PrepareSave(const char *path, plat_path_t &target, bool *read_only = nullptr) {
     plat_path_t native;
     if (!ToNativePath(path, native) || !PLAT_ResolveWriteTarget(native.c_str(), target)) {
+        return false;
+    }
+    if (PLAT_IsWriteProtected(target.c_str())) {
+        if (read_only != nullptr) {
+            *read_only = true;
+        }
+        errno = EACCES;
         return false;
     }
     PLAT_RemoveStaleTempFiles(target.c_str(), kStaleTempFileSeconds);
@@ -306,7 +314,7 @@ bool M_SaveFile(const char *path, const void *data, size_t length, m_save_failur
         return length == 0 || std::fwrite(data, 1, length, stream) == length;
     };
     plat_path_t target;
-    if (!PrepareSave(path, target)) {
+    if (!PrepareSave(path, target, &failure->read_only)) {
         failure->error = errno;
         return false;
     }

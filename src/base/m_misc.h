@@ -42,12 +42,16 @@ struct m_save_failure_t {
     // Set when this folder refused a new file or is missing (so the file
     // could not be replaced) and the file was not written in place either.
     std::string folder;
+    // The file is write-protected (see PLAT_IsWriteProtected): left as it is.
+    bool read_only = false;
 };
 // Replaces the file only once every byte is written and flushed. When the
 // folder refuses a new file beside it (no permission, a read-only mount) but
 // the file itself is writable, it is written over in place: the whole text
-// in one write, flushed to the disk. Leftover temporary files of this file
-// older than a minute (from a save that was killed) are removed first.
+// in one write, flushed to the disk. A write-protected file is never
+// replaced, whoever runs the program (errno EACCES). Leftover temporary
+// files of this file older than a minute (from a save that was killed) are
+// removed first.
 bool M_SaveFile(const char *path, const void *data, size_t length,
                 m_save_failure_t *failure = nullptr);
 // Writes a file so that it is either wholly replaced or left as it was:
@@ -56,7 +60,7 @@ bool M_SaveFile(const char *path, const void *data, size_t length,
 // over `path`. The old file is untouched on every failure; returns false then.
 // A symbolic link is written through to its file, also one that does not
 // exist yet; a link into a missing folder fails (errno ENOENT) and is kept.
-// Old leftovers are removed as by M_SaveFile.
+// A write-protected file and old leftovers are treated as by M_SaveFile.
 bool M_WriteFileAtomically(const char *path, const std::function<bool(FILE *)> &write);
 bool M_IsSymbolicLink(const char *path);
 // Whether the file exists and is marked read-only (see PLAT_IsWriteProtected).

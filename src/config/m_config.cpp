@@ -439,10 +439,21 @@ bool IsHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Why a text gave no integer.
+enum integer_fault_t {
+    INTEGER_OK,
+    INTEGER_NONE,         // no number at all
+    INTEGER_OUT_OF_RANGE, // beyond a 32-bit int
+};
+
 // An integer after the rules of "%i" (or "%x" after a leading "0x"); no value
-// when the text holds no number. Hexadecimal values up to 0xffffffff wrap to
-// a 32-bit int, so that what "0x%x" wrote reads back; others are clamped.
-std::optional<int> ParseInteger(const char *text) {
+// when the text holds no number or one beyond a 32-bit int (`fault` says
+// which). Hexadecimal values up to 0xffffffff wrap to a 32-bit int, so that
+// what "0x%x" wrote reads back.
+std::optional<int> ParseInteger(const char *text, integer_fault_t *fault = nullptr) {
+    integer_fault_t ignored;
+    fault = fault != nullptr ? fault : &ignored;
+    *fault = INTEGER_OK;
     // Most values are short plain decimals: read those directly. Nine digits
     // cannot overflow; a leading zero (octal), a sign, white space or any
     // other byte takes the general path below.
@@ -468,6 +479,7 @@ std::optional<int> ParseInteger(const char *text) {
     errno = 0;
     long long value = std::strtoll(start, &end, base);
     if (end == start) {
+        *fault = INTEGER_NONE;
         return std::nullopt;
     }
     bool hex = base == 16;
@@ -481,17 +493,13 @@ std::optional<int> ParseInteger(const char *text) {
         }
         hex = p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && IsHexDigit(p[2]);
     }
-    if (errno == ERANGE) {
-        return value < 0 ? INT_MIN : INT_MAX;
-    }
-    if (hex && value > INT_MAX && value <= static_cast<long long>(UINT32_MAX)) {
+    if (hex && errno != ERANGE && value > INT_MAX && value <= static_cast<long long>(UINT32_MAX)) {
         return static_cast<int>(static_cast<uint32_t>(value));
     }
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
+    if (errno == ERANGE || value > INT_MAX || value < INT_MIN) {
+        // Clamping would save a number nobody wrote: the setting stays.
+        *fault = INTEGER_OUT_OF_RANGE;
+        return std::nullopt;
     }
     return static_cast<int>(value);
 }
@@ -557,46 +565,75 @@ std::optional<float> ParseFloat(const char *text) {
     return static_cast<float>(negative ? -value : value);
 }
 
-// `source` names where the text came from (the file), for the warning about
-// a float value that cannot be taken; null when it came from the program.
-void SetVariable(config_variable_t &variable, const char *text, const char *source = nullptr) {
+// Where a value being set came from, for the warnings about one that cannot
+// be taken: a line of a file, or the program itself (no file).
+struct value_source_t {
+    const char *file = nullptr;
+    size_t line = 0;
+};
+
+// Control bytes from a file are not sent to a terminal as they are.
+std::string ShownValue(const char *text) {
+    std::string shown(text);
+    for (char &byte : shown) {
+        if (IsTrimmed(static_cast<unsigned char>(byte)) && byte != ' ') {
+            byte = '?';
+        }
+    }
+    return shown;
+}
+
+// "M_LoadConfig: line 3 of /x/default.cfg: " or "M_SetVariableFromText: ".
+std::string WarningPrefix(const value_source_t &source) {
+    if (source.file == nullptr) {
+        return "M_SetVariableFromText: ";
+    }
+    return "M_LoadConfig: line " + std::to_string(source.line) + " of " + source.file + ": ";
+}
+
+void WarnValueKept(const value_source_t &source, const config_variable_t &variable,
+                   const char *text, const char *why, const std::string &kept) {
+    std::fprintf(stderr, "%sthe value \"%s\" of %s %s; %s keeps its value %s\n",
+                 WarningPrefix(source).c_str(), ShownValue(text).c_str(), variable.name, why,
+                 variable.name, kept.c_str());
+}
+
+// Sets the variable from a text; a number that cannot be read leaves the
+// value as it was, with a warning.
+void SetVariable(config_variable_t &variable, const char *text, const value_source_t &source = {}) {
     switch (variable.type) {
     case DEFAULT_STRING:
         *static_cast<config_string_t *>(variable.location) = std::string(text);
         break;
     case DEFAULT_INT:
     case DEFAULT_INT_HEX:
-        if (auto value = ParseInteger(text)) {
-            *static_cast<int *>(variable.location) = *value;
-        }
-        break;
-    case DEFAULT_KEY:
-        if (auto value = ParseInteger(text)) {
+    case DEFAULT_KEY: {
+        int &stored = *static_cast<int *>(variable.location);
+        integer_fault_t fault;
+        const std::optional<int> value = ParseInteger(text, &fault);
+        if (!value) {
+            // A key keeps its key code, which is what the program holds.
+            WarnValueKept(source, variable, text,
+                          fault == INTEGER_OUT_OF_RANGE ? "is out of range" : "is not a number",
+                          std::to_string(stored));
+        } else if (variable.type == DEFAULT_KEY) {
             int key = (*value >= 0 && *value < 128) ? scan_to_key[*value] : 0;
             variable.untranslated = *value;
             variable.translated = key;
-            *static_cast<int *>(variable.location) = key;
+            stored = key;
+        } else {
+            stored = *value;
         }
         break;
+    }
     case DEFAULT_FLOAT: {
         float &stored = *static_cast<float *>(variable.location);
         if (auto value = ParseFloat(text)) {
             stored = *value;
         } else {
-            // Control bytes from the file are not sent to a terminal as they are.
-            std::string shown(text);
-            for (char &byte : shown) {
-                if (IsTrimmed(static_cast<unsigned char>(byte)) && byte != ' ') {
-                    byte = '?';
-                }
-            }
-            std::fprintf(stderr,
-                         "%s: the value \"%s\" of %s%s%s is not a finite number; "
-                         "%s keeps its value %f\n",
-                         source != nullptr ? "M_LoadConfig" : "M_SetVariableFromText",
-                         shown.c_str(), variable.name, source != nullptr ? " in " : "",
-                         source != nullptr ? source : "", variable.name,
-                         static_cast<double>(stored));
+            char kept[64];
+            std::snprintf(kept, sizeof(kept), "%f", static_cast<double>(stored));
+            WarnValueKept(source, variable, text, "is not a finite number", kept);
         }
         break;
     }
@@ -661,6 +698,10 @@ class byte_reader_t {
             if (n > 0) {
                 last_ = static_cast<unsigned char>(data_[end - 1]);
             }
+            if (&keep == &kSpace) {
+                // Only white space spans lines, so only it is counted.
+                line_ += static_cast<size_t>(std::count(data_ + pos_, data_ + end, '\n'));
+            }
             taken += n;
             pos_ = end;
             if (end < len_) {
@@ -670,6 +711,8 @@ class byte_reader_t {
         return taken;
     }
     int Last() const { return last_; }
+    // The line, counted from 1, that the next byte is on.
+    size_t Line() const { return line_; }
     // Whether a file gave `limit` bytes.
     bool AtLimit() const { return file_ != nullptr && left_ == 0; }
 
@@ -694,6 +737,7 @@ class byte_reader_t {
     size_t len_ = 0;
     bool end_ = false;
     int last_ = EOF;
+    size_t line_ = 1;
 };
 
 // Reads name/value entries: white space, a name, white space within the
@@ -788,6 +832,7 @@ void ParseEntries(config_collection_t &collection, byte_reader_t &reader, const 
         if (reader.Peek() == EOF) {
             break;
         }
+        const value_source_t source{path.c_str(), reader.Line()};
         name.clear();
         reader.Take(kNotSpace, &name, kMaxNameLength);
         // Editors on Windows may start the file with a UTF-8 byte-order mark.
@@ -804,36 +849,42 @@ void ParseEntries(config_collection_t &collection, byte_reader_t &reader, const 
         }
         value.clear();
         // One byte beyond the limit is kept, as it may be the carriage
-        // return of a CRLF line end, which does not count against it.
+        // return of a CRLF line end, which does not count against it, or the
+        // closing quote of a value that fills the limit.
         size_t length = reader.Take(kNotLineEnd, &value, kMaxValueLength + 1);
         if (reader.Last() == '\r') {
             --length;
         }
         c = reader.Peek();
-        bool cut = length > kMaxValueLength;
-        value.resize(std::min(length, kMaxValueLength));
+        // A quoted value of the limit's length: only its closing quote is
+        // beyond the limit, so nothing of the text is lost (a value that
+        // ends in a blank is written so, as the blank needs its quotes).
+        const bool quoted_at_limit =
+            length == kMaxValueLength + 1 && value.front() == '"' && value[kMaxValueLength] == '"';
+        bool cut = length > kMaxValueLength && !quoted_at_limit;
+        value.resize(std::min(length, kMaxValueLength + (quoted_at_limit ? 1 : 0)));
         if (cut) {
             CutToCharacterBoundary(value);
         }
-        // A zero byte ends a text, as it always has for these files.
+        // A zero byte ends a name, as it always has for these files.
         name.resize(std::strlen(name.c_str()));
-        const size_t before_zero = value.size();
-        value.resize(std::strlen(value.c_str()));
-        // A value cut by a zero byte or by the end of the file lost its
-        // closing quote just like an over-long one.
-        const bool ends_early = value.size() < before_zero || c == EOF;
 
         config_variable_t *variable = FindInIndex(collection, index, name);
         if (variable == nullptr || !variable->bound) {
             continue;
         }
+        if (value.find('\0') != std::string::npos) {
+            // Cut at the zero byte the value would be some other text than
+            // the one written; the setting stays as it was.
+            std::fprintf(stderr, "%sthe value of %s holds a zero byte; %s keeps its value\n",
+                         WarningPrefix(source).c_str(), variable->name, variable->name);
+            continue;
+        }
         if (cut) {
             // The engines read the same files with the same limit, so the
             // limit stays; but the user learns that the text changed.
-            std::fprintf(stderr,
-                         "M_LoadConfig: the value of %s in %s is longer than %zu characters "
-                         "and was cut\n",
-                         variable->name, path.c_str(), kMaxValueLength);
+            std::fprintf(stderr, "%sthe value of %s is longer than %zu characters and was cut\n",
+                         WarningPrefix(source).c_str(), variable->name, kMaxValueLength);
             if (std::strcmp(variable->name, kMusicPackPathName) == 0) {
                 // A cut folder path names a folder that does not exist; unset,
                 // it is derived again from the per-user folder.
@@ -841,8 +892,10 @@ void ParseEntries(config_collection_t &collection, byte_reader_t &reader, const 
                 continue;
             }
         }
-        TrimValue(value, cut || ends_early);
-        SetVariable(*variable, value.c_str(), path.c_str());
+        // A value cut by the end of the file lost its closing quote just
+        // like an over-long one.
+        TrimValue(value, cut || c == EOF);
+        SetVariable(*variable, value.c_str(), source);
     }
 }
 
@@ -946,7 +999,10 @@ bool SaveCollection(const config_collection_t &collection, const std::string &pa
     if (!M_SaveFile(path.c_str(), text.data(), text.size(), &failure)) {
         const int error = failure.error;
         const std::string why = error != 0 ? std::strerror(error) : "the write failed";
-        if ((error == ENOENT || error == ELOOP) && M_IsSymbolicLink(path.c_str())) {
+        if (failure.read_only) {
+            // The player's own way of keeping a file as it is.
+            report.reason = "it is read-only (its owner may not write it), so it is left as it is";
+        } else if ((error == ENOENT || error == ELOOP) && M_IsSymbolicLink(path.c_str())) {
             report.reason = error == ELOOP
                                 ? "it is a symbolic link in a loop; the link is kept"
                                 : "it is a symbolic link into a folder that does not exist; "

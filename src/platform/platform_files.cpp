@@ -484,7 +484,7 @@ bool PLAT_IsWriteProtected(const plat_char_t *path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
 #else
     struct stat st;
-    return stat(path, &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    return stat(path, &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 #endif
 }
 

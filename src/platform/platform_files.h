@@ -65,8 +65,10 @@ const plat_char_t *PLAT_GetEnv(const plat_char_t *name);
 bool PLAT_ResolveWriteTarget(const plat_char_t *path, plat_path_t &target);
 // Whether the path itself is a symbolic link (resolving or not).
 bool PLAT_IsSymbolicLink(const plat_char_t *path);
-// Whether the file exists and is marked read-only: no write permission bit
-// on Linux (whoever runs us, root too), the read-only attribute on Windows.
+// Whether the file exists and its owner may not write it (mode without the
+// owner's write bit; on Windows the read-only attribute). Players set that
+// to keep a file as it is, and it must hold whoever runs the program: root,
+// or anyone who may write the folder, could otherwise replace it.
 bool PLAT_IsWriteProtected(const plat_char_t *path);
 // Creates a new, exclusively owned file in the folder of `target` (never an
 // existing one), opened for binary writing; its name goes to `tmp_path`.

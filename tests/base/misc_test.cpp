@@ -389,42 +389,80 @@ TEST(SaveFile, RemovesItsOwnOldLeftoversAndNothingElse) {
     EXPECT_TRUE(std::filesystem::is_directory(qv_test::FromUtf8(dir.File("x.cfg.Folder12.tmp"))));
 }
 
-TEST(SaveFile, ReadOnlyFolderFailsWithoutTouchingTheFile) {
+// A folder that refuses new files: a file its owner may write is written
+// over in place (no temporary beside it); a read-only one is left alone.
+// The same for an ordinary user and for root, who saves as another user
+// here since root writes into any folder.
+TEST(SaveFile, ReadOnlyFolderWritesInPlaceOnlyAWritableFile) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows has no read-only folders: the attribute does not stop new files";
 #else
     TempDir dir;
-    std::string path = dir.Write("default.cfg", "precious\n");
-    chmod(path.c_str(), 0644);
-    chmod(dir.path().c_str(), 0555);
-    bool saved;
+    const std::string writable = dir.Write("default.cfg", "precious\n");
+    const std::string kept = dir.Write("extra.cfg", "kept\n");
+    chmod(writable.c_str(), 0644);
+    chmod(kept.c_str(), 0444);
+    // Two bits of the outcome: the writable file saved, the read-only one saved.
+    const auto save_both = [&] {
+        return (M_SaveFile(writable.c_str(), "new\n", 4) ? 1 : 0) |
+               (M_SaveFile(kept.c_str(), "new\n", 4) ? 2 : 0);
+    };
+    int outcome;
     if (geteuid() == 0) {
-        // Root writes into read-only folders: save as an unprivileged user.
         constexpr uid_t kNobody = 65534;
+        ASSERT_EQ(chown(dir.path().c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(writable.c_str(), kNobody, kNobody), 0);
+        ASSERT_EQ(chown(kept.c_str(), kNobody, kNobody), 0);
+        chmod(dir.path().c_str(), 0555);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
-                _exit(2);
+                _exit(100);
             }
-            _exit(M_SaveFile(path.c_str(), "new\n", 4) ? 1 : 0);
+            _exit(save_both());
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
-        if (WEXITSTATUS(status) == 2) {
+        outcome = WEXITSTATUS(status);
+        if (outcome == 100) {
             chmod(dir.path().c_str(), 0700);
             GTEST_SKIP() << "cannot become an unprivileged user";
         }
-        saved = WEXITSTATUS(status) == 1;
     } else {
-        saved = M_SaveFile(path.c_str(), "new\n", 4);
+        chmod(dir.path().c_str(), 0555);
+        outcome = save_both();
     }
     chmod(dir.path().c_str(), 0700);
-    EXPECT_FALSE(saved);
+    EXPECT_EQ(outcome, 1) << "only the writable file is saved";
+    EXPECT_EQ(dir.Read("default.cfg"), "new\n");
+    EXPECT_EQ(dir.Read("extra.cfg"), "kept\n");
+    EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg", "extra.cfg"));
+#endif
+}
+
+// A file whose owner may not write it is never replaced, whoever saves (also
+// root, and anyone who may write its folder), by either way of saving.
+TEST(SaveFile, AWriteProtectedFileIsNeverReplaced) {
+    TempDir dir;
+    const std::string path = dir.Write("default.cfg", "precious\n");
+    namespace fs = std::filesystem;
+    fs::permissions(qv_test::FromUtf8(path),
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    m_save_failure_t failure;
+    errno = 0;
+    EXPECT_FALSE(M_SaveFile(path.c_str(), "new\n", 4, &failure));
+    EXPECT_TRUE(failure.read_only);
+    EXPECT_EQ(failure.error, EACCES);
+    EXPECT_FALSE(M_WriteFileAtomically(
+        path.c_str(), [](FILE *stream) { return std::fputs("new\n", stream) >= 0; }));
+    EXPECT_EQ(errno, EACCES);
+    fs::permissions(qv_test::FromUtf8(path), fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(dir.Read("default.cfg"), "precious\n");
     EXPECT_THAT(dir.Entries(), ElementsAre("default.cfg"));
-#endif
+    EXPECT_TRUE(M_SaveFile(path.c_str(), "new\n", 4)) << "writable again, it is saved";
 }
 
 TEST(SaveFile, KeepsPermissionsAndSymbolicLinks) {

@@ -266,7 +266,9 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
         {"lower-case 0x prefix", "mouse_sensitivity 0x1A\n", 26, "old", 8},
         {"number stops at junk", "mouse_sensitivity 12abc\n", 12, "old", 8},
         {"not a number keeps the value", "mouse_sensitivity abc\nsfx_volume 0x\n", 5, "old", 8},
-        {"out of range is clamped", "mouse_sensitivity 99999999999999\nsfx_volume -99999999999\n",
+        {"out of range keeps the value",
+         "mouse_sensitivity 99999999999999\nsfx_volume -99999999999\n", 5, "old", 8},
+        {"the largest and smallest int", "mouse_sensitivity 2147483647\nsfx_volume -2147483648\n",
          2147483647, "old", -2147483647 - 1},
         {"blank lines and leading space", "\n\n   mouse_sensitivity     9   \n\n\n", 9, "old", 8},
         {"a lone name is ignored and the next line read", "mouse_sensitivity\nsfx_volume 3\n", 5,
@@ -277,8 +279,8 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
          "\xEF\xBB\xBFmouse_sensitivity 7\r\n\xEF\xBB\xBFsfx_volume 3\r\n", 7, "old", 8},
         {"unknown and extra-file names ignored",
          "no_such_thing 1\nfullscreen 0\nmouse_sensitivity 6\n", 6, "old", 8},
-        {"zero byte ends a value and its cut quote", "chatmacro0 \"ab\0cd\"\nsfx_volume 4\n"s, 5,
-         "ab", 4},
+        {"a zero byte in a value keeps the value", "chatmacro0 \"ab\0cd\"\nsfx_volume 4\n"s, 5,
+         "old", 4},
         {"a quoted value cut by the end of the file", "sfx_volume 4\nchatmacro0 \"Hello", 5,
          "Hello", 4},
         {"a whole quoted value at the end of the file", "chatmacro0 \"Hi\"", 5, "Hi", 8},
@@ -311,8 +313,10 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
     }
 
     // What is kept is written back and read again as it was, also a value
-    // too long for its quotes, which is written bare.
-    for (const std::string &text : {std::string("Zo\xC3\xAB"), Repeat("\xC3\xA9", 49)}) {
+    // too long for its quotes, which is written bare, and one of 98
+    // characters ending in a blank, which needs them.
+    for (const std::string &text : {std::string("Zo\xC3\xAB"), Repeat("\xC3\xA9", 49),
+                                    std::string(97, 'x') + " ", " " + std::string(97, 'x')}) {
         SCOPED_TRACE(text);
         M_UnbindAllVariables();
         config_string_t macro = text;
@@ -321,8 +325,67 @@ TEST_F(ConfigStoreTest, LoadingParsesTrimsAndUnquotesValues) {
         macro = text;
         ASSERT_TRUE(M_SaveConfig());
         macro = "old";
+        testing::internal::CaptureStderr();
         LoadMain(ReadWholeFile(MainFile()));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
         EXPECT_EQ(macro, text);
+    }
+}
+
+// A value the store cannot take as it was written (a number beyond an int,
+// no number at all, a zero byte in a text) leaves the setting as it was and
+// says so, naming the file's line, so a hand edit can be found and mended.
+TEST_F(ConfigStoreTest, AValueThatCannotBeTakenIsKeptWithItsLine) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string file;
+        const char *warning; // after "M_LoadConfig: line N of <file>: "; null for none
+        size_t line;
+    };
+    const Case cases[] = {
+        {"sfx_volume 3\nscreenblocks " + std::string(500, '9') + "\n",
+         "the value \""
+         "9999",
+         2},
+        {"\n\nscreenblocks -99999999999\n", "is out of range; screenblocks keeps its value 10", 3},
+        {"screenblocks 0x1ffffffff\n", "is out of range; screenblocks keeps its value 10", 1},
+        {"screenblocks ten\n",
+         "the value \"ten\" of screenblocks is not a number; "
+         "screenblocks keeps its value 10",
+         1},
+        {"sfx_volume 3\r\n\r\n  key_up\tup\r\n",
+         "of key_up is not a number; key_up keeps its value 173", 3},
+        {"sfx_volume 3\nchatmacro0 \"ab\0cd\"\n"s,
+         "the value of chatmacro0 holds a zero byte; chatmacro0 keeps its value", 2},
+        {"chatmacro0 ab\0\n"s, "holds a zero byte", 1},
+        {"screenblocks 0xffffffff\n", nullptr, 0}, // what "0x%x" writes for -1
+        {"screenblocks 12abc\n", nullptr, 0},      // the number as far as it goes
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        M_UnbindAllVariables();
+        int screenblocks = 10;
+        int volume = 8;
+        int key_up = 173;
+        config_string_t macro = "old";
+        M_BindInt("screenblocks", &screenblocks);
+        M_BindInt("sfx_volume", &volume);
+        M_BindInt("key_up", &key_up);
+        M_BindString("chatmacro0", &macro);
+        testing::internal::CaptureStderr();
+        LoadMain(c.file);
+        const std::string errors = testing::internal::GetCapturedStderr();
+        if (c.warning == nullptr) {
+            EXPECT_EQ(errors, "");
+            continue;
+        }
+        EXPECT_EQ(screenblocks, 10);
+        EXPECT_EQ(key_up, 173);
+        EXPECT_EQ(macro, "old");
+        const std::string prefix =
+            "M_LoadConfig: line " + std::to_string(c.line) + " of " + MainFile() + ": ";
+        EXPECT_NE(errors.find(prefix + "the value"), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.warning), std::string::npos) << errors;
     }
 }
 
@@ -684,7 +747,9 @@ TEST_F(ConfigStoreTest, AFileThatCannotBeWrittenKeepsItsOldContent) {
 
 // A folder that refuses new files (one the user may not write to): a file
 // that is itself writable is written over in place; otherwise the reason
-// names the folder, which is what the user has to mend.
+// names the folder, which is what the user has to mend. A full disk is no
+// refusal: writing in place there could leave half a file, so the old file
+// stays and the failure is told.
 TEST_F(ConfigStoreTest, AFolderThatRefusesNewFilesIsWrittenInPlaceOrNamed) {
 #if defined(_WIN32)
     GTEST_SKIP() << "Windows ignores a folder's read-only attribute; denying new files "
@@ -692,17 +757,25 @@ TEST_F(ConfigStoreTest, AFolderThatRefusesNewFilesIsWrittenInPlaceOrNamed) {
 #else
     // Forked as it stands: the child must see this test's own folders.
     GTEST_FLAG_SET(death_test_style, "fast");
+    enum folder_t { READ_ONLY, FULL };
     struct Case {
         const char *what;
+        folder_t folder;
         bool main_exists;
         bool main_writable;
         bool saved;
-        const char *reason; // part of the main file's reason, after the folder
+        const char *reason; // part of the main file's reason
     };
+    // An ordinary user makes a file read-only with its mode, which alone
+    // keeps it; root's read-only mount leaves the mode alone.
+    const char *read_only_reason =
+        geteuid() == 0 ? "and the file itself cannot be written" : "it is read-only";
     const Case cases[] = {
-        {"both files writable", true, true, true, ""},
-        {"the main file read-only", true, false, false, "and the file itself cannot be written"},
-        {"the main file missing", false, false, false, ""},
+        {"both files writable", READ_ONLY, true, true, true, ""},
+        {"the main file read-only", READ_ONLY, true, false, false, read_only_reason},
+        {"the main file missing", READ_ONLY, false, false, false,
+         "no file can be made in the folder"},
+        {"a full folder", FULL, true, true, false, std::strerror(ENOSPC)},
     };
     const std::string old_main =
         "mouse_sensitivity             9\nchatmacro0 \"" + std::string(300, 'x') + "\"\n";
@@ -723,7 +796,11 @@ TEST_F(ConfigStoreTest, AFolderThatRefusesNewFilesIsWrittenInPlaceOrNamed) {
         (c.main_writable ? writable : read_only).push_back("default.cfg");
         EXPECT_EXIT(
             {
-                if (!qv_test::MakeFolderReadOnly(folder, writable, read_only)) {
+                const bool arranged =
+                    c.folder == FULL ? qv_test::MakeFolderFull(folder, {{"default.cfg", old_main},
+                                                                        {"quillvane-doom.cfg", ""}})
+                                     : qv_test::MakeFolderReadOnly(folder, writable, read_only);
+                if (!arranged) {
                     WriteWholeFile(results, "skip");
                     std::exit(0);
                 }
@@ -734,26 +811,40 @@ TEST_F(ConfigStoreTest, AFolderThatRefusesNewFilesIsWrittenInPlaceOrNamed) {
                 mouse = 7;
                 M_SaveConfig();
                 const config_save_report_t &report = M_GetSaveReport();
+                // What the child saw, as the full folder is its own.
                 WriteWholeFile(results, std::string(report.main.saved ? "1" : "0") +
-                                            (report.extra.saved ? "1" : "0") + report.main.reason);
+                                            (report.extra.saved ? "1" : "0") +
+                                            ReadWholeFile(main).substr(0, 33) + "|" +
+                                            report.main.reason);
                 std::exit(0);
             },
             testing::ExitedWithCode(0), "");
         chmod(folder.c_str(), 0755);
         const std::string outcome = ReadWholeFile(results);
         if (outcome == "skip") {
+            if (c.folder == FULL) {
+                continue; // a full disk needs root; the other cases still run
+            }
             GTEST_SKIP() << "cannot make a folder refuse new files here (no mount namespace)";
         }
-        ASSERT_GE(outcome.size(), 2u) << outcome;
+        ASSERT_GE(outcome.size(), 3u) << outcome;
         EXPECT_EQ(outcome[0] == '1', c.saved) << outcome;
-        EXPECT_EQ(outcome[1], '1') << "the extra file is writable in place";
-        const std::string reason = outcome.substr(2);
+        EXPECT_EQ(outcome[1] == '1', c.folder != FULL) << "the extra file is writable in place";
+        const size_t bar = outcome.find('|');
+        ASSERT_NE(bar, std::string::npos) << outcome;
+        const std::string main_seen = outcome.substr(2, bar - 2);
+        const std::string reason = outcome.substr(bar + 1);
         if (c.saved) {
-            EXPECT_EQ(ReadWholeFile(main), "mouse_sensitivity             7\n");
+            EXPECT_EQ(main_seen, "mouse_sensitivity             7\n");
         } else {
-            EXPECT_NE(reason.find("folder " + folder + " ("), std::string::npos) << reason;
+            if (c.folder == READ_ONLY && geteuid() == 0) {
+                EXPECT_NE(reason.find("folder " + folder + " ("), std::string::npos) << reason;
+            }
             EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
-            EXPECT_EQ(ReadWholeFile(main), c.main_exists ? old_main : "");
+            EXPECT_EQ(main_seen, c.main_exists ? old_main.substr(0, 33) : "");
+        }
+        if (c.folder == FULL) {
+            continue; // the full folder went with the child
         }
         EXPECT_EQ(ReadWholeFile(extra), "autoload_path                 \"\"\n");
         std::vector<std::string> left;
@@ -763,6 +854,46 @@ TEST_F(ConfigStoreTest, AFolderThatRefusesNewFilesIsWrittenInPlaceOrNamed) {
         EXPECT_EQ(left.size(), c.main_exists ? 2u : 1u) << "nothing but the files";
     }
 #endif
+}
+
+// Players make a settings file read-only to keep it as it is: it is never
+// replaced, whoever runs the program (root too, who may write anything, and
+// anyone who may write the folder, who could rename over it). The save names
+// it with the reason, and the other file is still saved.
+TEST_F(ConfigStoreTest, AReadOnlyFileIsLeftAsItIs) {
+    int mouse = 5;
+    config_string_t driver;
+    M_BindInt("mouse_sensitivity", &mouse);
+    M_BindString("video_driver", &driver);
+    WriteWholeFile(MainFile(), "mouse_sensitivity 9\n");
+    const auto fs_main = qv_test::FromUtf8(MainFile());
+    std::filesystem::permissions(fs_main,
+                                 std::filesystem::perms::owner_write |
+                                     std::filesystem::perms::group_write |
+                                     std::filesystem::perms::others_write,
+                                 std::filesystem::perm_options::remove);
+    testing::internal::CaptureStdout();
+    M_LoadConfig();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(mouse, 9) << "a read-only file is read as any other";
+    mouse = 7;
+
+    testing::internal::CaptureStderr();
+    const bool saved = M_SaveConfig();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    std::filesystem::permissions(fs_main, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadWholeFile(MainFile()), "mouse_sensitivity 9\n");
+    const config_save_report_t &report = M_GetSaveReport();
+    EXPECT_FALSE(report.main.saved);
+    EXPECT_NE(report.main.reason.find("read-only"), std::string::npos) << report.main.reason;
+    EXPECT_NE(errors.find(MainFile()), std::string::npos) << errors;
+    EXPECT_TRUE(report.extra.saved);
+    EXPECT_EQ(ReadSavedFile(ExtraFile()).rfind("video_driver", 0), 0u);
+    // Writable again, it is saved as usual.
+    EXPECT_TRUE(M_SaveConfig());
+    EXPECT_EQ(ReadSavedFile(MainFile()), "mouse_sensitivity             7\n");
 }
 
 // A file that is there but cannot be read (no permission for this user; here
@@ -1053,8 +1184,9 @@ TEST_F(ConfigStoreTest, AValueCutAtTheLimitIsReported) {
         const std::string errors = testing::internal::GetCapturedStderr();
         EXPECT_EQ(errors.empty(), !c.warned) << errors;
         if (c.warned) {
-            EXPECT_EQ(errors, "M_LoadConfig: the value of chatmacro0 in " + MainFile() +
-                                  " is longer than 99 characters and was cut\n");
+            EXPECT_EQ(errors, "M_LoadConfig: line 1 of " + MainFile() +
+                                  ": the value of chatmacro0 is longer than 99 characters and "
+                                  "was cut\n");
         }
     }
 
@@ -1073,7 +1205,8 @@ TEST_F(ConfigStoreTest, AValueCutAtTheLimitIsReported) {
     testing::internal::CaptureStderr();
     M_LoadConfig();
     const std::string errors = testing::internal::GetCapturedStderr();
-    EXPECT_NE(errors.find("music_pack_path in " + ExtraFile()), std::string::npos) << errors;
+    EXPECT_NE(errors.find(ExtraFile() + ": the value of music_pack_path"), std::string::npos)
+        << errors;
     EXPECT_EQ(music, "");
     M_SetMusicPackDir();
     EXPECT_EQ(music, music_dir);

@@ -5,7 +5,9 @@
 // which must not outlive the test.
 #pragma once
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -49,6 +51,34 @@ inline bool MakeFolderReadOnly([[maybe_unused]] const std::string &folder,
         }
     }
     return mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+#endif
+}
+
+// Makes `folder` a file system with room for exactly the files given (name
+// and content) and no other: a full disk, where no new file can be made but
+// the files there can still be opened. Root only (a tmpfs mounted in a
+// mount namespace of this process); false when that cannot be arranged.
+inline bool
+MakeFolderFull([[maybe_unused]] const std::string &folder,
+               [[maybe_unused]] const std::vector<std::pair<std::string, std::string>> &files) {
+#if defined(_WIN32)
+    return false;
+#else
+    // The folder itself takes one inode, each file one.
+    const std::string options = "nr_inodes=" + std::to_string(files.size() + 1) + ",size=1m";
+    if (geteuid() != 0 || unshare(CLONE_NEWNS) != 0 ||
+        mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        return false;
+    }
+    for (const auto &[name, content] : files) {
+        std::ofstream out(folder + "/" + name, std::ios::binary);
+        out << content;
+        if (!out.flush()) {
+            return false;
+        }
+    }
+    return true;
 #endif
 }
 
