@@ -5,18 +5,44 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/m_argv.h"
-#include "base/m_misc.h"
 #include "platform/platform_system.h"
+#include "qv_version.h"
 
 namespace {
 
-constexpr const char *kErrorTitle = "Quillvane Doom 3.1.0";
+constexpr const char *kErrorTitle = "Quillvane Doom " QV_VERSION;
 constexpr size_t kErrorBufferSize = 512;
 
 bool already_quitting = false;
+bool box_shown = false;
 
 i_error_box_t error_box = PLAT_ShowErrorBox;
+
+[[noreturn]] void Quit(int status, const char *format, va_list args) {
+    if (already_quitting) {
+        std::fprintf(stderr, "Warning: recursive call to I_Error detected.\n");
+        std::exit(-1);
+    }
+    already_quitting = true;
+
+    va_list again;
+    va_copy(again, args);
+    std::fflush(stdout);
+    std::vfprintf(stderr, format, args);
+    std::fprintf(stderr, "\n\n");
+    std::fflush(stderr);
+
+    char message[kErrorBufferSize];
+    PLAT_FormatStringV(message, sizeof(message), format, again);
+    va_end(again);
+
+    if (box_shown) {
+        error_box(kErrorTitle, message);
+    }
+
+    PLAT_ShutdownMedia();
+    std::exit(status);
+}
 
 } // namespace
 
@@ -24,32 +50,20 @@ void I_SetErrorBox(i_error_box_t box) {
     error_box = box != nullptr ? box : PLAT_ShowErrorBox;
 }
 
-void I_Error(const char *format, ...) {
-    if (already_quitting) {
-        std::fprintf(stderr, "Warning: recursive call to I_Error detected.\n");
-        std::exit(-1);
-    }
-    already_quitting = true;
+void I_SetErrorBoxShown(bool shown) {
+    box_shown = shown;
+}
 
+void I_Error(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    std::vfprintf(stderr, format, args);
-    std::fprintf(stderr, "\n\n");
-    std::fflush(stderr);
-    va_end(args);
+    Quit(-1, format, args);
+}
 
-    char message[kErrorBufferSize];
-    M_FormatStringV(message, sizeof(message), format, again);
-    va_end(again);
-
-    if (!M_HasParm("-nogui")) {
-        error_box(kErrorTitle, message);
-    }
-
-    PLAT_ShutdownMedia();
-    std::exit(-1);
+void I_ErrorWithStatus(int status, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    Quit(status, format, args);
 }
 
 void I_PrintMessage(const char *format, ...) {
@@ -57,6 +71,7 @@ void I_PrintMessage(const char *format, ...) {
     va_start(args, format);
     std::vprintf(format, args);
     va_end(args);
+    std::fflush(stdout);
 }
 
 void *I_Realloc(void *ptr, size_t size) {

@@ -141,14 +141,15 @@ void M_ReadResponseFile(int p, const char *filename) {
     // The name may live in myargv, which is rebuilt below.
     const std::string name = filename;
 
-    FILE *stream = M_OpenFile(name.c_str(), "rb");
+    FILE *stream = name.empty() ? nullptr : M_OpenFile(name.c_str(), "rb");
     if (stream == nullptr) {
-        // The name and why, on a line that ends, so the shell's prompt
-        // does not follow on the same line.
+        // The name and why, on standard error and in a box when one may be
+        // shown, as other errors of the command line are; status 1 as ever.
+        if (name.empty()) {
+            I_ErrorWithStatus(1, "\nNo such response file! No file name was given.");
+        }
         const std::string reason = std::strerror(errno);
-        I_PrintMessage("\nNo such response file! %s: %s\n", name.c_str(), reason.c_str());
-        std::fflush(stdout);
-        std::exit(1);
+        I_ErrorWithStatus(1, "\nNo such response file! %s: %s", name.c_str(), reason.c_str());
     }
     I_PrintMessage("Found response file %s!\n", name.c_str());
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <new>
 
+#include "base/i_system.h"
 #include "platform/platform_files.h"
 
 namespace {
@@ -511,19 +512,7 @@ void M_MakeLowerCase(std::string &text) {
 }
 
 int M_FormatStringV(char *buf, size_t size, const char *format, va_list args) {
-    if (size == 0) {
-        return 0;
-    }
-    int result = std::vsnprintf(buf, size, format, args);
-    if (result < 0 || static_cast<size_t>(result) >= size) {
-        // Truncated or failed: the buffer is terminated either way.
-        buf[size - 1] = '\0';
-        if (result < 0) {
-            buf[0] = '\0';
-        }
-        return static_cast<int>(size - 1);
-    }
-    return result;
+    return PLAT_FormatStringV(buf, size, format, args);
 }
 
 int M_FormatString(char *buf, size_t size, const char *format, ...) {

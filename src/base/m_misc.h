@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/i_system.h"
 #include "platform/platform_files.h"
+#include "platform/platform_format.h"
 
 // UTF-8 <-> UTF-16; no value on a conversion failure (errno is EINVAL).
 std::optional<std::u16string> ConvertMultiByteToWide(const char *text);
@@ -86,5 +86,6 @@ bool M_HasSuffix(std::string_view text, std::string_view suffix);
 bool M_StringCaseEqual(std::string_view a, std::string_view b);
 void M_MakeLowerCase(char *text);
 void M_MakeLowerCase(std::string &text);
+// Bounded formatting, as PLAT_FormatString.
 int M_FormatString(char *buf, size_t size, const char *format, ...) QV_PRINTF(3, 4);
 int M_FormatStringV(char *buf, size_t size, const char *format, va_list args);

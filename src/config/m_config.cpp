@@ -1148,7 +1148,6 @@ void M_LoadConfig() {
     } else {
         main_path = config_dir + main_filename;
     }
-    I_PrintMessage("saving config in %s\n", main_path.c_str());
 
     std::string &extra_path = extra_variables.filename;
     p = M_FindParmWithValues("-extraconfig", 1);
@@ -1195,6 +1194,9 @@ void M_SaveConfigToText(std::string &main_text, std::string &extra_text) {
 }
 
 bool M_SaveConfig() {
+    // Said when it happens: at start nothing is saved yet, and a run that
+    // leaves without saving saves nothing.
+    I_PrintMessage("saving config in %s\n", main_variables.filename.c_str());
     return M_SaveConfigAs(main_variables.filename.c_str(), extra_variables.filename.c_str());
 }
 

@@ -5,20 +5,26 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/i_system.h"
 #include "base/m_argv.h"
 #include "base/m_dropped.h"
 #include "base/m_usage.h"
 #include "gamedata/iwad.h"
+#include "net/net_sdl.h"
 #include "platform/platform_system.h"
+#include "qv_version.h"
 #include "setup/setup.h"
 
 int main(int argc, char **argv) {
     M_InitArgv(argc, argv);
+    // Fatal errors show a box unless -nogui, from here on; told again once
+    // response files may have added it.
+    I_SetErrorBoxShown(!M_HasParm("-nogui"));
 
     // Shown where the user can see them: a Windows desktop program has no
     // console of its own.
     if (M_HasParm("-version") || M_HasParm("--version")) {
-        PLAT_ShowUserText("Quillvane Setup", "Quillvane Doom 3.1.0\n");
+        PLAT_ShowUserText("Quillvane Setup", "Quillvane Setup " QV_VERSION "\n");
         std::exit(0);
     }
     if (M_HasParm("-help") || M_HasParm("--help")) {
@@ -30,7 +36,15 @@ int main(int argc, char **argv) {
     M_ConvertLooseFiles(IsIwadFileName);
 
     M_ExpandResponseFiles();
+    I_SetErrorBoxShown(!M_HasParm("-nogui"));
     M_SetExeDir();
+
+    // Refused at once, as the multiplayer window refuses such a port, rather
+    // than ignored when a search starts.
+    if (NET_SDL_PortParameter() < 0) {
+        I_Error("Invalid parameter - '-port %s': UDP ports are numbered from 1 to 65535",
+                myargv[static_cast<size_t>(M_FindParmWithValues("-port", 1)) + 1].c_str());
+    }
 
     SDL_SetHint("SDL_NO_SIGNAL_HANDLERS", "1");
 

@@ -143,17 +143,14 @@ int NET_SDL_ParsePort(const char *text) {
 }
 
 void NET_SDL_ReadPortParameter() {
-    const int p = M_FindParmWithValues("-port", 1);
-    if (p <= 0) {
-        return;
-    }
-    const int value = NET_SDL_ParsePort(myargv[p + 1].c_str());
-    if (value == 0) {
+    const int value = NET_SDL_PortParameter();
+    if (value < 0) {
+        const int p = M_FindParmWithValues("-port", 1);
         std::fprintf(stderr, "Warning: ignoring -port \"%s\": not a port from 1 to 65535.\n",
                      myargv[p + 1].c_str());
-        return;
+    } else if (value > 0) {
+        port = value;
     }
-    port = value;
 }
 
 // Opens the socket on the given port (0: any); false when that fails.
@@ -218,6 +215,15 @@ const char *NET_SDL_ErrorText(int system_error) {
 }
 
 } // namespace
+
+int NET_SDL_PortParameter() {
+    const int p = M_FindParmWithValues("-port", 1);
+    if (p <= 0) {
+        return 0;
+    }
+    const int value = NET_SDL_ParsePort(myargv[p + 1].c_str());
+    return value == 0 ? -1 : value;
+}
 
 int NET_SDL_InitClient() {
     if (initialized) {

@@ -13,6 +13,10 @@ constexpr int NET_DEFAULT_PORT = 2342;
 
 extern net_transport_t net_udp_transport;
 
+// The value of "-port" on the command line: 0 when there is none, -1 when
+// it is no port from 1 to 65535 (the program's start refuses that).
+int NET_SDL_PortParameter();
+
 int NET_SDL_InitClient();
 int NET_SDL_InitServer();
 void NET_SDL_SendPacket(net_endpoint_t *endpoint, net_buffer_t *buffer);

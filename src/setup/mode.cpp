@@ -5,10 +5,12 @@
 #include <string_view>
 #include <utility>
 
+#include "base/i_system.h"
 #include "base/m_argv.h"
 #include "base/m_misc.h"
 #include "config/m_config.h"
 #include "platform/platform.h"
+#include "qv_version.h"
 
 const game_entry_t game_table[4] = {
     {"Doom", MISSION_DOOM, kDoomMissionMask, "doom", "default.cfg", "quillvane-doom.cfg",
@@ -29,7 +31,7 @@ bool CurrentGameIn(int missions) {
 
 namespace {
 
-constexpr const char *kSetupTitleTemplate = "Quillvane Doom Setup ver 3.1.0";
+constexpr const char *kSetupTitleTemplate = "Quillvane Doom Setup ver " QV_VERSION;
 
 const char *game_title = "Doom";
 std::string game_executable = std::string("quillvane-doom") + PLAT_EXE_SUFFIX;
@@ -60,12 +62,16 @@ const game_entry_t *GameFromCommandLine() {
     int p = M_FindParmWithValues("-game", 1);
     if (p > 0) {
         const std::string &value = myargv[p + 1];
+        std::string names;
         for (const game_entry_t &game : game_table) {
-            if (value == game.name) {
+            // "-game Doom" is as plain as "-game doom".
+            if (M_StringCaseEqual(value, game.name)) {
                 return &game;
             }
+            names += names.empty() ? "" : ", ";
+            names += game.name;
         }
-        I_Error("Invalid parameter - '%s'", value.c_str());
+        I_Error("Invalid parameter - '%s': -game takes one of %s", value.c_str(), names.c_str());
     }
 
     if (myargv.empty()) {

@@ -541,18 +541,7 @@ void TUI_StringCopy(char *dest, const char *src, size_t size) {
 }
 
 int TUI_vsnprintf(char *buf, size_t size, const char *format, va_list args) {
-    if (size == 0) {
-        return 0;
-    }
-    int result = std::vsnprintf(buf, size, format, args);
-    if (result < 0) {
-        buf[0] = '\0';
-        return 0;
-    }
-    if (static_cast<size_t>(result) >= size) {
-        return static_cast<int>(size - 1);
-    }
-    return result;
+    return PLAT_FormatStringV(buf, size, format, args);
 }
 
 int TUI_snprintf(char *buf, size_t size, const char *format, ...) {

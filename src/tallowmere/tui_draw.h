@@ -8,15 +8,9 @@
 #include <cstdarg>
 #include <cstddef>
 
-// The toolkit stands apart from base, so it keeps its own copy of the rule:
-// under MinGW's C99 runtime, formats are checked as gnu_printf (%zu and all).
-#if defined(__MINGW32__) && __USE_MINGW_ANSI_STDIO
-#define TUI_PRINTF_FORMAT(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
-#elif defined(__GNUC__)
-#define TUI_PRINTF_FORMAT(fmt, args) __attribute__((format(printf, fmt, args)))
-#else
-#define TUI_PRINTF_FORMAT(fmt, args)
-#endif
+#include "platform/platform_format.h"
+
+#define TUI_PRINTF_FORMAT QV_PRINTF
 
 // The 16 palette colours; backgrounds use 0-7.
 enum : int {
@@ -103,8 +97,7 @@ int TUI_UnicodeToCP437(unsigned int code_point);
 unsigned int TUI_CP437ToUnicode(int glyph);
 
 // Bounded copy and formatting: with size 0 nothing is written; otherwise the
-// result is always terminated. TUI_snprintf returns the formatted length when
-// it fitted, else size - 1.
+// result is always terminated. The formatting is PLAT_FormatString's.
 void TUI_StringCopy(char *dest, const char *src, size_t size);
 int TUI_snprintf(char *buf, size_t size, const char *format, ...) TUI_PRINTF_FORMAT(3, 4);
 int TUI_vsnprintf(char *buf, size_t size, const char *format, va_list args);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/i_system.h"
 #include "base/m_argv.h"
 #include "base_test_support.h"
 #include "platform/platform_process.h"
@@ -229,11 +230,21 @@ TEST_F(ResponseFileErrors, MissingFileExitsWithStatusOne) {
     // The message names the file and why, and ends its line.
     EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@{d}/missing.rsp"}), ExitedWithCode(1),
                 EndsWith("\nNo such response file! " + dir.path() +
-                         "/missing.rsp: " + std::strerror(ENOENT) + "\n"));
+                         "/missing.rsp: " + std::strerror(ENOENT) + "\n\n"));
     // A folder is not a response file.
     EXPECT_EXIT(
         ExpandInChild({"prog", "-nogui", "-response", "{d}"}), ExitedWithCode(1),
-        EndsWith("\nNo such response file! " + dir.path() + ": " + std::strerror(EISDIR) + "\n"));
+        EndsWith("\nNo such response file! " + dir.path() + ": " + std::strerror(EISDIR) + "\n\n"));
+    // "@" alone names no file.
+    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@"}), ExitedWithCode(1),
+                EndsWith("\nNo such response file! No file name was given.\n\n"));
+    // Where a window can be shown, the box says it too.
+    EXPECT_EXIT(
+        {
+            I_SetErrorBoxShown(true);
+            ExpandInChild({"prog", "@"});
+        },
+        ExitedWithCode(1), HasSubstr("MESSAGEBOX[Quillvane Doom 3.1.0][\nNo such response file!"));
 }
 
 TEST_F(ResponseFileErrors, UnclosedQuoteNamesTheFile) {

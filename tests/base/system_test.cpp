@@ -48,25 +48,29 @@ int RecursingErrorBox(const char *, const char *) {
 
 TEST(FatalError, PrintsToStandardErrorAndExitsWithMinusOne) {
     ASSERT_TRUE(fake_box_installed);
-    SetArgs({"prog", "-nogui"});
+    I_SetErrorBoxShown(false);
     EXPECT_EXIT(I_Error("Z_Malloc: failed on allocation of %i bytes", 42),
                 ExitedWithCode(qv_test::kFatalExitCode),
                 AllOf(HasSubstr("Z_Malloc: failed on allocation of 42 bytes\n\n"),
                       Not(HasSubstr("MESSAGEBOX"))));
+    EXPECT_EXIT(I_ErrorWithStatus(1, "No such %s", "thing"), ExitedWithCode(1),
+                HasSubstr("No such thing\n\n"));
 }
 
-TEST(FatalError, ShowsTheMessageBoxUnlessNogui) {
-    SetArgs({"prog", "-x"});
+// The program's entry turns the box on unless -nogui; I_Error itself reads
+// no command line.
+TEST(FatalError, ShowsTheMessageBoxOnlyWhenTold) {
+    I_SetErrorBoxShown(true);
     EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(qv_test::kFatalExitCode),
                 AllOf(HasSubstr("Bad thing\n\n"),
                       HasSubstr("MESSAGEBOX[Quillvane Doom 3.1.0][Bad thing]")));
-    SetArgs({"prog", "-NOGUI"});
+    I_SetErrorBoxShown(false);
     EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(qv_test::kFatalExitCode),
                 Not(HasSubstr("MESSAGEBOX")));
 }
 
 TEST(FatalError, BoxTextIsCutAt511Characters) {
-    SetArgs({"prog"});
+    I_SetErrorBoxShown(true);
     std::string long_text(600, 'x');
     std::string cut = "MESSAGEBOX[Quillvane Doom 3.1.0][" + std::string(511, 'x') + "]";
     // The full text still reaches standard error.
@@ -75,9 +79,9 @@ TEST(FatalError, BoxTextIsCutAt511Characters) {
 }
 
 TEST(FatalError, RecursiveCallEndsAtOnce) {
-    SetArgs({"prog"});
     EXPECT_EXIT(
         {
+            I_SetErrorBoxShown(true);
             I_SetErrorBox(RecursingErrorBox);
             I_Error("first");
         },
@@ -100,7 +104,7 @@ TEST(Realloc, GrowsKeepingContentsAndFailsFatally) {
     EXPECT_STREQ(block, "abc");
     std::free(I_Realloc(block, 0)); // size 0 may give back null; that is no error
 
-    SetArgs({"prog", "-nogui"});
+    I_SetErrorBoxShown(false);
     const size_t huge = SIZE_MAX / 2;
     EXPECT_EXIT(
         I_Realloc(nullptr, huge), ExitedWithCode(qv_test::kFatalExitCode),

@@ -567,18 +567,14 @@ TEST_F(ConfigStoreTest, ConfigAndExtraConfigParametersChooseThePathsAndAreAnnoun
     std::string a = File("a.cfg");
     std::string b = File("b.cfg");
     const Case cases[] = {
-        {{}, MainFile(), ExtraFile(), "saving config in " + MainFile() + "\n"},
-        {{"-config", a}, a, ExtraFile(), "\tdefault file: " + a + "\nsaving config in " + a + "\n"},
-        {{"-extraconfig", b},
-         MainFile(),
-         b,
-         "saving config in " + MainFile() + "\n        extra configuration file: " + b + "\n"},
+        {{}, MainFile(), ExtraFile(), ""},
+        {{"-config", a}, a, ExtraFile(), "\tdefault file: " + a + "\n"},
+        {{"-extraconfig", b}, MainFile(), b, "        extra configuration file: " + b + "\n"},
         {{"-CONFIG", a, "-extraconfig", b},
          a,
          b,
-         "\tdefault file: " + a + "\nsaving config in " + a +
-             "\n        extra configuration file: " + b + "\n"},
-        {{"-config"}, MainFile(), ExtraFile(), "saving config in " + MainFile() + "\n"},
+         "\tdefault file: " + a + "\n        extra configuration file: " + b + "\n"},
+        {{"-config"}, MainFile(), ExtraFile(), ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.output);
@@ -1064,11 +1060,11 @@ TEST_F(ConfigStoreTest, ConfigDirIsTheExecutablesFolderOnWindows) {
     M_SetConfigFilenames("hexen.cfg", "quillvane-hexen.cfg");
     int mouse = 5;
     M_BindInt("mouse_sensitivity", &mouse);
-    ::testing::internal::CaptureStdout();
     M_LoadConfig();
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(M_SaveConfig());
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "saving config in " + exe_dir + "hexen.cfg\n");
-    ASSERT_TRUE(M_SaveConfig());
     EXPECT_EQ(ReadSavedFile(exe_dir + "hexen.cfg"), "mouse_sensitivity             5\n");
     EXPECT_EQ(ReadSavedFile(exe_dir + "quillvane-hexen.cfg"),
               "autoload_path                 \"\"\n");
@@ -1081,8 +1077,9 @@ TEST_F(ConfigStoreTest, ConfigDirIsThePerUserFolderOnLinux) {
     EXPECT_TRUE(std::filesystem::is_directory(config_dir));
 
     M_SetConfigFilenames("hexen.cfg", "quillvane-hexen.cfg");
-    ::testing::internal::CaptureStdout();
     M_LoadConfig();
+    ::testing::internal::CaptureStdout();
+    M_SaveConfig();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(),
               "saving config in " + dir_ + "/xdg/quillvane-doom/hexen.cfg\n");
     EXPECT_EQ(M_GetExtraConfigPath(), dir_ + "/xdg/quillvane-doom/quillvane-hexen.cfg");

@@ -25,7 +25,8 @@ class VersionTest(unittest.TestCase):
             with self.subTest(args=args):
                 result = self.run_setup(*args)
                 self.assertEqual(result.returncode, 0)
-                self.assertEqual(result.stdout, "Quillvane Doom 3.1.0\n")
+                # The setup's name, not the engine's.
+                self.assertEqual(result.stdout, "Quillvane Setup 3.1.0\n")
 
     def test_help_flags_print_the_usage_and_exit_zero(self):
         for args in (["--help"], ["-HELP"], ["-game", "doom", "-help"]):
@@ -36,17 +37,31 @@ class VersionTest(unittest.TestCase):
                 self.assertIn("\n  -extraconfig file ", result.stdout)
 
     def test_missing_response_file_exits_with_status_one(self):
-        result = self.run_setup("@does-not-exist.rsp")
-        self.assertEqual(result.returncode, 1)
-        # Named, with the reason, on a line of its own.
-        self.assertTrue(result.stdout.endswith(
-            "\nNo such response file! does-not-exist.rsp: No such file or directory\n"),
-            result.stdout)
+        for args, message in (
+                (["@does-not-exist.rsp"], "does-not-exist.rsp: No such file or directory"),
+                (["@"], "No file name was given.")):
+            with self.subTest(args=args):
+                result = self.run_setup("-nogui", *args)
+                self.assertEqual(result.returncode, 1)
+                # Named, with the reason, on a line of its own on standard error.
+                self.assertTrue(result.stderr.endswith(
+                    "\nNo such response file! " + message + "\n\n"), result.stderr)
+                self.assertEqual(result.stdout, "")
 
-    def test_game_names_are_case_sensitive(self):
-        result = self.run_setup("-nogui", "-game", "Hexen")
-        self.assertEqual(result.returncode, 255)
-        self.assertIn("Invalid parameter - 'Hexen'", result.stderr)
+    def test_bad_parameters_are_refused_with_what_would_do(self):
+        cases = (
+            (["-game", "Hexe"], "Invalid parameter - 'Hexe': -game takes one of doom, heretic, "
+                                "hexen, strife\n"),
+            (["-game", "doom", "-port", "99999"],
+             "Invalid parameter - '-port 99999': UDP ports are numbered from 1 to 65535\n"),
+            (["-game", "doom", "-port", "0"],
+             "Invalid parameter - '-port 0': UDP ports are numbered from 1 to 65535\n"),
+        )
+        for args, message in cases:
+            with self.subTest(args=args):
+                result = self.run_setup("-nogui", *args)
+                self.assertEqual(result.returncode, 255)
+                self.assertTrue(result.stderr.startswith(message), result.stderr)
 
 
 if __name__ == "__main__":

@@ -107,7 +107,7 @@ class InstallTest(qv_e2e.SessionTestCase):
     def test_the_installed_program_answers_version_and_help(self):
         version = run([self.path("bin/quillvane-setup"), "-version"], env=PLAIN_ENV)
         self.assertEqual((version.returncode, version.stdout),
-                         (0, ("Quillvane Doom %s\n" % VERSION).encode()))
+                         (0, ("Quillvane Setup %s\n" % VERSION).encode()))
         for flag in ("--help", "-help"):
             with self.subTest(flag=flag):
                 usage = run([self.path("bin/quillvane-doom-setup"), flag], env=PLAIN_ENV)

@@ -169,6 +169,9 @@ TEST(Startup, CommandLineAndProgramNameChooseTheGame) {
         {{"quillvane-setup", "-game", "hexen"}, "hexen"},
         {{"quillvane-setup", "-game", "strife"}, "strife"},
         {{"quillvane-setup", "-GAME", "strife"}, "strife"},
+        // Game names are read in any case.
+        {{"quillvane-setup", "-game", "Doom"}, "doom"},
+        {{"quillvane-setup", "-game", "HEXEN"}, "hexen"},
         // The parameter wins over the program's name.
         {{link_dir + "quillvane-heretic-setup", "-game", "hexen"}, "hexen"},
         // -game without a value counts as absent.
@@ -201,10 +204,12 @@ TEST(Startup, CommandLineAndProgramNameChooseTheGame) {
 }
 
 TEST(Startup, UnknownGameParameterIsFatal) {
-    for (const char *value : {"Hexen", "DOOM", "doom2", ""}) {
+    // The message lists the names that would do.
+    for (const char *value : {"doom2", "", "Hexe"}) {
         ScopedArgs args({"quillvane-setup", "-nogui", "-game", value});
         EXPECT_EXIT(GameFromCommandLine(), testing::ExitedWithCode(qv_test::kFatalExitCode),
-                    std::string("Invalid parameter - '") + value + "'")
+                    std::string("Invalid parameter - '") + value +
+                        "': -game takes one of doom, heretic, hexen, strife\n")
             << value;
     }
 }
