@@ -5,27 +5,42 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test test-windows package-windows test-sanitize fuzz fuzz-smoke bench install package clean
+.PHONY: all deps deps-run deps-windows configure build run test test-windows package-windows test-sanitize fuzz fuzz-smoke bench install package clean
 
 all: build
 
+# Every package of building, running and testing (scripts/debian-packages*.txt).
 deps:
-	@./scripts/install-deps.sh
+	@./scripts/install-deps.sh run test
+
+# Only what building and running the program need.
+deps-run:
+	@./scripts/install-deps.sh run
+
+deps-windows:
+	@./scripts/install-deps.sh windows
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQV_WERROR=ON
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQV_WERROR=ON -DQV_BUILD_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
 # The program alone (and its per-game links): the test suite is left for
-# `make test` to build.
-run: configure
+# `make test` to build, and its packages for `make test` to install. Without
+# GoogleTest the tree is configured without its tests.
+run: deps-run
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DQV_WERROR=ON \
+	    $(if $(wildcard /usr/include/gtest/gtest.h),,-DQV_BUILD_TESTS=OFF)
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target quillvane-setup
 	$(BUILD_DIR)/quillvane-setup $(ARGS)
 
+# The whole suite, then one line naming what was skipped and why.
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(BUILD_DIR) || exit 1; status=0; ctest --output-on-failure -j $(JOBS) --timeout 600 \
+	    --output-junit $(abspath $(BUILD_DIR))/ctest-results.xml || status=$$?; \
+	    python3 $(CURDIR)/scripts/test_summary.py $(abspath $(BUILD_DIR))/ctest-results.xml; \
+	    exit $$status
 
 # The whole program and its suites cross-built for Windows, run under Wine.
 test-windows:

@@ -59,13 +59,5 @@ wineserver -w
 wineserver -p
 wine cmd /c exit 0 </dev/null >/dev/null 2>&1
 
-# Tests tests/windows-pending.txt leaves out for now, as one pattern.
-pending=$(sed -n 's/^test  *//p' tests/windows-pending.txt | paste -sd '|' -)
-
 cd "$build"
-if [ -n "$pending" ]; then
-    echo "test-windows: left out for now (tests/windows-pending.txt): $pending"
-    ctest --output-on-failure -j "$jobs" --timeout 300 -E "$pending" "$@"
-else
-    ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
-fi
+ctest --output-on-failure -j "$jobs" --timeout 300 "$@"

@@ -417,33 +417,24 @@ TEST_F(IwadDiskTest, PathsMatchedIgnoringCase) {
     }
 }
 
-// Debian's freedoom package installs both phases under /usr/share/games/doom.
-TEST(IwadSystemTest, FindsInstalledFreedoom) {
+// Debian's freedoom package installs both phases under /usr/share/games/doom:
+// stand-ins there are found as installed Doom IWADs (no package is needed).
+TEST_F(IwadDiskTest, FindsFreedoomInTheSystemDataFolder) {
 #if defined(_WIN32)
     GTEST_SKIP() << "the Windows search has no system data folders to look in";
 #endif
-    if (!fs::exists("/usr/share/games/doom/freedoom1.wad") ||
-        !fs::exists("/usr/share/games/doom/freedoom2.wad")) {
-        GTEST_SKIP() << "freedoom is not installed";
-    }
-    qv_test::TempDir home("qv-home");
-
-    iwad_search_sources_t sources = DefaultIwadSearchSources();
-    sources.env = FakeEnv({});
-    sources.home = home.path();
-    SetIwadSearchSources(sources);
+    const std::string system_doom = dir_ + "/root/usr/share/games/doom";
+    Touch(system_doom + "/freedoom1.wad");
+    Touch(system_doom + "/freedoom2.wad");
+    SetIwadSearchSources(UnixSources({}));
 
     std::vector<std::string> files;
     for (const iwad_entry_t *iwad : ListInstalledIwads(kDoomMissionMask)) {
         files.push_back(iwad->file_name);
     }
-    EXPECT_NE(std::find(files.begin(), files.end(), "freedoom2.wad"), files.end());
-    EXPECT_NE(std::find(files.begin(), files.end(), "freedoom1.wad"), files.end());
-    std::optional<std::string> phase1 = FindInIwadDirs("freedoom1.wad");
-    ASSERT_TRUE(phase1.has_value());
-    EXPECT_TRUE(phase1->ends_with("/games/doom/freedoom1.wad")) << *phase1;
-    EXPECT_TRUE(ListInstalledIwads(kStrifeMissionMask).empty() ||
-                fs::exists("/usr/share/games/doom/strife1.wad"));
+    EXPECT_EQ(files, (std::vector<std::string>{"freedoom2.wad", "freedoom1.wad"}));
+    EXPECT_TRUE(SamePath(FindInIwadDirs("freedoom1.wad"), system_doom + "/freedoom1.wad"));
+    EXPECT_TRUE(ListInstalledIwads(kStrifeMissionMask).empty());
 }
 
 #if defined(_WIN32)

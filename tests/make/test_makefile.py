@@ -20,6 +20,12 @@ def planned_commands(target, build_dir, *variables):
     return [line.strip() for line in result.stdout.splitlines()]
 
 
+def package_list(name):
+    """The packages a list in scripts/ names."""
+    with open(os.path.join(SOURCE, "scripts", name)) as f:
+        return [line.strip() for line in f if line.strip() and not line.startswith("#")]
+
+
 class EntryPointsTest(unittest.TestCase):
     def setUp(self):
         if not SOURCE:
@@ -39,7 +45,19 @@ class EntryPointsTest(unittest.TestCase):
     def test_test_builds_everything_before_running_the_suite(self):
         commands = planned_commands("test", self.build)
         self.assertEqual(self.build_commands(commands), ["cmake --build %s -j 3" % self.build])
-        self.assertIn("ctest", commands[-1])
+        self.assertIn("ctest", " ".join(commands))
+        # The last word is what was skipped, and why.
+        self.assertIn("test_summary.py", commands[-2] + commands[-1])
+
+    def test_run_installs_only_what_building_and_running_need(self):
+        self.assertIn("./scripts/install-deps.sh run", planned_commands("run", self.build))
+        self.assertIn("./scripts/install-deps.sh run test", planned_commands("test", self.build))
+        for package in ("libgtest-dev", "clang", "lintian", "libbenchmark-dev"):
+            self.assertNotIn(package, package_list("debian-packages-run.txt"))
+        # No game data or engine in any list: the tests have stand-ins.
+        for name in os.listdir(os.path.join(SOURCE, "scripts")):
+            if name.startswith("debian-packages"):
+                self.assertNotIn("freedoom", package_list(name), name)
 
 
 if __name__ == "__main__":
