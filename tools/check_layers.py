@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Fails when a library under src/ includes a header of a library above it,
-or when the modules of one library include one another in a circle.
+"""Fails when the code under src/ leaves its rooms:
 
-System interfaces that differ between platforms (the session bus, COM) are
-included by src/platform alone: everything else reaches them through its
-narrow headers.
+- a library includes a header of a library above it (libraries link one
+  way only; an include against that direction means the code is in the
+  wrong folder, and the link order would soon break with it);
+- the files of one library include one another in a circle (a file that
+  both holds state others read and calls into all of them makes every one
+  of them depend on every other); the circle is printed;
+- an SDL header is included outside the toolkit's screen and input files,
+  the platform room and the program's entry (widget and setup code draws
+  through the toolkit and asks the platform);
+- a D-Bus, COM or Win32 header is included outside src/platform (Win32 also
+  in the program's entry, src/main): everything else reaches them through
+  the platform's narrow headers.
 
-Libraries link one way only; an include against that direction means the
-code is in the wrong folder, and the link order would soon break with it.
-Inside a library the same holds for its modules (foo.h with foo.cpp): a
-module that both holds state others read and calls into all of them makes
-every one of them depend on every other.
+Each allowance beyond these rules is named below with its reason.
 """
 
 import os
@@ -30,18 +34,42 @@ ALLOWED = {
 }
 
 INCLUDE = re.compile(rb'^\s*#\s*include\s*"([A-Za-z0-9_]+)/')
-SYSTEM_INCLUDE = re.compile(rb'^\s*#\s*include\s*<([^>]+)>')
-# System headers only src/platform may include: D-Bus (sd-bus, libdbus,
-# GDBus) and COM.
-PLATFORM_ONLY = re.compile(r"^(systemd/sd-bus|dbus/|gio/|shobjidl|objbase|combaseapi|ole2)")
-# The folders whose modules are kept free of include circles.
-CIRCLE_FREE = {"setup", "tallowmere"}
-
+SYSTEM_INCLUDE = re.compile(rb'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
 OWN_INCLUDE = re.compile(rb'^\s*#\s*include\s*"([A-Za-z0-9_]+)/([A-Za-z0-9_]+)\.h"')
 
+# D-Bus (sd-bus, libdbus, GDBus) and COM: src/platform only.
+PLATFORM_ONLY = re.compile(r"^(systemd/sd-bus|dbus/|gio/|shobjidl|objbase|combaseapi|ole2|"
+                           r"oleauto|sapi|sphelper)")
+# Win32: src/platform, and src/main, where the programs' entries are.
+WIN32_HEADER = re.compile(r"^(windows|winsock2|ws2tcpip|shlobj|shellapi|mmsystem|commdlg|"
+                          r"winreg|wtypes|winuser|wingdi|knownfolders|processthreadsapi)\.h$",
+                          re.I)
+WIN32_FOLDERS = {"platform", "main"}
+SDL_HEADER = re.compile(r"^SDL(_[A-Za-z0-9_]+)?\.h$")
+# Where SDL may be included: whole folders, and files of other folders.
+SDL_FOLDERS = {"platform", "main"}
+SDL_FILES = {
+    "tallowmere/tui_screen.cpp", "tallowmere/tui_screen.h",
+    "tallowmere/tui_input.cpp", "tallowmere/tui_input.h",
+}
+# Known uses outside those places, each to move behind the toolkit or the
+# platform in time; a new one fails.
+SDL_ALLOWANCES = {
+    # The UDP transport over SDL2_net, the network's one module.
+    "net/net_sdl.h", "net/net_sdl.cpp",
+    # The gamepad windows read SDL's joysticks and game controllers directly.
+    "setup/joystick.cpp", "setup/joystick_widgets.h",
+    # SDL_VIDEODRIVER read and written as SDL itself does.
+    "setup/display.cpp",
+    # The launch-failure box (the program's error box belongs in platform).
+    "setup/execute_window.cpp",
+    # The window icon drawn on a thread of its own, and SDL's error text.
+    "setup/setup.cpp", "setup/setup_icon.cpp",
+}
 
 def module_includes(path, folder):
-    """The modules of the folder each of its modules includes (itself left out)."""
+    """The files (by module name) of the folder each of its files includes,
+    itself left out."""
     edges = {}
     for name in sorted(os.listdir(path)):
         base, ext = os.path.splitext(name)
@@ -56,31 +84,86 @@ def module_includes(path, folder):
     return edges
 
 
-def find_circle(edges):
-    """One circle of includes as a list of modules (first repeated last), or None."""
-    state = {}  # module -> 1 while on the path, 2 when done
-    path = []
+def circles(edges):
+    """Every set of modules that include one another in a circle (the
+    strongly connected components of more than one module), each as a
+    sorted list, in order."""
+    index = {}
+    low = {}
+    stack = []
+    on_stack = set()
+    found = []
 
     def visit(module):
-        state[module] = 1
-        path.append(module)
+        index[module] = low[module] = len(index)
+        stack.append(module)
+        on_stack.add(module)
         for target in sorted(edges.get(module, ())):
-            if state.get(target) == 1:
-                return path[path.index(target):] + [target]
-            if target not in state:
-                circle = visit(target)
-                if circle:
-                    return circle
-        path.pop()
-        state[module] = 2
-        return None
+            if target not in edges:
+                continue
+            if target not in index:
+                visit(target)
+                low[module] = min(low[module], low[target])
+            elif target in on_stack:
+                low[module] = min(low[module], index[target])
+        if low[module] == index[module]:
+            component = []
+            while True:
+                member = stack.pop()
+                on_stack.discard(member)
+                component.append(member)
+                if member == module:
+                    break
+            if len(component) > 1:
+                found.append(sorted(component))
 
     for module in sorted(edges):
-        if module not in state:
-            circle = visit(module)
-            if circle:
-                return circle
-    return None
+        if module not in index:
+            visit(module)
+    return sorted(found)
+
+
+def loop_through(edges, members, start):
+    """One loop inside the set of modules through `start`, first repeated last."""
+    # Breadth-first from the start's targets back to the start.
+    paths = {start: [start]}
+    queue = [start]
+    while queue:
+        module = queue.pop(0)
+        for target in sorted(edges.get(module, ())):
+            if target not in members:
+                continue
+            if target == start:
+                return paths[module] + [start]
+            if target not in paths:
+                paths[target] = paths[module] + [target]
+                queue.append(target)
+    return sorted(members)
+
+
+def check_file(path, folder, name, faults):
+    allowed = ALLOWED[folder] | {folder}
+    where = folder + "/" + name
+    with open(os.path.join(path, name), "rb") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m and m.group(1).decode() in ALLOWED and m.group(1).decode() not in allowed:
+                faults.append("%s/%s:%d: %s must not include %s/"
+                              % (path, name, number, folder, m.group(1).decode()))
+            m = SYSTEM_INCLUDE.match(line)
+            if not m:
+                continue
+            header = m.group(1).decode(errors="replace")
+            if folder != "platform" and PLATFORM_ONLY.match(header):
+                faults.append("%s/%s:%d: only platform may include <%s>"
+                              % (path, name, number, header))
+            elif folder not in WIN32_FOLDERS and WIN32_HEADER.match(header):
+                faults.append("%s/%s:%d: only platform may include <%s> (Win32)"
+                              % (path, name, number, header))
+            elif (SDL_HEADER.match(header) and folder not in SDL_FOLDERS
+                  and where not in SDL_FILES and where not in SDL_ALLOWANCES):
+                faults.append("%s/%s:%d: <%s> outside the toolkit's screen and input files, "
+                              "the platform and the program's entry" % (path, name, number, header))
 
 
 def check(src):
@@ -93,25 +176,13 @@ def check(src):
             faults.append("%s: a folder with no place in the layers (add it to %s)"
                           % (path, os.path.basename(__file__)))
             continue
-        allowed = ALLOWED[folder] | {folder}
         for name in sorted(os.listdir(path)):
-            if not name.endswith((".cpp", ".h")):
-                continue
-            with open(os.path.join(path, name), "rb") as f:
-                for number, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if m and m.group(1).decode() in ALLOWED and m.group(1).decode() not in allowed:
-                        faults.append("%s/%s:%d: %s must not include %s/"
-                                      % (path, name, number, folder, m.group(1).decode()))
-                    m = SYSTEM_INCLUDE.match(line)
-                    if (m and folder != "platform"
-                            and PLATFORM_ONLY.match(m.group(1).decode(errors="replace"))):
-                        faults.append("%s/%s:%d: only platform may include <%s>"
-                                      % (path, name, number, m.group(1).decode()))
-        circle = find_circle(module_includes(path, folder)) if folder in CIRCLE_FREE else None
-        if circle:
-            faults.append("%s: its modules include one another in a circle: %s"
-                          % (path, " -> ".join(circle)))
+            if name.endswith((".cpp", ".h")):
+                check_file(path, folder, name, faults)
+        edges = module_includes(path, folder)
+        for members in circles(edges):
+            faults.append("%s: its files include one another in a circle: %s"
+                          % (path, " -> ".join(loop_through(edges, set(members), min(members)))))
     return faults
 
 
