@@ -61,8 +61,6 @@ SDL_ALLOWANCES = {
     "setup/joystick.cpp", "setup/joystick_widgets.h",
     # SDL_VIDEODRIVER read and written as SDL itself does.
     "setup/display.cpp",
-    # The launch-failure box (the program's error box belongs in platform).
-    "setup/execute_window.cpp",
     # The window icon drawn on a thread of its own, and SDL's error text.
     "setup/setup.cpp", "setup/setup_icon.cpp",
 }
