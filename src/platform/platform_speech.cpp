@@ -343,15 +343,14 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
                 text = std::move(*session->pending);
                 session->pending.reset();
             }
-            if (outage) {
-                std::fprintf(stderr, "Speech: speech is back.\n");
-                std::fflush(stderr);
-                text = text.empty() ? kSpeechBack : std::string(kSpeechBack) + " " + text;
-                outage = false;
-            }
-            if (text.empty()) {
+            if (text.empty() && !outage) {
                 continue;
             }
+        }
+        // Back only once words went through: a voice that is made but
+        // cannot speak (a system without voices) is not back.
+        if (outage) {
+            text = text.empty() ? kSpeechBack : std::string(kSpeechBack) + " " + text;
         }
         if (!backend->Say(text, &error)) {
             backend->Close();
@@ -366,6 +365,11 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
             continue;
         }
         ever_spoken = true;
+        if (outage) {
+            outage = false;
+            std::fprintf(stderr, "Speech: speech is back.\n");
+            std::fflush(stderr);
+        }
     }
     backend->Close();
     std::lock_guard<std::mutex> lock(session->mutex);

@@ -294,10 +294,15 @@ TEST_F(SpeechSession, SapiVoiceStartsOrWarnsOnce) {
         PLAT_Speak("Main Menu. Configure Display, button");
     }
     EXPECT_LT(steady_clock::now() - start, milliseconds(1000));
-    std::this_thread::sleep_for(milliseconds(200));
+    // Several retry intervals: a voice that cannot speak is tried again
+    // quietly, and is never said to be back.
+    for (int i = 0; i < 8; ++i) {
+        PLAT_Speak("Configure Sound, button");
+        std::this_thread::sleep_for(milliseconds(kTestRetryIntervalMs / 2));
+    }
     PLAT_StopSpeech();
     std::vector<std::string> lines = SpeechLines(testing::internal::GetCapturedStderr());
-    EXPECT_LE(lines.size(), 1u);
+    EXPECT_LE(lines.size(), 1u) << (lines.size() > 1 ? lines[1] : "");
     for (const std::string &line : lines) {
         EXPECT_EQ(line.find("stopped working"), std::string::npos)
             << "a voice that never spoke did not stop: " << line;
