@@ -1,13 +1,16 @@
 """The real binary spoken aloud under Xvfb, against the real services: a
-speech-dispatcher of the session's own (started on demand by the program in
-the session's runtime folder; its generic output module runs a command of
-ours that writes each message it is asked to say as a line of a file), and
-the accessibility bus launcher on a private session bus, whose screen-reader
-flag is turned on and off while the program runs."""
+speech-dispatcher of the session's own (on Linux started on demand by the
+program in the session's runtime folder; for the Windows build under Wine,
+started by the test on a port of 127.0.0.1 that SPEECHD_ADDRESS names; its
+generic output module runs a command of ours that writes each message it is
+asked to say as a line of a file), and on Linux the accessibility bus
+launcher on a private session bus, whose screen-reader flag is turned on and
+off while the program runs."""
 
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import tempfile
 import time
@@ -49,12 +52,21 @@ BUS_CONFIG = """<busconfig>
 """
 
 
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
 class SpeechDispatcher:
     """speech-dispatcher's configuration in a session's home, and the
-    service the program starts from it in the session's runtime folder."""
+    service run from it in the session's runtime folder: started on demand
+    by the program (Linux), or by the test on a port of its own (Windows,
+    which starts no service on demand)."""
 
     def __init__(self, session):
         self.session = session
+        self.port = free_port() if qv_e2e.WINDOWS else None
         self.spoken = os.path.join(session.root, "spoken.txt")
         config = os.path.join(session.home, ".config", "speech-dispatcher")
         log = os.path.join(session.root, "speechd-log")
@@ -69,6 +81,12 @@ class SpeechDispatcher:
             f.write("default_driver=null\n")
         self.pid_file = os.path.join(session.runtime, "speech-dispatcher", "pid",
                                      "speech-dispatcher.pid")
+
+    def env(self):
+        """What the program passes on to a service it starts."""
+        if self.port is None:
+            return {}
+        return {"SPEECHD_ADDRESS": "inet_socket:127.0.0.1:%d" % self.port}
 
     def lines(self):
         try:
@@ -99,9 +117,28 @@ class SpeechDispatcher:
             os.kill(pid, signal.SIGKILL)
 
     def start(self):
-        # As the program does it; "already running" is fine.
-        subprocess.run([SPEECH_DISPATCHER, "--spawn"], env=self.session.env(),
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=30)
+        """As the program does it on Linux ("already running" is fine); on
+        its port on Windows."""
+        if self.port is None:
+            command = [SPEECH_DISPATCHER, "--spawn"]
+        else:
+            command = [SPEECH_DISPATCHER, "--run-daemon", "--communication-method",
+                       "inet_socket", "--port", str(self.port), "--timeout", "0"]
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.session.home,
+               "XDG_CONFIG_HOME": os.path.join(self.session.home, ".config"),
+               "XDG_CACHE_HOME": os.path.join(self.session.home, ".cache"),
+               "XDG_RUNTIME_DIR": self.session.runtime}
+        subprocess.run(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=30)
+        if self.port is not None and not qv_e2e.wait_until(self.listening, 15):
+            raise RuntimeError("speech-dispatcher did not listen on port %d" % self.port)
+
+    def listening(self):
+        try:
+            with socket.create_connection(("127.0.0.1", self.port), 1):
+                return True
+        except OSError:
+            return False
 
 
 class SessionBus:
@@ -178,15 +215,16 @@ def speech_warnings(err):
     return [line for line in err.splitlines() if line.startswith("Speech:")]
 
 
-@qv_e2e.linux_only("speech-dispatcher and the accessibility bus are Linux's; Windows speaks "
-                   "through SAPI")
 class SpeechTest(qv_e2e.SessionTestCase):
     def open_speaking(self, args, extra_env=None):
         session = SpeechSession(extra_env, args=args)
         self.addCleanup(session.close)
         service = SpeechDispatcher(session)
+        session.extra_env.update(service.env())
         # Stopped after the program, whoever started it.
         self.addCleanup(service.stop)
+        if qv_e2e.WINDOWS:
+            service.start()
         session.start()
         if session.wait_window() is None:
             out, err = session.output()
@@ -202,7 +240,7 @@ class SpeechTest(qv_e2e.SessionTestCase):
         session, service = self.open_speaking(["-game", "doom", "-speech"])
         first = TITLE + ". Main Menu. Configure Display, button"
         self.assertEqual(service.wait_last(first), first, "started on demand, it says the title")
-        self.assertIsNotNone(service.pid(), "the service runs in the session's runtime folder")
+        self.assertIsNotNone(service.pid(), "the service runs from the session's runtime folder")
         steps = [
             ("Down", "Configure Sound, button"),
             ("Up", "Configure Display, button"),
@@ -243,6 +281,8 @@ class SpeechTest(qv_e2e.SessionTestCase):
         repeats = [a for a, b in zip(lines, lines[1:]) if a == b]
         self.assertEqual(repeats, [], "nothing said twice: %r" % lines)
 
+    @qv_e2e.linux_only("the accessibility bus is Linux's; Windows' screen-reader flag is the "
+                       "system's own setting, which a test must not change")
     @unittest.skipIf(SPEECH_DISPATCHER is None or A11Y_LAUNCHER is None,
                      "speech-dispatcher or at-spi2-core is not installed")
     def test_screen_reader_turned_on_and_off_while_running(self):
@@ -288,10 +328,8 @@ class SpeechTest(qv_e2e.SessionTestCase):
         self.assertEqual(speech_warnings(err), [])
 
     def test_no_service_gives_one_warning_and_the_program_goes_on(self):
-        missing = tempfile.mkdtemp(prefix="qv-nossip-", dir="/tmp")
-        self.addCleanup(shutil.rmtree, missing, True)
-        session = SpeechSession({"SPEECHD_ADDRESS": "unix_socket:" +
-                                 os.path.join(missing, "none.sock"),
+        # A port nothing listens on.
+        session = SpeechSession({"SPEECHD_ADDRESS": "inet_socket:127.0.0.1:%d" % free_port(),
                                  "QUILLVANE_SPEECH": "1"}, args=["-game", "doom"])
         self.addCleanup(session.close)
         session.start()
