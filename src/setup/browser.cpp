@@ -1,6 +1,6 @@
 // The server browser window: the search behind it, and the list model
-// (server_list.h) shown in the toolkit's scroll pane, one line widget per
-// line of the view.
+// (server_list.h), as its text reads (server_list_text.h), shown in the
+// toolkit's scroll pane, one line widget per line of the view.
 //
 // While a search runs, the periodic callback steps it and the view follows
 // the replies at most every kRedrawGapMs, so a list of thousands costs little
@@ -22,6 +22,7 @@
 #include "setup/launch.h"
 #include "setup/mode.h"
 #include "setup/saved_servers.h"
+#include "setup/server_list_text.h"
 #include "tallowmere/tui_post.h"
 
 namespace {
@@ -38,24 +39,11 @@ constexpr const char *kHelpPage = "setup-server-browser";
 
 // The window's geometry: a header row, the list's pane (its scroll bar in
 // the last column), the status and the details below.
-constexpr int kListWidth = 76;
-constexpr int kLineWidth = kListWidth - 1;
+constexpr int kBrowserListWidth = 76;
+constexpr int kBrowserLineWidth = kBrowserListWidth - 1;
 constexpr int kListRows = 11;
 constexpr int kStatusRows = 2;
 constexpr int kDetailsRows = 3;
-constexpr int kColFavourite = 0; // "*" for a favourite
-constexpr int kColIwad = 1;      // "!" when the server's IWAD is not installed
-constexpr int kColPing = 2;
-constexpr int kPingWidth = 6;
-constexpr int kColAddress = 9;
-constexpr int kAddressWidth = 21;
-constexpr int kColPlayers = 31;
-constexpr int kPlayersWidth = 7;
-constexpr int kColGame = 39;
-constexpr int kGameWidth = 10;
-constexpr int kColDescription = 50;
-constexpr int kDescriptionWidth = kLineWidth - kColDescription;
-constexpr int kMaxPingShown = 9999;
 constexpr std::uint32_t kDoubleClickMs = 500;
 
 struct browser_line_widget_t;
@@ -96,101 +84,6 @@ const char *const kSortNames[BROWSER_NUM_SORTS] = {"ping", "players", "game", "d
                                                    "address"};
 
 // ---------------------------------------------------------------- text
-
-// Appends one character of text at p to out, or "?" for a control
-// character or a broken sequence; moves p past what it read.
-void AppendPrintable(std::string &out, const char *&p) {
-    const char *start = p;
-    const unsigned int c = TUI_UTF8_Decode(&p);
-    if (c == 0) {
-        ++p; // not UTF-8: one byte goes
-        out += '?';
-    } else if (c < 0x20 || (c >= 0x7f && c < 0xa0)) {
-        out += '?';
-    } else {
-        out.append(start, p);
-    }
-}
-
-std::string CleanText(const char *text) {
-    std::string clean;
-    for (const char *p = text != nullptr ? text : ""; *p != '\0';) {
-        AppendPrintable(clean, p);
-    }
-    return clean;
-}
-
-// The text cut to at most width characters, then padded with spaces to it.
-std::string FitText(const std::string &text, int width) {
-    std::string out;
-    int columns = 0;
-    for (const char *p = text.c_str(); *p != '\0' && columns < width; ++columns) {
-        const char *start = p;
-        if (TUI_UTF8_Decode(&p) == 0) {
-            ++p;
-        }
-        out.append(start, p);
-    }
-    out.append(static_cast<size_t>(width - columns), ' ');
-    return out;
-}
-
-std::string TrimRight(std::string text) {
-    while (!text.empty() && text.back() == ' ') {
-        text.pop_back();
-    }
-    return text;
-}
-
-int Columns(const std::string &text) {
-    return static_cast<int>(TUI_UTF8_Strlen(text.c_str()));
-}
-
-// The text broken at spaces into lines of at most width characters (a word
-// longer than a line is cut), as many lines as it takes.
-std::vector<std::string> WrapText(const std::string &text, int width) {
-    std::vector<std::string> lines;
-    std::string line;
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) {
-            end = text.size();
-        }
-        const std::string word = text.substr(start, end - start);
-        start = end + 1;
-        if (word.empty()) {
-            continue;
-        }
-        if (!line.empty() && Columns(line) + 1 + Columns(word) > width) {
-            lines.push_back(line);
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    if (!line.empty()) {
-        lines.push_back(line);
-    }
-    for (std::string &l : lines) {
-        l = TrimRight(FitText(l, width));
-    }
-    return lines;
-}
-
-const char *ModeName(int mode) {
-    static const char *const names[] = {"shareware", "registered", "commercial", "retail",
-                                        "undetermined"};
-    return mode >= 0 && mode < static_cast<int>(std::size(names)) ? names[mode] : "unknown";
-}
-
-// The game's title: the IWAD table's for this mission and mode, else the
-// mission's own (a Heretic server is Heretic whatever mode it reports).
-const char *GameTitle(int mission, int mode) {
-    if (IwadFileForGame(mission, mode) != std::string("unknown.wad")) {
-        return IwadTitleForGame(mission, mode);
-    }
-    return IwadTitleForGame(mission, MODE_UNDETERMINED);
-}
 
 // The master as a player names it: the host alone on the protocol's port.
 std::string MasterName(const std::string &address) {
@@ -255,8 +148,8 @@ void AddResult(net_endpoint_t *endpoint, net_server_info_t *info, int ping, void
     reply.player_limit = info->player_limit;
     reply.game_mode = info->game_mode;
     reply.game_mission = info->game_mission;
-    reply.version = CleanText(info->version);
-    reply.description = CleanText(info->description);
+    reply.version = BrowserCleanText(info->version);
+    reply.description = BrowserCleanText(info->description);
     // An empty server has not learned its game yet.
     reply.iwad_missing =
         reply.player_count > 0 && FindListedGame(reply.game_mission, reply.game_mode) < 0;
@@ -265,53 +158,13 @@ void AddResult(net_endpoint_t *endpoint, net_server_info_t *info, int ping, void
 
 // ---------------------------------------------------------------- lines
 
-std::string ServerLineText(const browser_server_t &s) {
-    std::string line = browser.model.IsFavourite(s.address) ? "*" : " ";
-    line += s.iwad_missing ? "!" : " ";
-    char ping[16];
-    if (s.answered) {
-        TUI_snprintf(ping, sizeof(ping), "%dms", std::min(s.ping, kMaxPingShown));
-    } else {
-        TUI_snprintf(ping, sizeof(ping), "%s",
-                     !s.problem.empty()  ? "?"
-                     : browser.searching ? "..."
-                                         : "down");
-    }
-    const std::string ping_text = ping;
-    line +=
-        std::string(static_cast<size_t>(kPingWidth) - std::min<size_t>(ping_text.size(), 6), ' ') +
-        ping_text + " ";
-    line += FitText(s.address, kAddressWidth) + " ";
-    char players[16] = "";
-    if (s.answered) {
-        TUI_snprintf(players, sizeof(players), "%u/%u", s.player_count, s.player_limit);
-    }
-    line += FitText(players, kPlayersWidth) + " ";
-    line += FitText(s.answered ? BrowserGameName(s.game_mission) : "", kGameWidth) + " ";
-    line += FitText(s.answered           ? s.description
-                    : !s.problem.empty() ? "Name not found: " + s.problem
-                                         : "",
-                    kDescriptionWidth);
-    return line;
-}
-
-std::string HeadingText(const char *heading) {
-    std::string text = "\xe2\x94\x80\xe2\x94\x80 "; // "── "
-    text += heading;
-    text += " ";
-    int width = 3 + static_cast<int>(std::string(heading).size()) + 1;
-    while (width < kLineWidth) {
-        text += "\xe2\x94\x80";
-        ++width;
-    }
-    return text;
-}
-
 std::string LineText(int index) {
     const browser_line_t &line = browser.model.Lines()[static_cast<size_t>(index)];
     return line.heading != nullptr
-               ? HeadingText(line.heading)
-               : ServerLineText(browser.model.Servers()[static_cast<size_t>(line.server)]);
+               ? BrowserHeadingLine(line.heading)
+               : BrowserServerLine(browser.model,
+                                   browser.model.Servers()[static_cast<size_t>(line.server)],
+                                   browser.searching);
 }
 
 // What the list shows where it has no line.
@@ -319,53 +172,22 @@ std::string EmptyListText() {
     if (browser.searching) {
         return "";
     }
-    return std::string(kColAddress, ' ') + (browser.model.Servers().empty()
-                                                ? "No compatible servers found."
-                                                : "No servers match the filters.");
-}
-
-// What is said for a server as the selection reaches it, from what its line
-// shows: "address, 3 of 4 players, 12ms, description" (players only when
-// anyone plays; a server without an answer says why, as its line does).
-std::string ServerWords(const browser_server_t &s) {
-    std::string words = s.address;
-    if (browser.model.IsFavourite(s.address)) {
-        words += ", favourite";
-    }
-    if (!s.answered) {
-        words += !s.problem.empty()  ? ", name not found: " + s.problem
-                 : browser.searching ? ", waiting for an answer"
-                                     : ", down";
-        return words;
-    }
-    char facts[64];
-    if (s.player_count > 0) {
-        TUI_snprintf(facts, sizeof(facts), ", %u of %u players", s.player_count, s.player_limit);
-        words += facts;
-    }
-    TUI_snprintf(facts, sizeof(facts), ", %dms", std::min(s.ping, kMaxPingShown));
-    words += facts;
-    if (!s.description.empty()) {
-        words += ", " + s.description;
-    }
-    if (s.iwad_missing) {
-        words +=
-            ", " + std::string(IwadFileForGame(s.game_mission, s.game_mode)) + " not installed";
-    }
-    return words;
+    return std::string(kBrowserColAddress, ' ') + (browser.model.Servers().empty()
+                                                       ? "No compatible servers found."
+                                                       : "No servers match the filters.");
 }
 
 // ---------------------------------------------------------------- status and details
 
 void SetLabel(tui_label_t *label, const std::string &text) {
     if (label != nullptr) {
-        TUI_SetLabelText(label, FitText(text, kListWidth).c_str());
+        TUI_SetLabelText(label, BrowserFitText(text, kBrowserListWidth).c_str());
     }
 }
 
 // Shows the text over the labels, wrapped; what does not fit is cut.
 void SetLabels(tui_label_t *const *labels, int rows, const std::string &text) {
-    const std::vector<std::string> lines = WrapText(text, kListWidth);
+    const std::vector<std::string> lines = BrowserWrapText(text, kBrowserListWidth);
     for (int i = 0; i < rows; ++i) {
         SetLabel(labels[i],
                  i < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(i)] : "");
@@ -391,45 +213,9 @@ void ShowStatus() {
     }
 }
 
-// The selected server: its description, then its facts, wrapped.
-std::vector<std::string> DetailsText() {
-    const browser_server_t *s = browser.model.SelectedServer();
-    if (s == nullptr) {
-        return {};
-    }
-    if (!s->answered) {
-        const std::string why = !s->problem.empty()
-                                    ? "The name could not be looked up: " + s->problem
-                                : browser.searching ? "Waiting for an answer..."
-                                                    : "No answer: the server seems to be down.";
-        std::vector<std::string> lines = {s->address};
-        for (const std::string &line : WrapText(why, kListWidth)) {
-            lines.push_back(line);
-        }
-        return lines;
-    }
-    char facts[192];
-    TUI_snprintf(facts, sizeof(facts), "%s (%s), version %s, %u/%u players, %dms",
-                 GameTitle(s->game_mission, s->game_mode), ModeName(s->game_mode),
-                 s->version.empty() ? "?" : s->version.c_str(), s->player_count, s->player_limit,
-                 s->ping);
-    std::string second = facts;
-    if (s->game_running != 0) {
-        second += "; game in progress";
-    } else if (s->iwad_missing) {
-        const std::string file = IwadFileForGame(s->game_mission, s->game_mode);
-        second += file != "unknown.wad" ? "; " + file + " not installed"
-                                        : "; no installed IWAD matches this game";
-    }
-    std::vector<std::string> lines = {BrowserDescriptionText(s->description.c_str(), kListWidth)};
-    for (const std::string &line : WrapText(second, kListWidth)) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 void ShowDetails() {
-    std::vector<std::string> lines = DetailsText();
+    std::vector<std::string> lines =
+        BrowserDetailsText(browser.model.SelectedServer(), browser.searching);
     lines.resize(kDetailsRows);
     if (lines != browser.details_text) {
         browser.details_text = lines;
@@ -480,7 +266,7 @@ int LineSelectable(tui_widget_t *widget) {
 }
 
 void LineSize(tui_widget_t *widget) {
-    widget->w = kLineWidth;
+    widget->w = kBrowserLineWidth;
     widget->h = 1;
 }
 
@@ -494,13 +280,13 @@ void LineDraw(tui_widget_t *widget) {
     TUI_BGColor(TUI_COLOR_BLUE, 0);
     if (line < 0) {
         TUI_FGColor(TUI_COLOR_GREY);
-        TUI_DrawString(FitText(EmptyListText(), kLineWidth).c_str());
+        TUI_DrawString(BrowserFitText(EmptyListText(), kBrowserLineWidth).c_str());
         return;
     }
     const browser_line_t &l = browser.model.Lines()[static_cast<size_t>(line)];
     if (l.heading != nullptr) {
         TUI_FGColor(TUI_COLOR_BRIGHT_CYAN);
-        TUI_DrawString(HeadingText(l.heading).c_str());
+        TUI_DrawString(BrowserHeadingLine(l.heading).c_str());
         return;
     }
     const browser_server_t &server = ServerOfLine(line);
@@ -508,14 +294,14 @@ void LineDraw(tui_widget_t *widget) {
     if (selected) {
         TUI_BGColor(widget->focused ? TUI_COLOR_GREY : TUI_COLOR_CYAN, 0);
     }
-    const std::string text = ServerLineText(server);
+    const std::string text = BrowserServerLine(browser.model, server, browser.searching);
     const bool dim = server.iwad_missing || !server.answered;
     TUI_FGColor(selected ? TUI_COLOR_BLACK : TUI_COLOR_YELLOW);
-    TUI_DrawString(text.substr(kColFavourite, 1).c_str());
+    TUI_DrawString(text.substr(kBrowserColFavourite, 1).c_str());
     TUI_FGColor(selected ? TUI_COLOR_BLACK : TUI_COLOR_BRIGHT_RED);
-    TUI_DrawString(text.substr(kColIwad, 1).c_str());
+    TUI_DrawString(text.substr(kBrowserColIwad, 1).c_str());
     TUI_FGColor(selected ? TUI_COLOR_BLACK : dim ? TUI_COLOR_DARK_GREY : TUI_COLOR_WHITE);
-    TUI_DrawString(text.substr(kColPing).c_str());
+    TUI_DrawString(text.substr(kBrowserColPing).c_str());
 }
 
 int LineKeyPress(tui_widget_t *widget, int key) {
@@ -549,7 +335,7 @@ void LineMousePress(tui_widget_t *widget, int column, int, int button) {
     }
     // The table has selected the line already.
     const browser_server_t server = ServerOfLine(line);
-    if (column - widget->x == kColFavourite) {
+    if (column - widget->x == kBrowserColFavourite) {
         ToggleFavourite(server.address);
         return;
     }
@@ -574,7 +360,7 @@ void LineFocusChange(tui_widget_t *widget, int focused) {
 void LineDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
     const int line = static_cast<browser_line_widget_t *>(widget)->line;
     if (IsServerLine(line)) {
-        out->value = ServerWords(ServerOfLine(line));
+        out->value = BrowserServerWords(browser.model, ServerOfLine(line), browser.searching);
     }
 }
 
@@ -648,56 +434,6 @@ void ShowModel() {
 
 // ---------------------------------------------------------------- the header
 
-// The header row: the columns' names, the sorted one marked with an arrow;
-// a click sorts by a column, again reverses it.
-std::string HeaderLine() {
-    struct column_t {
-        int x;
-        const char *name;
-        int sort;
-    };
-    const column_t columns[] = {
-        {kColPing + 1, "Ping", BROWSER_SORT_PING},
-        {kColAddress, "Address", BROWSER_SORT_ADDRESS},
-        {kColPlayers, "Players", BROWSER_SORT_PLAYERS},
-        {kColGame, "Game", BROWSER_SORT_GAME},
-        {kColDescription, "Description", BROWSER_SORT_DESCRIPTION},
-    };
-    std::string line;
-    int width = 0;
-    for (const column_t &c : columns) {
-        line.append(static_cast<size_t>(std::max(0, c.x - width)), ' ');
-        width = std::max(width, c.x);
-        line += c.name;
-        width += static_cast<int>(std::string(c.name).size());
-        if (session.sort == c.sort) {
-            line += session.descending ? "\xe2\x96\xbc" : "\xe2\x96\xb2"; // ▼ ▲
-            ++width;
-        }
-    }
-    return FitText(line, kListWidth);
-}
-
-// The sort a header click at this column asks for, or -1.
-int SortAtColumn(int column) {
-    if (column >= kColPing && column < kColAddress) {
-        return BROWSER_SORT_PING;
-    }
-    if (column >= kColAddress && column < kColPlayers) {
-        return BROWSER_SORT_ADDRESS;
-    }
-    if (column >= kColPlayers && column < kColGame) {
-        return BROWSER_SORT_PLAYERS;
-    }
-    if (column >= kColGame && column < kColDescription) {
-        return BROWSER_SORT_GAME;
-    }
-    if (column >= kColDescription && column < kLineWidth) {
-        return BROWSER_SORT_DESCRIPTION;
-    }
-    return -1;
-}
-
 void ChooseSort(int sort, bool toggle) {
     if (toggle && sort == session.sort) {
         session.descending = !session.descending;
@@ -710,18 +446,19 @@ void ChooseSort(int sort, bool toggle) {
     ShowModel();
 }
 
+// The header row, white: a click on a column sorts by it, again reverses it.
 void HeaderSize(tui_widget_t *widget) {
-    widget->w = kListWidth;
+    widget->w = kBrowserListWidth;
     widget->h = 1;
 }
 
 void HeaderDraw(tui_widget_t *) {
     TUI_FGColor(TUI_COLOR_WHITE);
-    TUI_DrawString(HeaderLine().c_str());
+    TUI_DrawString(BrowserHeaderLine(session.sort, session.descending).c_str());
 }
 
 void HeaderMousePress(tui_widget_t *widget, int column, int, int button) {
-    const int sort = SortAtColumn(column - widget->x);
+    const int sort = BrowserSortAtColumn(column - widget->x);
     if (button == TUI_MOUSE_LEFT && sort >= 0) {
         ChooseSort(sort, true);
     }
@@ -833,7 +570,7 @@ void ChooseServer(const browser_server_t &row) {
                            "The game on this server seems to be:\n\n   %s\n\nbut the IWAD file %s "
                            "is not found!\nWithout the required IWAD file, it may not be\n"
                            "possible to join this game.",
-                           GameTitle(row.game_mission, row.game_mode),
+                           BrowserGameTitle(row.game_mission, row.game_mode),
                            IwadFileForGame(row.game_mission, row.game_mode));
         }
     }
@@ -917,7 +654,7 @@ void OpenBrowser(const char *title, bool lan) {
                                         TUI_CreateLabel(" "), empty, full, game, nullptr));
     TUI_AppendWidget(browser.window, CreateHeader());
     browser.lines = TUI_CreateTable(1);
-    browser.pane = TUI_CreateScrollPane(kLineWidth, kListRows, browser.lines);
+    browser.pane = TUI_CreateScrollPane(kBrowserLineWidth, kListRows, browser.lines);
     TUI_AppendWidget(browser.window, browser.pane);
     for (tui_label_t *&label : browser.status) {
         label = TUI_CreateLabel("");
@@ -939,7 +676,8 @@ void OpenBrowser(const char *title, bool lan) {
         TUI_AppendWidget(browser.window, label);
     }
     tui_label_t *hint = TUI_CreateLabel(
-        FitText("ENTER=Join  F2=Favourite  Type to filter  Click a heading to sort", kListWidth)
+        BrowserFitText("ENTER=Join  F2=Favourite  Type to filter  Click a heading to sort",
+                       kBrowserListWidth)
             .c_str());
     TUI_SetFGColor(hint, TUI_COLOR_GREY);
     TUI_AppendWidget(browser.window, hint);
@@ -962,16 +700,14 @@ void OpenBrowser(const char *title, bool lan) {
 
 } // namespace
 
-std::string BrowserDescriptionText(const char *description, int width) {
-    return TrimRight(FitText(CleanText(description), width));
-}
-
 void ResetBrowserChoices() {
     session = browser_session_t{};
 }
 
 std::string BrowserHeaderText() {
-    return browser.window != nullptr ? TrimRight(HeaderLine()) : "";
+    return browser.window != nullptr
+               ? BrowserTrimRight(BrowserHeaderLine(session.sort, session.descending))
+               : "";
 }
 
 std::vector<std::string> BrowserListTexts() {
@@ -980,7 +716,7 @@ std::vector<std::string> BrowserListTexts() {
         return texts;
     }
     for (size_t i = 0; i < browser.model.Lines().size(); ++i) {
-        texts.push_back(TrimRight(LineText(static_cast<int>(i))));
+        texts.push_back(BrowserTrimRight(LineText(static_cast<int>(i))));
     }
     return texts;
 }
@@ -989,7 +725,7 @@ std::string BrowserSelectedText() {
     if (browser.window == nullptr || browser.model.SelectedLine() < 0) {
         return "";
     }
-    return TrimRight(LineText(browser.model.SelectedLine()));
+    return BrowserTrimRight(LineText(browser.model.SelectedLine()));
 }
 
 std::string BrowserStatusLine() {

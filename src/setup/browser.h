@@ -30,9 +30,3 @@ std::vector<std::string> BrowserListTexts();
 std::string BrowserSelectedText();
 std::string BrowserStatusLine();
 std::vector<std::string> BrowserDetailsLines();
-
-// A server's description as the list and the details show it: cut to at
-// most width characters on a character boundary. Anyone on the network
-// writes descriptions, so control characters and broken UTF-8 come out as
-// "?".
-std::string BrowserDescriptionText(const char *description, int width);

@@ -27,6 +27,7 @@
 #include "setup/mode.h"
 #include "setup/multiplayer.h"
 #include "setup/saved_servers.h"
+#include "setup/server_list_text.h"
 #include "setup_test_support.h"
 #include "support/test_platform.h"
 #include "ui_test_support.h"
