@@ -529,62 +529,74 @@ bool plat_ssip_connection_t::SendAll(const std::string &bytes, long long deadlin
     return true;
 }
 
-// Reads one whole reply: "CCC-text" lines, then "CCC text". The code of the
-// last line is the reply's.
-bool plat_ssip_connection_t::ReadReply(const std::string &command, long long deadline_ms, int *code,
-                                       std::string *error) {
-    plat_socket_t socket = PLAT_ToSocket(socket_);
-    int lines = 0;
+plat_ssip_read_t PLAT_SsipReadReply(std::string *input, int *lines, int *code,
+                                    std::string *reason) {
     for (;;) {
-        size_t end = input_.find('\n');
+        size_t end = input->find('\n');
         if (end == std::string::npos) {
-            if (input_.size() > kMaxReplyLine) {
-                *error = "its answer to " + command + " is a line without end";
-                return false;
+            // The line's CR may still come.
+            if (input->size() > kMaxReplyLine + 1) {
+                *reason = "is a line without end";
+                return plat_ssip_read_t::invalid;
             }
-            if (!PLAT_WaitSocket(socket, false, deadline_ms)) {
-                *error = "no answer to " + command + " in time";
-                return false;
-            }
-            char buffer[1024];
-            int count = static_cast<int>(recv(socket, buffer, sizeof(buffer), 0));
-            if (count > 0) {
-                input_.append(buffer, static_cast<size_t>(count));
-                continue;
-            }
-            if (count < 0 && PLAT_WouldBlock(PLAT_SocketError())) {
-                continue;
-            }
-            *error = "it closed the connection instead of answering " + command;
-            return false;
+            return plat_ssip_read_t::more;
         }
-        std::string line = input_.substr(0, end);
-        input_.erase(0, end + 1);
+        std::string line = input->substr(0, end);
+        input->erase(0, end + 1);
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         if (line.size() > kMaxReplyLine) {
-            *error = "its answer to " + command + " is a line without end";
-            return false;
+            *reason = "is a line without end";
+            return plat_ssip_read_t::invalid;
         }
         if (line.find('\0') != std::string::npos) {
-            *error = "its answer to " + command + " holds NUL bytes";
-            return false;
+            *reason = "holds NUL bytes";
+            return plat_ssip_read_t::invalid;
         }
         bool shaped = line.size() >= 4 && line[0] >= '1' && line[0] <= '9' && line[1] >= '0' &&
                       line[1] <= '9' && line[2] >= '0' && line[2] <= '9' &&
                       (line[3] == '-' || line[3] == ' ');
         if (!shaped) {
-            *error = "its answer to " + command + " is not SSIP";
-            return false;
+            *reason = "is not SSIP";
+            return plat_ssip_read_t::invalid;
         }
-        int line_code = std::atoi(line.substr(0, 3).c_str());
         if (line[3] == ' ') {
-            *code = line_code;
+            *code = std::atoi(line.substr(0, 3).c_str());
+            *lines = 0;
+            return plat_ssip_read_t::reply;
+        }
+        if (++*lines > kMaxReplyLines) {
+            *reason = "does not end";
+            return plat_ssip_read_t::invalid;
+        }
+    }
+}
+
+bool plat_ssip_connection_t::ReadReply(const std::string &command, long long deadline_ms, int *code,
+                                       std::string *error) {
+    plat_socket_t socket = PLAT_ToSocket(socket_);
+    int lines = 0;
+    for (;;) {
+        std::string reason;
+        plat_ssip_read_t read = PLAT_SsipReadReply(&input_, &lines, code, &reason);
+        if (read == plat_ssip_read_t::reply) {
             return true;
         }
-        if (++lines > kMaxReplyLines) {
-            *error = "its answer to " + command + " does not end";
+        if (read == plat_ssip_read_t::invalid) {
+            *error = "its answer to " + command + " " + reason;
+            return false;
+        }
+        if (!PLAT_WaitSocket(socket, false, deadline_ms)) {
+            *error = "no answer to " + command + " in time";
+            return false;
+        }
+        char buffer[1024];
+        int count = static_cast<int>(recv(socket, buffer, sizeof(buffer), 0));
+        if (count > 0) {
+            input_.append(buffer, static_cast<size_t>(count));
+        } else if (count == 0 || !PLAT_WouldBlock(PLAT_SocketError())) {
+            *error = "it closed the connection instead of answering " + command;
             return false;
         }
     }

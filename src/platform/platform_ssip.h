@@ -32,6 +32,15 @@ std::string PLAT_SsipDescribeAddress(const plat_ssip_address_t &address);
 // timeout_ms for the starter to return. False where it could not be run.
 bool PLAT_SsipAutospawn(int timeout_ms, std::string *error);
 
+// Reads one reply from the bytes the service sent so far ("CCC-text" lines,
+// then "CCC text"; the last line's code is the reply's), taking the lines it
+// reads out of input; lines counts the reply's lines across calls (0 to
+// begin). `more`: input holds no whole reply yet. `invalid`: why the bytes
+// are no SSIP reply ("holds NUL bytes", ...); a line is at most 4 KiB and a
+// reply at most 64 lines, so a service cannot make the reader hold more.
+enum class plat_ssip_read_t { more, reply, invalid };
+plat_ssip_read_t PLAT_SsipReadReply(std::string *input, int *lines, int *code, std::string *reason);
+
 class plat_ssip_connection_t {
   public:
     plat_ssip_connection_t() = default;
