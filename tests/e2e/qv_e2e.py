@@ -396,7 +396,12 @@ class Session:
         self.data_dirs = os.path.join(self.root, "share")
         self.work = os.path.join(self.root, "work")
         self.tmp = os.path.join(self.root, "tmp")
+        # Sockets live in the runtime folder, and a socket's path is limited
+        # to about 100 bytes: under a long TMPDIR the folder is a private one
+        # of its own under /tmp instead.
         self.runtime = os.path.join(self.root, "run")
+        if len(self.runtime) > 40:
+            self.runtime = tempfile.mkdtemp(prefix="qv-run-", dir="/tmp")
         for d in (self.home, self.data_home, self.data_dirs, self.work, self.tmp):
             os.makedirs(d, exist_ok=True)
         os.makedirs(self.runtime, mode=0o700, exist_ok=True)
@@ -692,6 +697,7 @@ class Session:
             if f:
                 f.close()
         shutil.rmtree(self.root, ignore_errors=True)
+        shutil.rmtree(self.runtime, ignore_errors=True)
 
     def __enter__(self):
         return self.start()
