@@ -38,6 +38,20 @@ class MultiplayerTest(test_launch.EngineSessionTestCase):
             os.stat(os.path.join(session.config_dir, "default.cfg")).st_mtime_ns,
             self.recorded_at(session, "program"))
 
+    def test_start_a_server_at_episode_two_map_five(self):
+        session = self.open_with_engine()
+        session.key(*["Down"] * START_ROW, "Return")
+        # From the skill (the game has no choice here) to the level warp
+        # button; in the level grid the episodes are the columns and the
+        # maps the rows, from E1M1.
+        session.key("Down", "Return")
+        session.key("Right", "Down", "Down", "Down", "Down", "Return")
+        session.key("F10")
+        self.assert_exit(session, 0)
+        self.assertEqual(self.recorded(session, "response"),
+                         "-iwad doom.wad\n-skill 3\n-warp 2 5\n-server\n-port 2342\n"
+                         "-game\ndoom\n")
+
     def test_join_a_server_by_its_address(self):
         session = self.open_with_engine()
         session.key(*["Down"] * JOIN_ROW, "Return")

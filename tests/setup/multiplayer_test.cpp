@@ -588,6 +588,15 @@ TEST_F(MultiplayerLaunch, WritesTheGamesParametersInOrder) {
          "Start a Network Game",
          [] { Choose("Fighter", "Cleric"); },
          {"-iwad hexen.wad", "-skill 3", "-class 1", "-warp 1", "-server", "-port 2342"}},
+        {"a level warp in an episode game: episode first, then map",
+         "doom",
+         {"doom.wad"},
+         "Start a Network Game",
+         [] {
+             ClickText("E1M1");
+             ClickText("E2M5");
+         },
+         {"-iwad doom.wad", "-skill 3", "-warp 2 5", "-server", "-port 2342"}},
         {"a level warp in a map-numbered game",
          "doom",
          {"doom2.wad"},
