@@ -310,20 +310,26 @@ def program_path(pid):
     return first
 
 
-def wait_until(condition, timeout=DEADLINE):
+def wait_until(condition, timeout=DEADLINE, alive=None):
     """Calls `condition` until it gives a true value or the deadline passes;
-    returns its last value."""
+    returns its last value. With `alive` (a session's program running), the
+    wait ends as soon as that is false: what it awaits cannot come any more,
+    and a failing test then fails at once rather than at the deadline."""
     deadline = time.monotonic() + timeout
     value = condition()
     while not value and time.monotonic() < deadline:
+        if alive is not None and not alive():
+            # One last look: it may have come as the program ended.
+            return condition()
         time.sleep(POLL)
         value = condition()
     return value
 
 
-def wait_file(path, timeout=DEADLINE):
-    """True once `path` exists, False at the deadline."""
-    return wait_until(lambda: os.path.exists(path), timeout)
+def wait_file(path, timeout=DEADLINE, alive=None):
+    """True once `path` exists, False at the deadline (or, with `alive`, once
+    the program has ended without it)."""
+    return wait_until(lambda: os.path.exists(path), timeout, alive)
 
 
 class Xvfb:
@@ -538,7 +544,8 @@ class Session:
         when the deadline passes: a key that changes the game renames the
         window when the program gets to it, not when the key is sent."""
         titles = []
-        wait_until(lambda: titles.append(self.title()) or titles[-1] == expected, timeout)
+        wait_until(lambda: titles.append(self.title()) or titles[-1] == expected, timeout,
+                   self.running)
         return titles[-1]
 
     def wait_window_named(self, name, timeout=DEADLINE):
@@ -546,7 +553,7 @@ class Session:
         (a message box may carry no process id), or None."""
         wanted = name.encode("utf-8")
         deadline = time.monotonic() + timeout
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and self.running():
             for window in reversed(window_ids(self.xvfb.display)):
                 # Viewable means it has asked for its input, so keys sent
                 # to it from now on wait in its queue.
@@ -601,7 +608,7 @@ class Session:
 
     def wait_image_change(self, before, timeout=DEADLINE):
         """True once the window shows something other than `before`."""
-        return wait_until(lambda: self.window_image() != before, timeout)
+        return wait_until(lambda: self.window_image() != before, timeout, self.running)
 
     def wait_image_settled(self, quiet=0.5, timeout=DEADLINE):
         """The window's picture once it has stayed the same for `quiet`
@@ -610,7 +617,7 @@ class Session:
         deadline = time.monotonic() + timeout
         image = self.window_image()
         since = time.monotonic()
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and self.running():
             time.sleep(0.05)
             now = self.window_image()
             if now != image:
@@ -626,7 +633,7 @@ class Session:
         lost. (Keys already sent only move the window forward.)"""
         deadline = time.monotonic() + timeout
         seen = [self.window_image()]
-        while time.monotonic() < deadline:
+        while time.monotonic() < deadline and self.running():
             image = self.window_image()
             if image != seen[-1]:
                 if len(seen) >= 2 and image == seen[-2]:
@@ -653,6 +660,15 @@ class Session:
                                           os.path.realpath(program_path(p)) == setup
                                           for p in self.programs_running()), timeout)
         return wait_until(lambda: not running_children(self.proc.pid), timeout)
+
+    def running(self):
+        """Whether the session's program has not ended yet."""
+        return self.proc is not None and self.proc.poll() is None
+
+    def wait_file(self, path, timeout=DEADLINE):
+        """True once `path` exists; False at the deadline, or at once when the
+        program ends without it."""
+        return wait_file(path, timeout, self.running)
 
     def window_exists(self):
         return window_viewable(self.xvfb.display, self.window) is not None

@@ -48,7 +48,7 @@ class ControlTestTest(test_launch.EngineSessionTestCase):
         # The engine records the main file the response file names as main.cfg,
         # after the response file.
         record = os.path.join(session.home, "engine")
-        self.assertTrue(qv_e2e.wait_file(os.path.join(record, "main.cfg")), session.output())
+        self.assertTrue(session.wait_file(os.path.join(record, "main.cfg")), session.output())
         self.assertTrue(session.wait_children_ended())
         response = self.recorded(session, "response")
         self.assertTrue(response.startswith("-testcontrols\n-config \""), response)

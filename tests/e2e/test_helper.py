@@ -1,7 +1,10 @@
 """The end-to-end helper itself: windows are found by their titles' bytes,
-whatever the locale of the machine running the suite."""
+whatever the locale of the machine running the suite, and a wait for what a
+program that has ended can no longer bring ends at once."""
 
+import os
 import subprocess
+import time
 import unittest
 
 import qv_e2e
@@ -28,6 +31,19 @@ class WindowTitleTest(qv_e2e.SessionTestCase):
         self.set_property(session, "WM_NAME", "8s", "Plain title")
         self.assertEqual(session.title(), "Plain title")
         self.assertEqual(session.wait_window_named("Plain title"), session.window)
+
+
+class WaitTest(qv_e2e.SessionTestCase):
+    def test_waits_end_when_the_program_has_ended(self):
+        session = self.open_session(args=["-game", "doom"])
+        session.key("Escape", "Down", "Return")  # leave without saving
+        self.assert_exit(session, 0)
+        started = time.monotonic()
+        self.assertEqual(session.wait_title("Never shown"), "")
+        self.assertIsNone(session.wait_window_named("Never shown"))
+        self.assertFalse(session.wait_file(os.path.join(session.home, "never-written")))
+        # Far less than the deadline each would otherwise wait out.
+        self.assertLess(time.monotonic() - started, 10)
 
 
 if __name__ == "__main__":

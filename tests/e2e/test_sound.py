@@ -69,7 +69,7 @@ class MusicPacksTest(qv_e2e.SessionTestCase):
         self.assertIsNotNone(session.wait_window(), session.output())
         session.key("Down", "Return", "m")
         # The opener moves its record into place once it is complete.
-        self.assertTrue(qv_e2e.wait_file(session.record), session.output())
+        self.assertTrue(session.wait_file(session.record), session.output())
         folder = os.path.join(session.config_dir, "music-packs")
         # The argument count, then the one argument.
         self.assertEqual(read(session.record), "1\n%s\n" % folder)
