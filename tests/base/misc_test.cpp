@@ -420,15 +420,23 @@ TEST(SaveFile, ReadOnlyFolderWritesInPlaceOnlyAWritableFile) {
             if (setgid(kNobody) != 0 || setuid(kNobody) != 0) {
                 _exit(100);
             }
+            // A private TMPDIR (0700, root's) keeps nobody out of every
+            // folder below it.
+            if (access(dir.path().c_str(), X_OK) != 0) {
+                _exit(101);
+            }
             _exit(save_both());
         }
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         ASSERT_TRUE(WIFEXITED(status));
         outcome = WEXITSTATUS(status);
-        if (outcome == 100) {
+        if (outcome == 100 || outcome == 101) {
             chmod(dir.path().c_str(), 0700);
-            GTEST_SKIP() << "cannot become an unprivileged user";
+            GTEST_SKIP() << (outcome == 100 ? "cannot become an unprivileged user"
+                                            : "the test folder is below one that only root may "
+                                              "enter (a private TMPDIR); the ordinary user's run "
+                                              "covers this case");
         }
     } else {
         chmod(dir.path().c_str(), 0555);
