@@ -758,29 +758,38 @@ TEST_F(Browser, FavouritesAndRecentServersAreKeptAndQueriedDirectly) {
 }
 
 TEST_F(Browser, AFavouriteTakenOffAndRefreshedAwayLeavesNothingSelected) {
-    // Only the favourites answer; the selected one is taken off with F2,
-    // and the next search ends without it (the list shrinks under the
-    // selection).
+    // The master's name is not found and only the favourites answer; the
+    // selected one is taken off with F2, and the next search ends without
+    // it (the list shrinks under the selection).
     PacedServer first(Server("First favourite", 1), 0);
     PacedServer second(Server("Second favourite", 2), 0);
     ASSERT_TRUE(SetFavouriteServer(first.Address(), true));
     ASSERT_TRUE(SetFavouriteServer(second.Address(), true));
-    StartMaster({});
+    ScopedEnv unresolvable(NET_MASTER_SERVER_VARIABLE, "no-such-master.invalid");
+    testing::internal::CaptureStderr();
     Search();
+    testing::internal::GetCapturedStderr();
     ASSERT_EQ(ServerRows().size(), 2u) << TH_ScreenDump();
+    // What answered is counted, and the master's failure still said.
+    EXPECT_EQ(BrowserStatusLine(), "2 servers, 2 answered; master server no-such-master.invalid: "
+                                   "the name could not be looked up");
     Press(SDL_SCANCODE_END);
     const std::string taken_off = ServerRows().back().address;
     Press(SDL_SCANCODE_F2);
+    testing::internal::CaptureStderr();
     Press(SDL_SCANCODE_F5);
     ASSERT_TRUE(RunToEnd()) << TH_ScreenDump();
+    testing::internal::GetCapturedStderr();
     ASSERT_EQ(ServerRows().size(), 1u) << TH_ScreenDump();
     EXPECT_NE(ServerRows()[0].address, taken_off);
     EXPECT_EQ(BrowserSelectedText().find(taken_off), std::string::npos);
     EXPECT_NE(BrowserSelectedText(), "");
     // And the last one too: nothing left, nothing selected.
     Press(SDL_SCANCODE_F2);
+    testing::internal::CaptureStderr();
     Press(SDL_SCANCODE_F5);
     ASSERT_TRUE(RunToEnd()) << TH_ScreenDump();
+    testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ServerRows().empty());
     EXPECT_EQ(BrowserSelectedText(), "");
     EXPECT_GE(FindText("No compatible servers found.").first, 0) << TH_ScreenDump();
