@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/platform_ssip.h"
 
@@ -43,11 +44,22 @@ constexpr const char *kSpeechBack = "Speech is back.";
 std::atomic<int> g_reply_timeout_ms{kSpeechReplyTimeoutMs};
 std::atomic<int> g_retry_interval_ms{kSpeechRetryIntervalMs};
 
+// Utterances waiting behind the one being said; older ones go first when a
+// service that stopped answering lets more pile up.
+constexpr size_t kMaxWaiting = 16;
+
+// One utterance to hand over: cut marks one that cuts off what is being
+// said (empty text: only that).
+struct plat_utterance_t {
+    std::string text;
+    bool cut;
+};
+
 struct plat_speech_session_t {
     std::mutex mutex;
     std::condition_variable wake;    // new text, the screen reader's flag, or the stop
     std::condition_variable settled; // left `starting`, or finished
-    std::optional<std::string> pending;
+    std::vector<plat_utterance_t> pending;
     plat_speech_state_t state = plat_speech_state_t::starting;
     bool only_with_screen_reader = false;
     // The desktop's flag as last read; no value until the first answer.
@@ -86,8 +98,10 @@ class plat_speech_backend_t {
   public:
     virtual ~plat_speech_backend_t() = default;
     virtual bool Open(std::string *error) = 0;
-    virtual bool Say(const std::string &text, std::string *error) = 0;
-    virtual void Close() = 0;
+    // With cut, what is being said is cut off first; empty text: only that.
+    virtual bool Say(const std::string &text, bool cut, std::string *error) = 0;
+    // With cut_off, what is being said ends with the connection.
+    virtual void Close(bool cut_off) = 0;
     // printf formats with one %s, the reason.
     virtual const char *OpenFailure() const = 0;
     virtual const char *SayFailure(bool ever_spoken) const = 0;
@@ -122,10 +136,10 @@ class plat_ssip_backend_t : public plat_speech_backend_t {
         }
         return true;
     }
-    bool Say(const std::string &text, std::string *error) override {
-        return connection_.Say(text, timeout_ms_, error);
+    bool Say(const std::string &text, bool cut, std::string *error) override {
+        return connection_.Say(text, cut, timeout_ms_, error);
     }
-    void Close() override { connection_.Close(); }
+    void Close(bool cut_off) override { connection_.Close(cut_off); }
     const char *OpenFailure() const override {
         return "Speech: speech-dispatcher could not be reached (%s); going on without speech "
                "until it answers.\n";
@@ -176,22 +190,22 @@ class plat_sapi_backend_t : public plat_speech_backend_t {
         }
         return true;
     }
-    bool Say(const std::string &text, std::string *error) override {
+    bool Say(const std::string &text, bool cut, std::string *error) override {
         int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
         if (length <= 0) {
             return true; // not UTF-8: nothing to say, the voice is fine
         }
         std::wstring wide(static_cast<size_t>(length), L'\0');
         MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
-        HRESULT result =
-            voice_->Speak(wide.c_str(), SPF_ASYNC | SPF_PURGEBEFORESPEAK | SPF_IS_NOT_XML, nullptr);
+        DWORD flags = SPF_ASYNC | SPF_IS_NOT_XML | (cut ? SPF_PURGEBEFORESPEAK : 0);
+        HRESULT result = voice_->Speak(wide.c_str(), flags, nullptr);
         if (FAILED(result)) {
             *error = PLAT_ComError(result);
             return false;
         }
         return true;
     }
-    void Close() override {
+    void Close(bool) override {
         if (voice_ != nullptr) {
             voice_->Release();
             voice_ = nullptr;
@@ -231,7 +245,7 @@ std::unique_ptr<plat_speech_backend_t> PLAT_MakeBackend(int timeout_ms) {
 void PLAT_SetState(plat_speech_session_t &session, plat_speech_state_t state) {
     session.state = state;
     if (state != plat_speech_state_t::speaking && state != plat_speech_state_t::unavailable) {
-        session.pending.reset();
+        session.pending.clear();
     }
     session.settled.notify_all();
 }
@@ -251,12 +265,15 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
 
     for (;;) {
         plat_speech_step_t step = plat_speech_step_t::stop;
-        std::string text;
+        std::vector<plat_utterance_t> utterances;
         {
             std::unique_lock<std::mutex> lock(session->mutex);
             for (;;) {
+                // A stop still hands over what waits: the program's last
+                // words ("Saving settings").
                 if (session->stop) {
-                    step = plat_speech_step_t::stop;
+                    step = connected && !session->pending.empty() ? plat_speech_step_t::say
+                                                                  : plat_speech_step_t::stop;
                     break;
                 }
                 if (session->only_with_screen_reader && !session->screen_reader.has_value()) {
@@ -281,7 +298,7 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
                     PLAT_SetState(*session, plat_speech_state_t::starting);
                 }
                 if (connected) {
-                    if (session->pending) {
+                    if (!session->pending.empty()) {
                         step = plat_speech_step_t::say;
                         break;
                     }
@@ -294,7 +311,7 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
                 }
                 // Unavailable: the next utterance tries again, once the
                 // retry interval has passed since the last try.
-                if (!session->pending) {
+                if (session->pending.empty()) {
                     session->wake.wait(lock);
                     continue;
                 }
@@ -306,10 +323,7 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
                 break;
             }
             if (step == plat_speech_step_t::say || step == plat_speech_step_t::connect) {
-                if (session->pending) {
-                    text = std::move(*session->pending);
-                    session->pending.reset();
-                }
+                utterances.swap(session->pending);
             }
         }
 
@@ -317,7 +331,7 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
             break;
         }
         if (step == plat_speech_step_t::close) {
-            backend->Close();
+            backend->Close(true);
             connected = false;
             std::lock_guard<std::mutex> lock(session->mutex);
             PLAT_SetState(*session, plat_speech_state_t::off);
@@ -338,22 +352,37 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
                 continue;
             }
             PLAT_SetState(*session, plat_speech_state_t::speaking);
-            // Text handed over while connecting is newer than what was taken.
-            if (session->pending) {
-                text = std::move(*session->pending);
-                session->pending.reset();
+            // Text handed over while connecting is newer than what was
+            // taken: a cut among it drops what came before.
+            for (plat_utterance_t &utterance : session->pending) {
+                if (utterance.cut) {
+                    utterances.clear();
+                }
+                utterances.push_back(std::move(utterance));
             }
-            if (text.empty() && !outage) {
+            session->pending.clear();
+            if (utterances.empty() && !outage) {
                 continue;
             }
         }
         // Back only once words went through: a voice that is made but
         // cannot speak (a system without voices) is not back.
         if (outage) {
-            text = text.empty() ? kSpeechBack : std::string(kSpeechBack) + " " + text;
+            if (utterances.empty()) {
+                utterances.push_back({kSpeechBack, true});
+            } else {
+                utterances.front().text = std::string(kSpeechBack) + " " + utterances.front().text;
+            }
         }
-        if (!backend->Say(text, &error)) {
-            backend->Close();
+        bool said = true;
+        for (const plat_utterance_t &utterance : utterances) {
+            said = backend->Say(utterance.text, utterance.cut, &error);
+            if (!said) {
+                break;
+            }
+        }
+        if (!said) {
+            backend->Close(true);
             connected = false;
             std::lock_guard<std::mutex> lock(session->mutex);
             if (!outage && !session->stop) {
@@ -371,7 +400,8 @@ void PLAT_SpeechThread(std::shared_ptr<plat_speech_session_t> session) {
             std::fflush(stderr);
         }
     }
-    backend->Close();
+    // Stopped: the last words handed over are left to finish.
+    backend->Close(false);
     std::lock_guard<std::mutex> lock(session->mutex);
     session->finished = true;
     session->settled.notify_all();
@@ -533,7 +563,9 @@ void PLAT_StartSpeech(bool only_with_screen_reader) {
     }
 }
 
-void PLAT_Speak(const char *utterance) {
+namespace {
+
+void PLAT_HandOver(const char *utterance, bool cut) {
     std::shared_ptr<plat_speech_session_t> session = PLAT_GetSession();
     if (session == nullptr || utterance == nullptr) {
         return;
@@ -542,9 +574,29 @@ void PLAT_Speak(const char *utterance) {
     if (session->state == plat_speech_state_t::starting ||
         session->state == plat_speech_state_t::speaking ||
         session->state == plat_speech_state_t::unavailable) {
-        session->pending = utterance;
+        std::vector<plat_utterance_t> &pending = session->pending;
+        if (cut) {
+            pending.clear(); // nothing that waited is worth saying any more
+        } else if (pending.size() >= kMaxWaiting) {
+            pending.erase(pending.begin());
+        }
+        pending.push_back({utterance, cut});
         session->wake.notify_all();
     }
+}
+
+} // namespace
+
+void PLAT_Speak(const char *utterance) {
+    PLAT_HandOver(utterance, true);
+}
+
+void PLAT_SpeakAfter(const char *utterance) {
+    PLAT_HandOver(utterance, false);
+}
+
+void PLAT_StopSpeaking() {
+    PLAT_HandOver("", true);
 }
 
 void PLAT_StopSpeech() {

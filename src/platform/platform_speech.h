@@ -32,8 +32,16 @@ void PLAT_StartSpeech(bool only_with_screen_reader);
 // lost, the first utterance it hears again starts with "Speech is back."
 void PLAT_Speak(const char *utterance);
 
-// Ends the session: what is being said is cut off, the connection closed.
-// Waits a short while for the speech thread, never for a hung service.
+// Says utterance after what is being said and what waits: nothing is cut
+// off (words the program adds to what the screen said).
+void PLAT_SpeakAfter(const char *utterance);
+
+// Cuts off what is being said and drops what waits; the session goes on.
+void PLAT_StopSpeaking();
+
+// Ends the session: what waits is still handed to the service (the program's
+// last words: "Saving settings"), then the connection is closed. Waits a
+// short while for the speech thread, never for a hung service.
 void PLAT_StopSpeech();
 
 plat_speech_state_t PLAT_SpeechState();

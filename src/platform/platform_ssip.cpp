@@ -432,13 +432,19 @@ bool plat_ssip_connection_t::Open(const plat_ssip_address_t &address, int timeou
     return true;
 }
 
-bool plat_ssip_connection_t::Say(const std::string &text, int timeout_ms, std::string *error) {
+bool plat_ssip_connection_t::Say(const std::string &text, bool cut, int timeout_ms,
+                                 std::string *error) {
     if (!IsOpen()) {
         *error = "not connected";
         return false;
     }
-    if (!Command("CANCEL SELF", 0, timeout_ms, error) ||
-        !Command("SPEAK", 230, timeout_ms, error)) {
+    if (cut && !Command("CANCEL SELF", 0, timeout_ms, error)) {
+        return false;
+    }
+    if (text.empty()) {
+        return true;
+    }
+    if (!Command("SPEAK", 230, timeout_ms, error)) {
         return false;
     }
     // The text's lines, CRLF-ended; one that starts with a dot gets another,
@@ -473,13 +479,13 @@ bool plat_ssip_connection_t::Say(const std::string &text, int timeout_ms, std::s
     return true;
 }
 
-void plat_ssip_connection_t::Close() {
+void plat_ssip_connection_t::Close(bool cut_off) {
     if (!IsOpen()) {
         return;
     }
     // Our own speech ends with us: a screen reader turned off stops at once.
     std::string ignored;
-    if (Command("CANCEL SELF", 0, kQuitTimeoutMs, &ignored)) {
+    if (!cut_off || Command("CANCEL SELF", 0, kQuitTimeoutMs, &ignored)) {
         SendAll("QUIT\r\n", PLAT_NowMs() + kQuitTimeoutMs, &ignored);
     }
     PLAT_CloseSocket(PLAT_ToSocket(socket_));

@@ -50,10 +50,12 @@ class plat_ssip_connection_t {
 
     // Connects and names this client; each step within timeout_ms.
     bool Open(const plat_ssip_address_t &address, int timeout_ms, std::string *error);
-    // Cuts off our own speech (never other clients') and says text.
-    bool Say(const std::string &text, int timeout_ms, std::string *error);
-    // Says goodbye briefly when connected, then closes.
-    void Close();
+    // Says text: with cut, first cuts off our own speech (never other
+    // clients'); an empty text only cuts off.
+    bool Say(const std::string &text, bool cut, int timeout_ms, std::string *error);
+    // Says goodbye briefly when connected, then closes; with cut_off, our
+    // own speech ends first (a program leaving lets its last words finish).
+    void Close(bool cut_off = true);
     bool IsOpen() const;
 
   private:

@@ -12,8 +12,18 @@ namespace {
 
 // Every utterance goes to the session, whatever it knows now: a screen
 // reader may come on, and a lost service may come back.
-void SpeakUtterance(const char *utterance, void *) {
-    PLAT_Speak(utterance);
+void SpeakUtterance(const char *utterance, tui_speech_mode_t mode, void *) {
+    switch (mode) {
+    case TUI_SPEECH_CUT:
+        PLAT_Speak(utterance);
+        break;
+    case TUI_SPEECH_QUEUE:
+        PLAT_SpeakAfter(utterance);
+        break;
+    case TUI_SPEECH_STOP:
+        PLAT_StopSpeaking();
+        break;
+    }
 }
 
 } // namespace

@@ -84,6 +84,21 @@ int TUI_PopupMouseListener(tui_window_t *window, int column, int row, int, void 
     return 0;
 }
 
+// The pop-up's labels act as buttons but are items of the list: said as such.
+void TUI_ListItemDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    out->label = static_cast<tui_button_t *>(widget)->label;
+    out->kind = "list item";
+}
+
+const tui_widget_class_t *TUI_ListItemClass(const tui_widget_class_t *button_class) {
+    static const tui_widget_class_t item_class = [button_class] {
+        tui_widget_class_t operations = *button_class;
+        operations.describe = TUI_ListItemDescribe;
+        return operations;
+    }();
+    return &item_class;
+}
+
 void TUI_OpenDropdownPopup(tui_widget_t *widget) {
     auto *list = static_cast<tui_dropdown_t *>(widget);
     tui_window_t *window = TUI_CreateWindow(nullptr);
@@ -117,6 +132,7 @@ void TUI_OpenDropdownPopup(tui_widget_t *widget) {
 
     for (int i = 0; i < n; ++i) {
         tui_button_t *button = TUI_CreateButton(list->values[i] != nullptr ? list->values[i] : "");
+        button->widget_class = TUI_ListItemClass(button->widget_class);
         TUI_AppendWidget(buttons, button);
         auto *choice = new tui_dropdown_choice_t{window, list, i};
         TUI_Connect(button, "pressed", TUI_ChoiceSelected, choice);
@@ -130,8 +146,10 @@ void TUI_OpenDropdownPopup(tui_widget_t *widget) {
 }
 
 void TUI_DropdownDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    auto *list = static_cast<tui_dropdown_t *>(widget);
     out->kind = "list";
-    out->value = TUI_DropdownLabel(static_cast<tui_dropdown_t *>(widget));
+    out->value = TUI_DropdownLabel(list);
+    out->variable = list->variable;
 }
 
 void TUI_DropdownDestroy(tui_widget_t *) {}

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "tallowmere/tui_input.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr size_t kKeyNameBytes = 20;
+// What the drop-down's pop-up calls its items (tui_dropdown.cpp).
+constexpr const char *kListItemKind = "list item";
 
 struct tui_speech_state_t {
     tui_speech_listener_t listener = nullptr;
@@ -27,6 +30,12 @@ struct tui_speech_state_t {
     std::vector<tui_window_t *> opened;       // since the last turn, still open
     std::vector<std::string> requested;       // TUI_Speak texts of this turn
     std::optional<std::string> desktop_title; // set since the last turn
+    // Which groups each open window showed at the last turn.
+    std::unordered_map<const tui_window_t *,
+                       std::vector<std::pair<const tui_conditional_t *, bool>>>
+        groups;
+    std::string keyed;          // asked for with a key this turn: cuts off
+    bool closed_titled = false; // a window with a title closed this turn
 
     // What the last turn found; the pointers are compared, never followed.
     const tui_window_t *top = nullptr;
@@ -35,6 +44,7 @@ struct tui_speech_state_t {
     std::string value;
     std::string heading;
     std::string texts;
+    std::string kind;
 };
 
 tui_speech_state_t &State() {
@@ -62,6 +72,22 @@ std::string TUI_CleanText(const std::string &text) {
     }
     return out;
 }
+
+struct tui_mark_word_t {
+    char mark;
+    const char *word;
+};
+
+constexpr tui_mark_word_t kMarkWords[] = {
+    {',', "comma"},        {'.', "period"},        {'/', "slash"},       {'\\', "backslash"},
+    {';', "semicolon"},    {':', "colon"},         {'\'', "apostrophe"}, {'"', "quote"},
+    {'[', "left bracket"}, {']', "right bracket"}, {'(', "left paren"},  {')', "right paren"},
+    {'{', "left brace"},   {'}', "right brace"},   {'<', "less than"},   {'>', "greater than"},
+    {'-', "minus"},        {'+', "plus"},          {'=', "equals"},      {'*', "star"},
+    {'`', "grave"},        {'~', "tilde"},         {'!', "exclamation"}, {'?', "question mark"},
+    {'@', "at"},           {'#', "number sign"},   {'$', "dollar"},      {'%', "percent"},
+    {'^', "caret"},        {'&', "ampersand"},     {'_', "underscore"},  {'|', "bar"},
+};
 
 bool TUI_EndsSentence(const std::string &text) {
     if (text.empty()) {
@@ -338,21 +364,68 @@ tui_window_t *TUI_WindowOf(tui_widget_t *widget) {
 struct tui_spoken_widget_t {
     std::string identity;
     std::string value;
+    std::string position; // "2 of 10" among its kind in its table, or empty
+    std::string kind;
     std::string row_label;   // where it came from, so a heading does not repeat it
     bool typed_into = false; // a box typed into: its changes are echoed
 };
+
+// The selectable leaf a cell holds, through shown conditionals (not into
+// tables or panes: those are groups of their own).
+tui_widget_t *TUI_CellLeaf(tui_widget_t *entry) {
+    while (TUI_IsCell(entry) && TUI_IsConditional(entry)) {
+        auto *conditional = static_cast<tui_conditional_t *>(entry);
+        entry = *conditional->variable == conditional->value ? conditional->child : nullptr;
+    }
+    return TUI_IsSelectableEntry(entry) && !TUI_IsTable(entry) ? entry : nullptr;
+}
+
+// "2 of 10": the widget's place among the widgets of its kind in its table,
+// when there are several.
+std::string TUI_PositionText(tui_widget_t *widget, const std::string &kind) {
+    tui_widget_t *node = widget;
+    while (node->parent != nullptr && TUI_IsConditional(node->parent)) {
+        node = node->parent;
+    }
+    tui_window_t *window = TUI_WindowOf(widget);
+    // A form's fields are found by their labels; a place among them says
+    // nothing.
+    if (kind.empty() || kind == "number" || kind == "text" || kind == "file" || kind == "list" ||
+        node->parent == nullptr || !TUI_IsTableOrWindow(node->parent, window)) {
+        return "";
+    }
+    auto *table = static_cast<tui_table_t *>(node->parent);
+    int count = 0;
+    int position = 0;
+    for (tui_widget_t *entry : table->widgets) {
+        tui_widget_t *leaf = TUI_CellLeaf(entry);
+        if (leaf == nullptr || TUI_DescribeWidgetKind(leaf).kind != kind) {
+            continue;
+        }
+        ++count;
+        if (entry == node) {
+            position = count;
+        }
+    }
+    if (count < 2 || position == 0) {
+        return "";
+    }
+    return std::to_string(position) + " of " + std::to_string(count);
+}
 
 tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
     tui_speech_state_t &state = State();
     auto whole = state.whole_texts.find(widget);
     if (whole != state.whole_texts.end()) {
-        return {whole->second, "", ""};
+        tui_spoken_widget_t spoken;
+        spoken.identity = whole->second;
+        return spoken;
     }
     tui_window_t *window = TUI_WindowOf(widget);
     tui_widget_description_t description = TUI_DescribeWidgetKind(widget);
     std::string own = TUI_CleanText(description.label);
     // Kept as shown: a blank typed at the end is a change too.
-    std::string value = description.value;
+    std::string value = TUI_SpokenMark(description.value);
     std::string row_label;
     auto it = state.labels.find(widget);
     if (it != state.labels.end()) {
@@ -377,9 +450,13 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
 
     tui_spoken_widget_t spoken;
     spoken.row_label = row_label;
+    spoken.kind = description.kind;
+    spoken.position = TUI_PositionText(widget, description.kind);
     spoken.typed_into =
         description.kind == "text" || description.kind == "number" || description.kind == "file";
-    for (const std::string *part : {&row_label, &own, &description.kind}) {
+    // An item of an open list is what it says, not a kind of control.
+    const std::string kind = description.kind == kListItemKind ? "" : description.kind;
+    for (const std::string *part : {&std::as_const(row_label), &std::as_const(own), &kind}) {
         if (!part->empty()) {
             spoken.identity += spoken.identity.empty() ? *part : ", " + *part;
         }
@@ -389,14 +466,13 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
 }
 
 std::string TUI_JoinSpoken(const tui_spoken_widget_t &spoken) {
-    std::string value = TUI_CleanText(spoken.value);
-    if (value.empty()) {
-        return spoken.identity;
+    std::string out = spoken.identity;
+    for (const std::string &part : {TUI_CleanText(spoken.value), spoken.position}) {
+        if (!part.empty()) {
+            out += out.empty() ? part : ", " + part;
+        }
     }
-    if (spoken.identity.empty()) {
-        return value;
-    }
-    return spoken.identity + ", " + value;
+    return out;
 }
 
 // A box's value that grew or shrank at its end is told by the difference,
@@ -407,7 +483,9 @@ std::string TUI_ValueChange(const std::string &before, const std::string &after,
         return TUI_CleanText(after);
     }
     if (after.empty()) {
-        return "blank"; // a number's edit starts afresh: not its old digits
+        // The last character erased is said, then that the box is empty; a
+        // number's edit starts afresh: not its old digits.
+        return before.size() == 1 ? TUI_SpokenMark(before) + ", blank" : "blank";
     }
     if (after.size() > before.size() && after.compare(0, before.size(), before) == 0) {
         part = after.substr(before.size());
@@ -418,7 +496,164 @@ std::string TUI_ValueChange(const std::string &before, const std::string &after,
         return cleaned.empty() ? "blank" : cleaned;
     }
     std::string cleaned = TUI_CleanText(part);
-    return cleaned.empty() ? "space" : cleaned;
+    return cleaned.empty() ? "space" : TUI_SpokenMark(cleaned);
+}
+
+// Where a column beside the widget's is, when the arrows that walk a
+// column never reach it: "Another column with Right".
+std::string TUI_ColumnHint(tui_widget_t *leaf, const tui_window_t *window) {
+    tui_widget_t *node = leaf;
+    while (node != nullptr && node->parent != nullptr) {
+        tui_widget_t *parent = node->parent;
+        if (TUI_IsTableOrWindow(parent, window)) {
+            auto *table = static_cast<tui_table_t *>(parent);
+            int column = 0;
+            int row = 0;
+            if (TUI_FindCell(table, node, &column, &row)) {
+                for (int c = column + 1; c < table->columns; ++c) {
+                    if (TUI_IsSelectableEntry(TUI_Entry(table, c, row))) {
+                        return "Another column with Right";
+                    }
+                }
+                for (int c = column - 1; c >= 0; --c) {
+                    if (TUI_IsSelectableEntry(TUI_Entry(table, c, row))) {
+                        return "Another column with Left";
+                    }
+                }
+            }
+        }
+        if (parent == static_cast<const tui_widget_t *>(window)) {
+            break;
+        }
+        node = parent;
+    }
+    return "";
+}
+
+// A group a conditional shows or hides: its first heading, else its first
+// label, else its first control.
+std::string TUI_GroupName(tui_widget_t *widget, const tui_window_t *window) {
+    if (!TUI_IsCell(widget)) {
+        return "";
+    }
+    if (TUI_IsSeparator(widget)) {
+        const auto *separator = static_cast<tui_separator_t *>(widget);
+        return separator->caption ? TUI_CleanText(*separator->caption) : "";
+    }
+    if (TUI_IsLabel(widget)) {
+        std::string text = TUI_LabelText(widget);
+        while (!text.empty() && text.back() == ':') {
+            text.pop_back();
+        }
+        return text;
+    }
+    if (TUI_IsTableOrWindow(widget, window)) {
+        for (tui_widget_t *entry : static_cast<tui_table_t *>(widget)->widgets) {
+            std::string name = TUI_GroupName(entry, window);
+            if (!name.empty()) {
+                return name;
+            }
+        }
+        return "";
+    }
+    if (TUI_IsConditional(widget)) {
+        return TUI_GroupName(static_cast<tui_conditional_t *>(widget)->child, window);
+    }
+    if (TUI_IsScrollPane(widget)) {
+        return TUI_GroupName(static_cast<tui_scrollpane_t *>(widget)->child, window);
+    }
+    return TUI_CleanText(TUI_DescribeWidgetKind(widget).label);
+}
+
+// The controls a widget holds (itself when it is one), counted.
+int TUI_CountControls(tui_widget_t *widget, const tui_window_t *window) {
+    if (!TUI_IsCell(widget) || !widget->visible) {
+        return 0;
+    }
+    if (TUI_IsTableOrWindow(widget, window)) {
+        int count = 0;
+        for (tui_widget_t *entry : static_cast<tui_table_t *>(widget)->widgets) {
+            count += TUI_CountControls(entry, window);
+        }
+        return count;
+    }
+    if (TUI_IsConditional(widget)) {
+        return TUI_CountControls(static_cast<tui_conditional_t *>(widget)->child, window);
+    }
+    if (TUI_IsScrollPane(widget)) {
+        return TUI_CountControls(static_cast<tui_scrollpane_t *>(widget)->child, window);
+    }
+    return TUI_SelectableWidget(widget) != 0 ? 1 : 0;
+}
+
+void TUI_CollectConditionals(tui_widget_t *widget, const tui_window_t *window,
+                             std::vector<tui_conditional_t *> *out) {
+    if (!TUI_IsCell(widget)) {
+        return;
+    }
+    if (TUI_IsTableOrWindow(widget, window)) {
+        for (tui_widget_t *entry : static_cast<tui_table_t *>(widget)->widgets) {
+            TUI_CollectConditionals(entry, window, out);
+        }
+    } else if (TUI_IsConditional(widget)) {
+        auto *conditional = static_cast<tui_conditional_t *>(widget);
+        out->push_back(conditional);
+        if (*conditional->variable == conditional->value) {
+            TUI_CollectConditionals(conditional->child, window, out);
+        }
+    } else if (TUI_IsScrollPane(widget)) {
+        TUI_CollectConditionals(static_cast<tui_scrollpane_t *>(widget)->child, window, out);
+    }
+}
+
+// "Window size, 9 choices": a group and what it holds.
+std::string TUI_GroupText(tui_conditional_t *conditional, const tui_window_t *window) {
+    std::string name = TUI_GroupName(conditional->child, window);
+    int count = TUI_CountControls(conditional->child, window);
+    if (name.empty() || count == 0) {
+        return "";
+    }
+    return count > 1 ? name + ", " + std::to_string(count) + " choices" : name;
+}
+
+// The groups that the widget's own choice keeps hidden: said with the widget,
+// since they cannot be reached ("Window size, 9 choices, unavailable while
+// Full screen is checked").
+std::string TUI_HiddenGroups(tui_widget_t *leaf, const tui_window_t *window) {
+    tui_widget_description_t description = TUI_DescribeWidgetKind(leaf);
+    if (description.variable == nullptr) {
+        return "";
+    }
+    std::vector<tui_conditional_t *> conditionals;
+    TUI_CollectConditionals(const_cast<tui_window_t *>(window), window, &conditionals);
+    std::string out;
+    for (tui_conditional_t *conditional : conditionals) {
+        if (conditional->variable != description.variable ||
+            *conditional->variable == conditional->value) {
+            continue;
+        }
+        std::string group = TUI_GroupText(conditional, window);
+        if (group.empty()) {
+            continue;
+        }
+        std::string why = description.kind == "check box"
+                              ? ", unavailable while " + TUI_CleanText(description.label) + " is " +
+                                    description.value
+                              : ", unavailable with this choice";
+        TUI_AppendSentence(out, group + why);
+    }
+    return out;
+}
+
+// What the window shows and hides now, to tell groups that appear or vanish.
+std::vector<std::pair<const tui_conditional_t *, bool>> TUI_GroupStates(tui_window_t *window) {
+    std::vector<tui_conditional_t *> conditionals;
+    TUI_CollectConditionals(window, window, &conditionals);
+    std::vector<std::pair<const tui_conditional_t *, bool>> states;
+    for (tui_conditional_t *conditional : conditionals) {
+        states.emplace_back(conditional, *conditional->variable == conditional->value);
+    }
+    return states;
 }
 
 tui_widget_t *TUI_ChildOf(tui_widget_t *widget) {
@@ -511,7 +746,93 @@ std::string TUI_DescribeWindow(tui_window_t *window) {
             TUI_AppendSentence(out, heading);
         }
         TUI_AppendSentence(out, TUI_JoinSpoken(spoken));
+        TUI_AppendSentence(out, TUI_HiddenGroups(leaf, window));
+        TUI_AppendSentence(out, TUI_ColumnHint(leaf, window));
     }
+    return out;
+}
+
+std::string TUI_SpokenMark(const std::string &text) {
+    if (text.size() == 1) {
+        for (const tui_mark_word_t &entry : kMarkWords) {
+            if (entry.mark == text[0]) {
+                return entry.word;
+            }
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// Every heading, text and control of a widget in order, into out.
+void TUI_ReadWhole(tui_widget_t *widget, const tui_window_t *window, std::string *out) {
+    if (!TUI_IsCell(widget) || !widget->visible) {
+        return;
+    }
+    if (TUI_IsTableOrWindow(widget, window)) {
+        auto *table = static_cast<tui_table_t *>(widget);
+        int rows = TUI_RowCount(table);
+        for (int r = 1; r < rows; ++r) {
+            bool controls = TUI_RowHasSelectable(table, r);
+            for (int c = 0; c < table->columns; ++c) {
+                tui_widget_t *entry = TUI_Entry(table, c, r);
+                if (!TUI_IsCell(entry)) {
+                    continue;
+                }
+                if (TUI_IsLabel(entry)) {
+                    // Labels beside controls are said with them.
+                    if (!controls) {
+                        std::vector<std::string> texts;
+                        TUI_CollectLabels(entry, window, &texts);
+                        for (const std::string &text : texts) {
+                            TUI_AppendSentence(*out, text);
+                        }
+                    }
+                } else {
+                    TUI_ReadWhole(entry, window, out);
+                }
+            }
+        }
+        return;
+    }
+    if (TUI_IsSeparator(widget)) {
+        const auto *separator = static_cast<tui_separator_t *>(widget);
+        if (separator->caption) {
+            TUI_AppendSentence(*out, TUI_CleanText(*separator->caption));
+        }
+        return;
+    }
+    if (TUI_IsConditional(widget)) {
+        auto *conditional = static_cast<tui_conditional_t *>(widget);
+        if (*conditional->variable == conditional->value) {
+            TUI_ReadWhole(conditional->child, window, out);
+        }
+        return;
+    }
+    if (TUI_IsScrollPane(widget)) {
+        tui_widget_t *child = static_cast<tui_scrollpane_t *>(widget)->child;
+        if (TUI_IsSelectableEntry(child)) {
+            TUI_ReadWhole(child, window, out);
+            return;
+        }
+    }
+    if (TUI_SelectableWidget(widget) != 0) {
+        TUI_AppendSentence(*out, TUI_JoinSpoken(TUI_SpokenWidget(widget)));
+    }
+}
+
+} // namespace
+
+std::string TUI_DescribeWholeWindow(tui_window_t *window) {
+    std::string out;
+    if (window == nullptr) {
+        return out;
+    }
+    if (window->title) {
+        TUI_AppendSentence(out, TUI_CleanText(*window->title));
+    }
+    TUI_ReadWhole(window, window, &out);
     return out;
 }
 
@@ -580,6 +901,26 @@ void TUI_SpeechWidgetDestroyed(tui_widget_t *widget) {
     }
 }
 
+// Groups that appeared or vanished since the last turn: "Window size, 9
+// choices, shown".
+std::string
+TUI_GroupChanges(tui_window_t *window,
+                 const std::vector<std::pair<const tui_conditional_t *, bool>> &before) {
+    std::string out;
+    for (const auto &[conditional, shown] : TUI_GroupStates(window)) {
+        for (const auto &[old_conditional, old_shown] : before) {
+            if (old_conditional == conditional && old_shown != shown) {
+                std::string group =
+                    TUI_GroupText(const_cast<tui_conditional_t *>(conditional), window);
+                if (!group.empty()) {
+                    TUI_AppendSentence(out, group + (shown ? ", shown" : ", hidden"));
+                }
+            }
+        }
+    }
+    return out;
+}
+
 // Compares with the last turn and hands the utterance to the listener.
 void TUI_SpeechEndTurn() {
     tui_speech_state_t &state = State();
@@ -587,6 +928,8 @@ void TUI_SpeechEndTurn() {
         state.opened.clear();
         state.requested.clear();
         state.desktop_title.reset();
+        state.keyed.clear();
+        state.closed_titled = false;
         return;
     }
 
@@ -611,12 +954,23 @@ void TUI_SpeechEndTurn() {
             TUI_AppendSentence(utterance, *state.desktop_title);
         }
         if (opened) {
+            // A drop-down's pop-up, opened over the list: the list says it
+            // is open and how many items it holds.
+            if (spoken.kind == kListItemKind && state.kind == "list") {
+                std::string count = spoken.position.substr(spoken.position.find(" of ") + 4);
+                TUI_AppendSentence(utterance, state.identity + ", open, " + count + " items");
+            }
             TUI_AppendSentence(utterance, TUI_DescribeWindow(top));
         } else if (top != state.top) {
-            // Back in a window after the one above closed.
+            // Back in a window after the one above closed: named again when
+            // that one was a window of its own (not a pop-up or a prompt).
+            if (state.closed_titled && top->title) {
+                TUI_AppendSentence(utterance, TUI_CleanText(*top->title));
+            }
             if (leaf != nullptr) {
                 TUI_AppendSentence(utterance, TUI_JoinSpoken(spoken));
             }
+            TUI_AppendSentence(utterance, TUI_GroupChanges(top, state.groups[top]));
         } else {
             if (texts != state.texts) {
                 TUI_AppendSentence(utterance, texts);
@@ -626,20 +980,32 @@ void TUI_SpeechEndTurn() {
                     TUI_AppendSentence(utterance, heading);
                 }
                 TUI_AppendSentence(utterance, TUI_JoinSpoken(spoken));
+                TUI_AppendSentence(utterance, TUI_HiddenGroups(leaf, top));
             } else if (leaf != nullptr && spoken.value != state.value) {
                 TUI_AppendSentence(utterance,
                                    TUI_ValueChange(state.value, spoken.value, spoken.typed_into));
             }
+            TUI_AppendSentence(utterance, TUI_GroupChanges(top, state.groups[top]));
         }
+        state.groups[top] = TUI_GroupStates(top);
         state.top = top;
         state.leaf = leaf;
         state.identity = spoken.identity;
         state.value = spoken.value;
         state.heading = heading;
         state.texts = texts;
+        state.kind = spoken.kind;
     } else {
         state.top = nullptr;
         state.leaf = nullptr;
+    }
+    // What the screen tells cuts off what was being said; words the program
+    // adds alone wait for it (a window's title is never cut off by them).
+    tui_speech_mode_t mode = TUI_SPEECH_CUT;
+    if (!state.keyed.empty()) {
+        TUI_AppendSentence(utterance, state.keyed);
+    } else if (utterance.empty()) {
+        mode = TUI_SPEECH_QUEUE;
     }
     for (const std::string &text : state.requested) {
         TUI_AppendSentence(utterance, text);
@@ -647,9 +1013,27 @@ void TUI_SpeechEndTurn() {
     state.opened.clear();
     state.requested.clear();
     state.desktop_title.reset();
+    state.keyed.clear();
+    state.closed_titled = false;
     if (!utterance.empty()) {
-        state.listener(utterance.c_str(), state.listener_data);
+        state.listener(utterance.c_str(), mode, state.listener_data);
     }
+}
+
+// Up or Down that found nothing further: the list ends here, and a column
+// beside it is reached with Right (or Left).
+std::string TUI_EndOfList(int key) {
+    tui_window_t *top = TUI_GetTopWindow();
+    tui_widget_t *leaf = TUI_GetFocusedLeaf(top);
+    if (leaf == nullptr) {
+        return "";
+    }
+    std::string out = key == TUI_KEY_DOWN ? "End of list" : "Top of list";
+    std::string beside = TUI_ColumnHint(leaf, top);
+    if (!beside.empty()) {
+        TUI_AppendSentence(out, beside);
+    }
+    return out;
 }
 
 // Forgets the last turn (the toolkit shuts down).
@@ -664,6 +1048,10 @@ void TUI_SpeechReset() {
     state.value.clear();
     state.heading.clear();
     state.texts.clear();
+    state.kind.clear();
+    state.groups.clear();
+    state.keyed.clear();
+    state.closed_titled = false;
 }
 
 int TUI_SpeechObserver(const tui_notice_t *notice, void *) {
@@ -673,6 +1061,8 @@ int TUI_SpeechObserver(const tui_notice_t *notice, void *) {
         state.opened.push_back(static_cast<tui_window_t *>(notice->widget));
         return 0;
     case TUI_NOTICE_WINDOW_CLOSED: {
+        state.closed_titled = static_cast<tui_window_t *>(notice->widget)->title.has_value();
+        state.groups.erase(static_cast<tui_window_t *>(notice->widget));
         std::vector<tui_window_t *> &opened = state.opened;
         opened.erase(std::remove(opened.begin(), opened.end(), notice->widget), opened.end());
         return 0;
@@ -687,15 +1077,27 @@ int TUI_SpeechObserver(const tui_notice_t *notice, void *) {
         if (state.listener == nullptr) {
             return 0;
         }
-        if (notice->key == TUI_KEY_SPEAK_ACTIONS) {
-            TUI_Speak(TUI_DescribeActions(TUI_GetTopWindow()).c_str());
+        switch (notice->key) {
+        case TUI_KEY_SPEAK_ACTIONS:
+            state.keyed = TUI_DescribeActions(TUI_GetTopWindow());
             return 1;
-        }
-        if (notice->key == TUI_KEY_SPEAK_WHERE) {
-            TUI_Speak(TUI_DescribeWindow(TUI_GetTopWindow()).c_str());
+        case TUI_KEY_SPEAK_WHERE:
+            state.keyed = TUI_DescribeWindow(TUI_GetTopWindow());
             return 1;
+        case TUI_KEY_SPEAK_ALL:
+            state.keyed = TUI_DescribeWholeWindow(TUI_GetTopWindow());
+            return 1;
+        case TUI_KEY_SPEAK_STOP:
+            state.listener("", TUI_SPEECH_STOP, state.listener_data);
+            return 1;
+        case TUI_KEY_UP:
+        case TUI_KEY_DOWN:
+            // Not taken: the key did nothing else, and is told as well.
+            state.keyed = TUI_EndOfList(notice->key);
+            return 0;
+        default:
+            return 0;
         }
-        return 0;
     case TUI_NOTICE_TURN_ENDED:
         TUI_SpeechEndTurn();
         return 0;

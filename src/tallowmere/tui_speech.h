@@ -1,21 +1,29 @@
 // Tallowmere speech: the words that let the screen be worked by ear.
 //
-// One listener gets them, a whole utterance at a time, each meant to cut off
-// the one before (the setup hands them to the platform's speech service).
-// Speech observes the toolkit (tui_observer.h): while a listener is set it
-// hears windows open and close and the main loop's turns end, and at the end
-// of every turn compares what the top window shows with the last turn and
-// says what changed:
+// One listener gets them, a whole utterance at a time. An utterance that
+// tells of a change on screen cuts off the one before; words the program
+// adds of its own accord (TUI_Speak: a search's progress) wait for it; the
+// Control key stops speech (the setup hands all three to the platform's
+// speech service). Speech observes the toolkit (tui_observer.h): while a
+// listener is set it hears windows open and close and the main loop's turns
+// end, and at the end of every turn compares what the top window shows with
+// the last turn and says what changed:
 // - a window opened: its title, the texts of its rows that hold no
 //   selectable widget (a message box's or a prompt's text), then the selected
-//   widget;
+//   widget; a window returned to after a titled one closed is named again;
 // - the selection moved (or a window closed over it): the group heading it
-//   entered, then the widget as label, kind and value ("Full screen, check
-//   box, checked"; "Move Forward, key, W"; "Speed, number, 5");
+//   entered, then the widget as label, kind, value and its place among its
+//   kind in its table ("Full screen, check box, checked"; "Configure Sound,
+//   button, 2 of 10"); a drop-down's pop-up says it is open and how many
+//   items it holds;
 // - the selected widget's value changed: the new value alone (typing into
 //   a box: the characters typed or erased);
 // - the text of the top window's rows without widgets changed (a prompt
-//   that moves to its next step): the new text.
+//   that moves to its next step): the new text;
+// - Up or Down past the end of a list: that it ends, and where another
+//   column is.
+// Single marks are said as words ("comma"), whatever the speech service's
+// punctuation setting.
 // The words come from the texts the screen shows: a widget kind says its own
 // text, kind and value through its class table's describe operation; a
 // widget without a text of its own takes the label left of it in its row
@@ -28,15 +36,23 @@
 
 struct tui_window_t;
 
-typedef void (*tui_speech_listener_t)(const char *utterance, void *user_data);
+enum tui_speech_mode_t : int {
+    TUI_SPEECH_CUT,   // cuts off what is being said
+    TUI_SPEECH_QUEUE, // said after what is being said
+    TUI_SPEECH_STOP,  // no words: stop speaking
+};
+
+typedef void (*tui_speech_listener_t)(const char *utterance, tui_speech_mode_t mode,
+                                      void *user_data);
 
 // Installs the listener (null removes it). Without one nothing is built.
 void TUI_SetSpeechListener(tui_speech_listener_t listener, void *user_data);
 bool TUI_SpeechEnabled();
 
 // Says text with whatever else the current turn says (after it): what the
-// screen shows that the toolkit cannot know to say, such as a search ending.
-// Nothing without a listener.
+// screen shows that the toolkit cannot know to say, such as a search ending,
+// or what the program does next ("Starting Doom"). A turn that says nothing
+// else queues it after what is being said. Nothing without a listener.
 void TUI_Speak(const char *text);
 
 // The key that reads the top window's action line aloud (only when the
@@ -45,6 +61,11 @@ constexpr int TUI_KEY_SPEAK_ACTIONS = TUI_KEY_F12;
 // The key that says again where the player is: the top window as it is
 // said when it opens (a word cut off by the next is never lost for good).
 constexpr int TUI_KEY_SPEAK_WHERE = TUI_KEY_F11;
+// The key that reads the whole top window: every control in order, with its
+// value, and the texts and headings between them.
+constexpr int TUI_KEY_SPEAK_ALL = TUI_KEY_F9;
+// The key that stops speech (as screen readers use it).
+constexpr int TUI_KEY_SPEAK_STOP = TUI_KEY_CTRL;
 
 // A label for a widget that shows none beside it (copied; null removes it).
 // It wins over the label found left of the widget.
@@ -58,8 +79,14 @@ void TUI_SetWidgetSpeechText(tui_widget_t *widget, const char *text);
 
 // The words of a widget as the selection reaches it.
 std::string TUI_DescribeWidget(tui_widget_t *widget);
-// The window as it is said when it opens: title, texts, heading, widget.
+// The window as it is said when it opens: title, texts, heading, widget,
+// and where another column is.
 std::string TUI_DescribeWindow(tui_window_t *window);
+// The whole window in order: title, then texts, headings and every control
+// with its value.
+std::string TUI_DescribeWholeWindow(tui_window_t *window);
+// A single mark as a word ("," is "comma"); any other text as it is.
+std::string TUI_SpokenMark(const std::string &text);
 // The action line: "ESC, Close. ENTER, Select." (and F1's help when the
 // window has a help page).
 std::string TUI_DescribeActions(tui_window_t *window);

@@ -45,9 +45,10 @@ typedef void (*tui_widget_focus_t)(tui_widget_t *widget, int focused);
 // What a widget says of itself when it is spoken (tui_speech.h builds the
 // words from it): the texts its drawing shows, never a second description.
 struct tui_widget_description_t {
-    std::string label; // its own text ("Full screen"); empty when it shows none
-    std::string kind;  // what it is: "button", "check box", "key", "list"...
-    std::string value; // what it holds: "checked", "W"; empty when nothing
+    std::string label;             // its own text ("Full screen"); empty when it shows none
+    std::string kind;              // what it is: "button", "check box", "key", "list"...
+    std::string value;             // what it holds: "checked", "W"; empty when nothing
+    const int *variable = nullptr; // the int it chooses with, when it has one
 };
 typedef void (*tui_widget_describe_t)(tui_widget_t *widget, tui_widget_description_t *out);
 

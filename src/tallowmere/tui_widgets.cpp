@@ -234,6 +234,7 @@ void TUI_CheckBoxDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
     out->label = checkbox->label;
     out->kind = "check box";
     out->value = marked ? "checked" : "not checked";
+    out->variable = checkbox->variable;
 }
 
 void TUI_CheckBoxDestroy(tui_widget_t *widget) {
@@ -272,6 +273,7 @@ void TUI_RadioButtonDescribe(tui_widget_t *widget, tui_widget_description_t *out
     out->label = radio->label;
     out->kind = "radio button";
     out->value = *radio->variable == radio->value ? "selected" : "not selected";
+    out->variable = radio->variable;
 }
 
 void TUI_RadioButtonDestroy(tui_widget_t *widget) {

@@ -238,18 +238,20 @@ class SpeechTest(qv_e2e.SessionTestCase):
     @unittest.skipIf(SPEECH_DISPATCHER is None, "speech-dispatcher is not installed")
     def test_speech_dispatcher_by_ear_and_after_a_restart(self):
         session, service = self.open_speaking(["-game", "doom", "-speech"])
-        first = TITLE + ". Main Menu. Configure Display, button"
+        first = TITLE + ". Main Menu. Configure Display, button, 1 of 10"
         self.assertEqual(service.wait_last(first), first, "started on demand, it says the title")
         self.assertIsNotNone(service.pid(), "the service runs from the session's runtime folder")
         steps = [
-            ("Down", "Configure Sound, button"),
-            ("Up", "Configure Display, button"),
-            ("Return", "Display Configuration. Full screen, check box, checked"),
-            ("space", "not checked"),
-            ("Down", "Window size. 320x240, radio button, not selected"),
-            ("F11", "Display Configuration. Window size. 320x240, radio button, not selected"),
+            ("Down", "Configure Sound, button, 2 of 10"),
+            ("Up", "Configure Display, button, 1 of 10"),
+            ("Return", "Display Configuration. Full screen, check box, checked. Window size, "
+                       "9 choices, unavailable while Full screen is checked"),
+            ("space", "not checked. Window size, 9 choices, shown"),
+            ("Down", "Window size. 320x240, radio button, not selected, 1 of 9"),
+            ("F11", "Display Configuration. Window size. 320x240, radio button, not selected, "
+                    "1 of 9. Another column with Right"),
             ("F12", "ESC, Close. A, Advanced. ENTER, Select. F1, Help."),
-            ("Escape", "Configure Display, button"),
+            ("Escape", "Main Menu. Configure Display, button, 1 of 10"),
         ]
         for key, words in steps:
             self.hear(service, session, key, words)
@@ -268,9 +270,9 @@ class SpeechTest(qv_e2e.SessionTestCase):
             back = next((line for line in service.lines()[len(heard):]
                          if line.startswith("Speech is back. ")), None)
         self.assertIsNotNone(back, "speech came back: %r" % service.lines()[len(heard):])
-        self.assertTrue(back.endswith(", button"), back)
-        self.hear(service, session, "Escape", "Exiting setup. Save settings? Yes, button")
-        self.hear(service, session, "Down", "No, button")
+        self.assertIn(", button, ", back)
+        self.hear(service, session, "Escape", "Exiting setup. Save settings? Yes, button, 1 of 2")
+        self.hear(service, session, "Down", "No, button, 2 of 2")
         session.key("Return")
         _, err = self.assert_exit(session, 0)
         warnings = speech_warnings(err)
@@ -305,17 +307,19 @@ class SpeechTest(qv_e2e.SessionTestCase):
         self.assertTrue(bus.screen_reader(home))
         # The first words after it: the next key's.
         words = None
-        for key, expected in (("Up", "Configure Display, button"),
-                              ("Down", "Configure Sound, button"),
-                              ("Up", "Configure Display, button")):
+        for key, expected in (("Up", "Configure Display, button, 1 of 10"),
+                              ("Down", "Configure Sound, button, 2 of 10"),
+                              ("Up", "Configure Display, button, 1 of 10")):
             session.key(key)
             words = service.wait_last(expected, 5)
             if words == expected:
                 break
-        self.assertIn(words, ("Configure Display, button", "Configure Sound, button"),
+        self.assertIn(words, ("Configure Display, button, 1 of 10",
+                              "Configure Sound, button, 2 of 10"),
                       "the screen reader came on: speech started without -speech")
         self.hear(service, session, "Return",
-                  "Display Configuration. Full screen, check box, checked")
+                  "Display Configuration. Full screen, check box, checked. Window size, "
+                  "9 choices, unavailable while Full screen is checked")
 
         bus.set_screen_reader(home, False)
         heard = service.lines()

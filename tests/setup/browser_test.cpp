@@ -370,7 +370,7 @@ TEST_F(Browser, TheDetailsNameTheServersGameAndWrapInTheWindow) {
     }
 }
 
-void RecordWords(const char *utterance, void *data) {
+void RecordWords(const char *utterance, tui_speech_mode_t, void *data) {
     static_cast<std::vector<std::string> *>(data)->push_back(utterance);
 }
 

@@ -80,36 +80,42 @@ TEST_F(SpokenSetup, MainMenuCheckBoxKeyCaptureAndQuitBox) {
     fullscreen = 1;
     key_up = TUI_KEY_UP;
     OpenMainMenu();
-    EXPECT_TRUE(Heard(GetSetupTitle() + ". Main Menu. Configure Display, button"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "Configure Sound, button"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_UP, "Configure Display, button"));
+    EXPECT_TRUE(Heard(GetSetupTitle() + ". Main Menu. Configure Display, button, 1 of 10"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "Configure Sound, button, 2 of 10"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_UP, "Configure Display, button, 1 of 10"));
 
     // The display window and its check box.
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN,
-                             "Display Configuration. Full screen, check box, checked"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_SPACE, "not checked"));
+                             "Display Configuration. Full screen, check box, checked. Window "
+                             "size, 9 choices, unavailable while Full screen is checked"))
+        << "a group the check box hides is told with it";
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_SPACE, "not checked. Window size, 9 choices, shown"));
     EXPECT_EQ(fullscreen, 0);
-    EXPECT_TRUE(
-        PressAndHear(SDL_SCANCODE_DOWN, "Window size. 320x240, radio button, not selected"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Display, button"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN,
+                             "Window size. 320x240, radio button, not selected, 1 of 9"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Main Menu. Configure Display, button, 1 of 10"))
+        << "the window returned to is named again";
 
     // A key binding captured.
     Press(SDL_SCANCODE_DOWN);
     Press(SDL_SCANCODE_DOWN);
     ASSERT_STREQ(SelectedButtonLabel(), "Configure Keyboard");
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN,
-                             "Keyboard configuration. Movement. Move Forward, key, UP"));
+                             "Keyboard configuration. Movement. Move Forward, key, UP, 1 of 10. "
+                             "Another column with Right"));
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Press the new key..."));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_W, "Move Forward, key, W"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_W, "Move Forward, key, W, 1 of 10"));
     EXPECT_EQ(key_up, 'w');
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F12, "ESC, Close. T, Test. ENTER, Select. F1, Help."))
         << "the action line on request";
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Keyboard, button"));
+    EXPECT_TRUE(
+        PressAndHear(SDL_SCANCODE_ESCAPE, "Main Menu. Configure Keyboard, button, 3 of 10"));
 
     // The quit confirmation says its text before its first button.
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Exiting setup. Save settings? Yes, button"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "No, button"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Keyboard, button"));
+    EXPECT_TRUE(
+        PressAndHear(SDL_SCANCODE_ESCAPE, "Exiting setup. Save settings? Yes, button, 1 of 2"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "No, button, 2 of 2"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Keyboard, button, 3 of 10"));
 }
 
 TEST_F(SpokenSetup, DropDownListAndItsChoice) {
@@ -130,8 +136,8 @@ TEST_F(SpokenSetup, DropDownListAndItsChoice) {
     }
     ASSERT_NE(chip, nullptr) << "the chip type list is reached with the arrows";
     EXPECT_TRUE(Heard("Chip type, list, OPL2"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "OPL2, button"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "OPL3, button"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Chip type, list, open, 2 items. OPL2, 1 of 2"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "OPL3, 2 of 2"));
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Chip type, list, OPL3"));
 }
 

@@ -20,8 +20,20 @@ class SpeechTest : public TuiHarnessTest {
         TUI_SetSpeechListener(nullptr, nullptr);
         TuiHarnessTest::TearDown();
     }
-    static void Record(const char *utterance, void *data) {
-        static_cast<std::vector<std::string> *>(data)->push_back(utterance);
+    // Words that wait for what is being said are marked "+ ", a stop "<stop>".
+    static void Record(const char *utterance, tui_speech_mode_t mode, void *data) {
+        auto *said = static_cast<std::vector<std::string> *>(data);
+        switch (mode) {
+        case TUI_SPEECH_CUT:
+            said->push_back(utterance);
+            break;
+        case TUI_SPEECH_QUEUE:
+            said->push_back(std::string("+ ") + utterance);
+            break;
+        case TUI_SPEECH_STOP:
+            said->push_back("<stop>");
+            break;
+        }
     }
     // What the turns since the last call said.
     std::vector<std::string> Said() {
@@ -48,13 +60,14 @@ TEST_F(SpeechTest, WindowTitleThenSelectedWidgetThenMoves) {
     TT_Press(SDL_SCANCODE_SPACE);
     EXPECT_EQ(Said(), Words{"not checked"}) << "a changed value is said alone";
     TT_Press(SDL_SCANCODE_DOWN);
-    EXPECT_EQ(Said(), Words{"Window size. 640x480, radio button, not selected"})
-        << "the heading the selection enters comes first";
+    EXPECT_EQ(Said(), Words{"Window size. 640x480, radio button, not selected, 1 of 2"})
+        << "the heading the selection enters comes first, the place in the group last";
     TT_Press(SDL_SCANCODE_RIGHT);
-    EXPECT_EQ(Said(), Words{"800x600, radio button, selected"}) << "same heading: not again";
+    EXPECT_EQ(Said(), Words{"800x600, radio button, selected, 2 of 2"})
+        << "same heading: not again";
     TT_Press(SDL_SCANCODE_LEFT);
     TT_Press(SDL_SCANCODE_SPACE);
-    EXPECT_EQ(Said(), (Words{"640x480, radio button, not selected", "selected"}));
+    EXPECT_EQ(Said(), (Words{"640x480, radio button, not selected, 1 of 2", "selected"}));
     EXPECT_EQ(size, 0);
     TT_Settle();
     EXPECT_EQ(Said(), Words{}) << "nothing changed, nothing said";
@@ -131,19 +144,20 @@ TEST_F(SpeechTest, MessageBoxesAndPromptsSayTheirText) {
     tui_window_t *window = TUI_CreateWindow("Main Menu");
     tui_button_t *button = TUI_CreateButton("Configure Display");
     TUI_AppendWidgets(window, button, TUI_CreateButton("Configure Sound"), nullptr);
-    EXPECT_EQ(Said(), Words{"Main Menu. Configure Display, button"});
+    EXPECT_EQ(Said(), Words{"Main Menu. Configure Display, button, 1 of 2"});
 
     TUI_MessageBox("Settings not saved", "The settings could not be saved.\n\n  disk full");
     EXPECT_EQ(Said(), Words{"Settings not saved. The settings could not be saved. disk full"});
     TT_Press(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(Said(), Words{"Configure Display, button"}) << "back where the selection was";
+    EXPECT_EQ(Said(), Words{"Main Menu. Configure Display, button, 1 of 2"})
+        << "back where the selection was, in the window named again";
 
     tui_window_t *quit = TUI_CreateWindow(nullptr);
     TUI_AppendWidgets(quit, TUI_CreateLabel("Exiting setup.\nSave settings?"),
                       TUI_CreateButton("  Yes  "), TUI_CreateButton("  No   "), nullptr);
-    EXPECT_EQ(Said(), Words{"Exiting setup. Save settings? Yes, button"});
+    EXPECT_EQ(Said(), Words{"Exiting setup. Save settings? Yes, button, 1 of 2"});
     TT_Press(SDL_SCANCODE_ESCAPE);
-    Said();
+    EXPECT_EQ(Said(), Words{"Configure Display, button, 1 of 2"}) << "from an untitled prompt";
 
     // A prompt whose text moves on while it stays open.
     tui_window_t *prompt = TUI_CreateWindow("Calibration");
@@ -165,11 +179,16 @@ TEST_F(SpeechTest, DropDownPopupAndChoice) {
     (void)window;
     EXPECT_EQ(Said(), Words{"Start. Skill, list, Easy"});
     TT_Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Said(), Words{"Easy, button"});
+    EXPECT_EQ(Said(), Words{"Skill, list, open, 3 items. Easy, 1 of 3"})
+        << "open, with its count; its items are not buttons";
     TT_Press(SDL_SCANCODE_DOWN);
-    EXPECT_EQ(Said(), Words{"Hard, button"});
+    EXPECT_EQ(Said(), Words{"Hard, 2 of 3"});
+    TT_Press(SDL_SCANCODE_DOWN);
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Said(), (Words{"Nightmare!, 3 of 3", "End of list"}));
+    TT_Press(SDL_SCANCODE_UP);
     TT_Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Said(), Words{"Skill, list, Hard"});
+    EXPECT_EQ(Said(), (Words{"Hard, 2 of 3", "Skill, list, Hard"}));
 }
 
 TEST_F(SpeechTest, ActionLineOnRequestAndSpokenTexts) {
@@ -186,7 +205,12 @@ TEST_F(SpeechTest, ActionLineOnRequestAndSpokenTexts) {
 
     TUI_Speak("3 servers found.");
     TUI_SetWidgetSpeechLabel(window, nullptr); // harmless on any widget
-    EXPECT_EQ(Said(), Words{"3 servers found."});
+    EXPECT_EQ(Said(), Words{"+ 3 servers found."}) << "the program's own words wait their turn";
+
+    TT_Press(SDL_SCANCODE_F9);
+    EXPECT_EQ(Said(), Words{"Keys. Always run, check box, not checked"}) << "the whole window";
+    TT_Press(SDL_SCANCODE_LCTRL);
+    EXPECT_EQ(Said(), Words{"<stop>"});
 
     // Without a listener the key is not taken, and nothing is built.
     TUI_SetSpeechListener(nullptr, nullptr);
@@ -205,6 +229,72 @@ TEST_F(SpeechTest, LabelSetForAWidgetWithoutOne) {
     (void)window;
     EXPECT_EQ(Said(), Words{"Dead zone, number, 3"});
     EXPECT_EQ(TUI_DescribeWidget(spin), "Dead zone, number, 3");
+}
+
+TEST_F(SpeechTest, AGroupAChoiceHidesIsToldWithItAndWhenItAppears) {
+    int fullscreen = 1;
+    int size = 0;
+    tui_window_t *window = TUI_CreateWindow("Display Configuration");
+    tui_table_t *sizes = TUI_CreateTable(1);
+    TUI_AppendWidgets(sizes, TUI_CreateSeparator("Window size"),
+                      TUI_CreateRadioButton("640x480", &size, 0),
+                      TUI_CreateRadioButton("800x600", &size, 1), nullptr);
+    TUI_AppendWidgets(window, TUI_CreateCheckBox("Full screen", &fullscreen),
+                      TUI_CreateConditional(&fullscreen, 0, sizes), nullptr);
+    (void)window;
+    EXPECT_EQ(Said(), Words{"Display Configuration. Full screen, check box, checked. Window "
+                            "size, 2 choices, unavailable while Full screen is checked"});
+    TT_Press(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(Said(), Words{"not checked. Window size, 2 choices, shown"});
+    TT_Press(SDL_SCANCODE_F9);
+    EXPECT_EQ(Said(), Words{"Display Configuration. Full screen, check box, not checked. "
+                            "Window size. 640x480, radio button, selected, 1 of 2. 800x600, "
+                            "radio button, not selected, 2 of 2"})
+        << "every control in order, with its heading";
+    TT_Press(SDL_SCANCODE_SPACE);
+    EXPECT_EQ(Said(), Words{"checked. Window size, 2 choices, hidden"});
+}
+
+TEST_F(SpeechTest, AColumnTheArrowsDoNotReachIsPointedOut) {
+    tui_window_t *window = TUI_CreateWindow("Keyboard");
+    tui_table_t *columns = TUI_CreateTable(2);
+    TUI_AppendWidgets(
+        columns,
+        TUI_CreateTableOf(1, TUI_CreateButton("Forward"), TUI_CreateButton("Back"), nullptr),
+        TUI_CreateTableOf(1, TUI_CreateButton("Strafe"), nullptr), nullptr);
+    TUI_AppendWidget(window, columns);
+    (void)window;
+    EXPECT_EQ(Said(), Words{"Keyboard. Forward, button, 1 of 2. Another column with Right"});
+    TT_Press(SDL_SCANCODE_DOWN);
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Said(), (Words{"Back, button, 2 of 2", "End of list. Another column with Right"}));
+    TT_Press(SDL_SCANCODE_RIGHT);
+    TT_Press(SDL_SCANCODE_UP);
+    EXPECT_EQ(Said(), (Words{"Strafe, button", "Top of list. Another column with Left"}));
+}
+
+TEST_F(SpeechTest, SingleMarksAreSaidAsWords) {
+    const struct {
+        const char *text;
+        const char *said;
+    } cases[] = {
+        {",", "comma"},      {".", "period"}, {"/", "slash"}, {"\\", "backslash"},
+        {"'", "apostrophe"}, {"W", "W"},      {"..", ".."},   {"", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(TUI_SpokenMark(c.text), c.said) << "for \"" << c.text << "\"";
+    }
+    tui_string_t name = std::string("a");
+    tui_window_t *window = TUI_CreateWindow(nullptr);
+    TUI_AppendWidget(window, TUI_CreateInputBox(&name, 20));
+    (void)window;
+    Said();
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Type(",");
+    EXPECT_EQ(Said(), Words{"comma"}) << "typed";
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    EXPECT_EQ(Said(), (Words{"comma", "a, blank"})) << "the character erased, then empty";
 }
 
 } // namespace
