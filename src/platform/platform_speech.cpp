@@ -172,7 +172,7 @@ std::string PLAT_ComError(HRESULT result) {
 class plat_sapi_backend_t : public plat_speech_backend_t {
   public:
     ~plat_sapi_backend_t() override {
-        Close();
+        Close(true);
         if (com_started_) {
             CoUninitialize();
         }
