@@ -108,6 +108,45 @@ TEST_F(SpeechSession, EachUtteranceCutsOffTheOneBefore) {
     PLAT_Speak("after the stop"); // dropped, no session
 }
 
+// Words after the screen's wait for them; a stop cuts off without words; and
+// the words handed over just before the session ends still reach the service.
+TEST_F(SpeechSession, QueuedWordsStopsAndLastWords) {
+    qv_test::SsipStandIn service;
+    ASSERT_TRUE(service.ok());
+    qv_test::ScopedEnv address("SPEECHD_ADDRESS", service.Address().c_str());
+    PLAT_StartSpeech(false);
+    ASSERT_EQ(PLAT_WaitForSpeechStart(kStartTimeoutMs), plat_speech_state_t::speaking);
+
+    PLAT_Speak("Find Internet server");
+    PLAT_SpeakAfter("Looking up the master server");
+    ASSERT_TRUE(service.WaitForLast("Looking up the master server"));
+    PLAT_StopSpeaking();
+    for (int i = 0; i < 500 && service.Commands().back() != "CANCEL SELF"; ++i) {
+        std::this_thread::sleep_for(milliseconds(10));
+    }
+    PLAT_Speak("Saving settings");
+    PLAT_SpeakAfter("Goodbye");
+    PLAT_StopSpeech();
+    EXPECT_EQ(service.Spoken(),
+              (std::vector<std::string>{"Find Internet server", "Looking up the master server",
+                                        "Saving settings", "Goodbye"}));
+    // Each SPEAK with whether a CANCEL SELF came just before it.
+    std::vector<std::string> order;
+    std::string before;
+    for (const std::string &command : service.Commands()) {
+        if (command == "SPEAK") {
+            order.push_back(before == "CANCEL SELF" ? "cut, speak" : "speak");
+        } else if (command == "CANCEL SELF" && before == "CANCEL SELF") {
+            order.push_back("cut");
+        }
+        before = command;
+    }
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"cut, speak", "speak", "cut", "cut, speak", "speak"}))
+        << "the queued words cut nothing off, the stop cuts without words";
+    EXPECT_NE(service.Commands().back(), "CANCEL SELF") << "the last words are left to finish";
+}
+
 // No reply of a service may end, hang or slow the program: each broken
 // service is one warning that says what it did, and the caller never waits.
 TEST_F(SpeechSession, BrokenServicesNeverHoldOrEndTheProgram) {

@@ -221,7 +221,7 @@ TEST(SpeechChoice, CommandLineEnvironmentAndScreenReader) {
         setup_ui_test::Settle();
         if (c.spoken) {
             EXPECT_EQ(state, plat_speech_state_t::speaking);
-            EXPECT_TRUE(service.WaitForLast("Configure Sound, button"));
+            EXPECT_TRUE(service.WaitForLast("Configure Sound, button, 2 of 10"));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             EXPECT_EQ(service.Spoken(), std::vector<std::string>{});
