@@ -84,60 +84,8 @@ std::string WrapMessageText(const std::string &text, size_t width, const std::st
 }
 
 tui_window_t *OpenMessageWindow(const char *title, const std::string &text) {
-    tui_window_t *window = TUI_CreateWindow(title);
-    TUI_AppendWidget(window, TUI_CreateLabel(text.c_str()));
-    TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
-    TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateCloseAction(window));
-    TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);
-    return window;
+    return TUI_MessageBoxText(title, text);
 }
-
-namespace {
-
-constexpr size_t kMessageWidth = 70;
-
-// A line too long for the box broken at its spaces; only a word longer than
-// the box (a long path) is cut at the front. Cutting the whole line would
-// lose its start, which says what went wrong.
-std::string WrapMessageLine(const std::string &line) {
-    if (line.size() <= kMessageWidth) {
-        return line;
-    }
-    std::string wrapped;
-    std::string current;
-    size_t start = 0;
-    while (start <= line.size()) {
-        size_t end = line.find(' ', start);
-        if (end == std::string::npos) {
-            end = line.size();
-        }
-        const std::string word = FitMessageLine(line.substr(start, end - start), kMessageWidth);
-        if (!current.empty() && current.size() + 1 + word.size() > kMessageWidth) {
-            wrapped += current + '\n';
-            current.clear();
-        }
-        current += (current.empty() ? "" : " ") + word;
-        start = end + 1;
-    }
-    return wrapped + current;
-}
-
-// Each line of the text fitted to the box on its own.
-std::string FitMessageLines(const std::string &text) {
-    std::string fitted;
-    size_t start = 0;
-    for (;;) {
-        const size_t end = text.find('\n', start);
-        fitted += WrapMessageLine(text.substr(start, end - start));
-        if (end == std::string::npos) {
-            return fitted;
-        }
-        fitted += '\n';
-        start = end + 1;
-    }
-}
-
-} // namespace
 
 void TestControls(tui_widget_t *, void *) {
     // The game being configured, whichever it is, is the one started.
@@ -150,9 +98,8 @@ void TestControls(tui_widget_t *, void *) {
 
     TUI_CloseWindow(box);
     if (result == -1) {
-        // A long text: TUI_MessageBox would cut it short.
         OpenMessageWindow(kLaunchFailureTitle,
-                          "The game could not be started:\n" + FitMessageLines(GetLaunchError()));
+                          "The game could not be started:\n" + GetLaunchError());
     }
 }
 

@@ -24,8 +24,7 @@ std::string WrapMessageText(const std::string &text, size_t width, const std::st
 // Room for a path in a message box, beside a short heading.
 constexpr size_t kBoxPathWidth = 58;
 
-// A message box as TUI_MessageBox makes, for a text of any length (that one
-// keeps only 255 bytes, too few for two paths and their reasons).
+// A message box as TUI_MessageBox makes, for a text taken as it is.
 tui_window_t *OpenMessageWindow(const char *title, const std::string &text);
 
 // "Test" on key t: shows "Starting Doom" while the game tests the current,

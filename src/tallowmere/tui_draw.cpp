@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <string>
 #include <vector>
 
 namespace {
@@ -47,6 +49,52 @@ constexpr unsigned int kCP437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248, // 240
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0, //
 };
+
+// What a letter of U+00C0-U+017F looks like without its accent, for those
+// code page 437 lacks; '*' where no ASCII letter comes close (Thorn, the
+// ligatures IJ and OE).
+constexpr const char kBaseLetters[] = "AAAAAAACEEEEIIII"
+                                      "DNOOOOOxOUUUUY*s"
+                                      "aaaaaaaceeeeiiii"
+                                      "dnooooo/ouuuuy*y"
+                                      "AaAaAaCcCcCcCcDd"
+                                      "DdEeEeEeEeEeGgGg"
+                                      "GgGgHhHhIiIiIiIi"
+                                      "Ii**JjKkkLlLlLlL"
+                                      "lLlNnNnNnnNnOoOo"
+                                      "Oo**RrRrRrSsSsSs"
+                                      "SsTtTtTtUuUuUuUu"
+                                      "UuUuWwYyYZzZzZzs";
+constexpr unsigned int kBaseLettersFirst = 0x00C0;
+static_assert(sizeof(kBaseLetters) - 1 == 0x0180 - kBaseLettersFirst);
+
+struct look_alike_t {
+    unsigned int code_point;
+    char glyph;
+};
+
+// Punctuation that messages and file names commonly hold (typographic quotes
+// and dashes, odd spaces), drawn as its ASCII look-alike. Sorted.
+constexpr look_alike_t kLookAlikes[] = {
+    {0x00A6, '|'},  {0x00A8, '"'},  {0x00B3, '3'},  {0x00B4, '\''}, {0x00B8, ','}, {0x00B9, '1'},
+    {0x02B9, '\''}, {0x02BA, '"'},  {0x02BC, '\''}, {0x02C6, '^'},  {0x02DC, '~'}, {0x2002, ' '},
+    {0x2003, ' '},  {0x2004, ' '},  {0x2005, ' '},  {0x2006, ' '},  {0x2007, ' '}, {0x2008, ' '},
+    {0x2009, ' '},  {0x200A, ' '},  {0x2010, '-'},  {0x2011, '-'},  {0x2012, '-'}, {0x2013, '-'},
+    {0x2014, '-'},  {0x2015, '-'},  {0x2018, '\''}, {0x2019, '\''}, {0x201A, ','}, {0x201B, '\''},
+    {0x201C, '"'},  {0x201D, '"'},  {0x201E, '"'},  {0x201F, '"'},  {0x2024, '.'}, {0x2026, '.'},
+    {0x202F, ' '},  {0x2032, '\''}, {0x2033, '"'},  {0x2039, '<'},  {0x203A, '>'}, {0x2044, '/'},
+    {0x205F, ' '},  {0x2212, '-'},  {0x2215, '/'},  {0x2217, '*'},  {0x2223, '|'}, {0x3000, ' '},
+};
+
+constexpr bool LookAlikesSorted() {
+    for (size_t i = 1; i < std::size(kLookAlikes); ++i) {
+        if (kLookAlikes[i - 1].code_point >= kLookAlikes[i].code_point) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(LookAlikesSorted(), "kLookAlikes is searched by halves");
 
 // Box-drawing glyphs by line kind (rows) and position (columns).
 enum { kLineTop = 0, kLineMiddle = 1, kLineDivider = 2, kLineBottom = 3 };
@@ -293,8 +341,7 @@ void TUI_DrawString(const char *text) {
             if (!ControlChar(c)) {
                 // Written in place: the cursor is placed per character anyway,
                 // and wrapping after the last cell would scroll the screen.
-                int glyph = TUI_UnicodeToCP437(c);
-                PutCell(screen, column, y, glyph < 0 ? TUI_GLYPH_INVERTED_QMARK : glyph, attr);
+                PutCell(screen, column, y, TUI_UnicodeToGlyph(c), attr);
             }
         }
     } else {
@@ -517,6 +564,28 @@ int TUI_UnicodeToCP437(unsigned int code_point) {
     return -1;
 }
 
+int TUI_UnicodeToGlyph(unsigned int code_point) {
+    int glyph = TUI_UnicodeToCP437(code_point);
+    if (glyph >= 0) {
+        return glyph;
+    }
+    if (code_point >= kBaseLettersFirst &&
+        code_point - kBaseLettersFirst < sizeof(kBaseLetters) - 1) {
+        char letter = kBaseLetters[code_point - kBaseLettersFirst];
+        if (letter != '*') {
+            return static_cast<unsigned char>(letter);
+        }
+    }
+    const look_alike_t *end = std::end(kLookAlikes);
+    const look_alike_t *found = std::lower_bound(
+        std::begin(kLookAlikes), end, code_point,
+        [](const look_alike_t &entry, unsigned int cp) { return entry.code_point < cp; });
+    if (found != end && found->code_point == code_point) {
+        return static_cast<unsigned char>(found->glyph);
+    }
+    return TUI_GLYPH_INVERTED_QMARK;
+}
+
 unsigned int TUI_CP437ToUnicode(int glyph) {
     if (glyph < 0 || glyph > 255) {
         return 0;
@@ -550,4 +619,134 @@ int TUI_snprintf(char *buf, size_t size, const char *format, ...) {
     int result = TUI_vsnprintf(buf, size, format, args);
     va_end(args);
     return result;
+}
+
+namespace {
+
+// Characters of text[begin, end): an invalid byte counts as one, as it takes
+// a column wherever the text is shown byte by byte.
+size_t CharsIn(const std::string &text, size_t begin, size_t end) {
+    size_t count = 0;
+    const char *p = text.c_str() + begin;
+    const char *stop = text.c_str() + end;
+    while (p < stop) {
+        const char *before = p;
+        if (TUI_UTF8_Decode(&p) == 0 || p > stop) {
+            p = before + 1;
+        }
+        ++count;
+    }
+    return count;
+}
+
+// Byte offset after `chars` characters of text from `begin` (within end).
+size_t SkipCharsIn(const std::string &text, size_t begin, size_t end, size_t chars) {
+    const char *p = text.c_str() + begin;
+    const char *stop = text.c_str() + end;
+    for (; chars > 0 && p < stop; --chars) {
+        const char *before = p;
+        if (TUI_UTF8_Decode(&p) == 0 || p > stop) {
+            p = before + 1;
+        }
+    }
+    return static_cast<size_t>(p - text.c_str());
+}
+
+// Where a word too long for a line of `width` breaks: after the last folder
+// separator that leaves a fair share on the line, else after `width`
+// characters.
+size_t WordBreak(const std::string &text, size_t begin, size_t end, size_t width) {
+    size_t hard = SkipCharsIn(text, begin, end, width);
+    for (size_t i = hard; i > begin; --i) {
+        char c = text[i - 1];
+        if ((c == '/' || c == '\\') && CharsIn(text, begin, i) * 2 >= width) {
+            return i;
+        }
+    }
+    return hard;
+}
+
+void WrapLine(const std::string &text, size_t begin, size_t end, size_t width, std::string &out) {
+    if (CharsIn(text, begin, end) <= width) {
+        out.append(text, begin, end - begin);
+        return;
+    }
+    // Continuation lines keep the line's indentation, unless that would
+    // leave little room for the text.
+    size_t indent = 0;
+    while (begin + indent < end && text[begin + indent] == ' ') {
+        ++indent;
+    }
+    if (indent * 2 > width) {
+        indent = 0;
+    }
+    const size_t room = width - indent;
+    std::string line(indent, ' ');
+    size_t line_chars = 0; // after the indentation
+    bool flushed = false;
+    auto flush = [&]() {
+        flushed = true;
+        out += line;
+        out += '\n';
+        line.assign(indent, ' ');
+        line_chars = 0;
+    };
+    size_t pos = begin + indent;
+    while (pos < end) {
+        if (text[pos] == ' ') {
+            ++pos;
+            continue;
+        }
+        size_t word_end = text.find(' ', pos);
+        if (word_end == std::string::npos || word_end > end) {
+            word_end = end;
+        }
+        size_t word_chars = CharsIn(text, pos, word_end);
+        if (line_chars > 0 && line_chars + 1 + word_chars > room) {
+            flush();
+        }
+        while (word_chars > room) {
+            // Nothing is cut: the word goes on over the next lines.
+            size_t cut = WordBreak(text, pos, word_end, room);
+            if (line_chars > 0) {
+                flush();
+            }
+            line.append(text, pos, cut - pos);
+            flush();
+            pos = cut;
+            word_chars = CharsIn(text, pos, word_end);
+        }
+        if (line_chars > 0) {
+            line += ' ';
+            ++line_chars;
+        }
+        line.append(text, pos, word_end - pos);
+        line_chars += word_chars;
+        pos = word_end;
+    }
+    if (line_chars > 0) {
+        out += line;
+    } else if (flushed) {
+        out.pop_back(); // the last break ended the text
+    }
+}
+
+} // namespace
+
+std::string TUI_WrapText(const char *text, unsigned int width) {
+    std::string source = text != nullptr ? text : "";
+    if (width == 0) {
+        return source;
+    }
+    std::string out;
+    size_t begin = 0;
+    for (;;) {
+        size_t end = source.find('\n', begin);
+        WrapLine(source, begin, end == std::string::npos ? source.size() : end, width, out);
+        if (end == std::string::npos) {
+            return out;
+        }
+        out += '\n';
+        begin = end + 1;
+    }
 }

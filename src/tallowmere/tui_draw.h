@@ -7,6 +7,7 @@
 
 #include <cstdarg>
 #include <cstddef>
+#include <string>
 
 #include "platform/platform_format.h"
 
@@ -95,6 +96,18 @@ const char *TUI_UTF8_SkipChars(const char *text, unsigned int n);
 // point a glyph shows (0 for glyph 0).
 int TUI_UnicodeToCP437(unsigned int code_point);
 unsigned int TUI_CP437ToUnicode(int glyph);
+// The glyph TUI_DrawString shows for a code point: its code page 437 glyph,
+// else a close look-alike (typographic quotes and dashes as ASCII ones, a
+// letter whose accent the code page lacks as the bare letter), else
+// TUI_GLYPH_INVERTED_QMARK.
+int TUI_UnicodeToGlyph(unsigned int code_point);
+
+// The text with every line longer than `width` characters broken at spaces
+// into lines of at most `width`; continuation lines keep the line's
+// indentation. A word longer than a line (a path) goes on over the next
+// lines, broken after a folder separator where one fits. Nothing is dropped
+// but the spaces at the breaks. Width 0 leaves the text as it is.
+std::string TUI_WrapText(const char *text, unsigned int width);
 
 // Bounded copy and formatting: with size 0 nothing is written; otherwise the
 // result is always terminated. The formatting is PLAT_FormatString's.

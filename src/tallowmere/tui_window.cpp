@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <optional>
@@ -21,7 +23,6 @@ namespace {
 
 // The help hint starts at this column of row 0.
 constexpr int kHelpHintColumn = 71;
-constexpr int kMessageBoxBytes = 256;
 constexpr int kKeyNameBytes = 10;
 // Desktop: a blue shade (grey on blue), black-on-grey bars on rows 0 and 24.
 constexpr int kDesktopGlyph = TUI_GLYPH_SHADE;
@@ -475,18 +476,58 @@ void TUI_SetWindowHelpPage(tui_window_t *window, const char *help_url) {
 }
 
 tui_window_t *TUI_MessageBox(const char *title, const char *message, ...) {
-    char text[kMessageBoxBytes];
     va_list args;
     va_start(args, message);
-    TUI_vsnprintf(text, sizeof(text), message, args);
+    va_list measure;
+    va_copy(measure, args);
+    const int length = std::vsnprintf(nullptr, 0, message, measure);
+    va_end(measure);
+    std::string text;
+    if (length > 0) {
+        text.resize(static_cast<size_t>(length) + 1);
+        std::vsnprintf(text.data(), text.size(), message, args);
+        text.resize(static_cast<size_t>(length));
+    }
     va_end(args);
+    return TUI_MessageBoxText(title, text);
+}
 
+tui_window_t *TUI_MessageBoxText(const char *title, const std::string &text) {
     tui_window_t *window = TUI_CreateWindow(title);
-    TUI_AppendWidget(window, TUI_CreateLabel(text));
+    TUI_AppendWidget(window, TUI_CreateLabel(TUI_FitMessageText(text).c_str()));
     TUI_SetWindowAction(window, TUI_WINDOW_LEFT, nullptr);
     TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateCloseAction(window));
     TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, nullptr);
     return window;
+}
+
+std::string TUI_FitMessageText(const std::string &text) {
+    // An ellipsis has no glyph: spelt out it reads as one.
+    std::string spelt;
+    for (size_t start = 0;;) {
+        size_t found = text.find("\xE2\x80\xA6", start);
+        spelt.append(text, start, found == std::string::npos ? std::string::npos : found - start);
+        if (found == std::string::npos) {
+            break;
+        }
+        spelt += "...";
+        start = found + 3;
+    }
+    std::string wrapped = TUI_WrapText(spelt.c_str(), TUI_MESSAGE_BOX_TEXT_W);
+    size_t lines = 1;
+    size_t cut = std::string::npos;
+    for (size_t i = 0; i < wrapped.size(); ++i) {
+        if (wrapped[i] == '\n' && ++lines == TUI_MESSAGE_BOX_TEXT_H) {
+            cut = i;
+        }
+    }
+    if (lines <= TUI_MESSAGE_BOX_TEXT_H) {
+        return wrapped;
+    }
+    // Taller than the screen: the first lines say what happened, and the
+    // last says that more follows rather than losing the box's bottom edge.
+    return wrapped.substr(0, cut) + "\n(and " + std::to_string(lines - TUI_MESSAGE_BOX_TEXT_H + 1) +
+           " more lines)";
 }
 
 tui_window_action_t *TUI_CreateWindowAction(int key, const char *label) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tallowmere/tui_draw.h"
+#include "tallowmere/tui_screen.h"
 #include "tallowmere/tui_table.h"
 
 // Which part of the frame sits at the anchor row.
@@ -74,9 +75,20 @@ void TUI_SetWindowMouseListener(tui_window_t *window, tui_window_mouse_listener_
 // the help-site base address; a full address ("https://...") as it is.
 void TUI_SetWindowHelpPage(tui_window_t *window, const char *help_url);
 
-// A window with the formatted text (at most 255 bytes) and only a centred
-// "ESC=Close" action.
+// A window with the formatted text, fitted to the screen as
+// TUI_FitMessageText fits it, and only a centred "ESC=Close" action.
 tui_window_t *TUI_MessageBox(const char *title, const char *message, ...) TUI_PRINTF_FORMAT(2, 3);
+// The same for a text taken as it is (no format).
+tui_window_t *TUI_MessageBoxText(const char *title, const std::string &text);
+
+// The widest and tallest text a message box holds with its frame and shadow
+// on the 80 x 25 screen.
+constexpr unsigned int TUI_MESSAGE_BOX_TEXT_W = TUI_SCREEN_W - 8;
+constexpr unsigned int TUI_MESSAGE_BOX_TEXT_H = TUI_SCREEN_H - 7;
+// A message box's text: wrapped to TUI_MESSAGE_BOX_TEXT_W (TUI_WrapText),
+// an ellipsis spelt "...", and past TUI_MESSAGE_BOX_TEXT_H lines the last
+// line shown says how many more there were.
+std::string TUI_FitMessageText(const std::string &text);
 
 // Actions.
 tui_window_action_t *TUI_CreateWindowAction(int key, const char *label);

@@ -55,6 +55,32 @@ TEST_F(DrawTest, StringSubstitutesCharactersWithoutGlyph) {
     EXPECT_EQ(TH_Cell(2, 0).glyph, 'y');
 }
 
+// Typographic punctuation and accented letters the code page lacks come
+// from messages and file names every day; each shows as its look-alike.
+TEST_F(DrawTest, StringDrawsLookAlikesForCharactersTheCodePageLacks) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"\u201CDoom\u201D \u2018II\u2019 \u201Ebad\u201F it\u2019s", "\"Doom\" 'II' \"bad\" it's"},
+        {"E1\u2013M2 \u2014 Map\u2012x \u2212 1", "E1-M2 - Map-x - 1"},
+        {"Loading\u2026 \u2039a\u203A", "Loading. <a>"},
+        {"\u00C3\u00D5\u00E3\u00F5 \u00CA\u00C8 \u00D8\u00F8 \u00DD\u00FD", "AOao EE Oo Yy"},
+        {"\u0141\u00F3d\u017A \u0160koda \u010Capek \u0130stanbul \u0111",
+         "Lódz Skoda Capek Istanbul d"},
+        {"a\u2009b\u00A0c", "a b\u00A0c"},
+        // What the code page has stays itself; what has no look-alike is ¿.
+        {"\u00E9\u00FC\u00C7 \u4E2D \u0152", "\u00E9\u00FC\u00C7 \u00BF \u00BF"},
+    };
+    for (const auto &[text, shown] : cases) {
+        TH_ClearScreen();
+        TUI_GotoXY(0, 0);
+        TUI_DrawString(text);
+        EXPECT_TRUE(TH_RowEquals(0, shown)) << text;
+        int x = 0;
+        TUI_GetXY(&x, nullptr);
+        EXPECT_EQ(x, static_cast<int>(TUI_UTF8_Strlen(text)))
+            << "one column per character: " << text;
+    }
+}
+
 TEST_F(DrawTest, StringStopsAtInvalidSequence) {
     TUI_GotoXY(0, 0);
     TUI_DrawString("ab\xFF"

@@ -338,13 +338,15 @@ TEST_F(WindowStackTest, HelpThatCannotBeOpenedShowsItsAddress) {
     }
 }
 
-TEST_F(WindowStackTest, MessageBoxTruncatesAndClosesWithEscape) {
+TEST_F(WindowStackTest, MessageBoxKeepsItsWholeTextAndClosesWithEscape) {
     std::string long_text(300, 'x');
     TT_CloseWindowsAtExit closer;
     tui_window_t *box = TUI_MessageBox("Note", "%s", long_text.c_str());
     ASSERT_EQ(box->widgets.size(), 3u);
     auto *label = static_cast<tui_label_t *>(box->widgets[2]);
-    EXPECT_EQ(label->text, std::string(255, 'x'));
+    std::string shown = label->text;
+    std::erase(shown, '\0'); // the label keeps its lines apart with zeros
+    EXPECT_EQ(shown, long_text);
     EXPECT_EQ(box->actions[TUI_WINDOW_LEFT], nullptr);
     EXPECT_EQ(box->actions[TUI_WINDOW_RIGHT], nullptr);
     ASSERT_NE(box->actions[TUI_WINDOW_CENTER], nullptr);
@@ -353,6 +355,72 @@ TEST_F(WindowStackTest, MessageBoxTruncatesAndClosesWithEscape) {
     EXPECT_TRUE(TH_TextAt(box->window_x, box->window_y + 5, "│ ESC=Close │"));
     TT_Press(SDL_SCANCODE_ESCAPE);
     EXPECT_EQ(TUI_WindowCount(), 0);
+}
+
+// The text without its line breaks and blanks: what a reader must find in
+// the box, however it was wrapped.
+std::string Letters(const std::string &text) {
+    std::string letters;
+    for (char c : text) {
+        if (c != ' ' && c != '\n') {
+            letters += c;
+        }
+    }
+    return letters;
+}
+
+// Messages from the desktop's services, paths and long lists: every box
+// stays inside the 80 x 25 screen with its frame and shadow, at every font,
+// and shows its whole text.
+TEST(MessageBoxFitTest, LongMessagesWrapInsideTheScreenAtEveryFont) {
+    const std::string folder = "/home/player/" + std::string(90, 'd') + "/wads/";
+    std::string lines;
+    for (int i = 1; i <= 40; ++i) {
+        lines += "file" + std::to_string(i) + ".wad\n";
+    }
+    lines.pop_back();
+    struct Case {
+        const char *name;
+        std::string text;
+        std::string shown; // when it differs from the text
+    };
+    const Case cases[] = {
+        {"sentence",
+         "No file chooser is available: no session bus, and neither zenity nor kdialog is "
+         "installed.\n\nType the path into the box instead.",
+         ""},
+        {"service error",
+         "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name "
+         "org.freedesktop.portal.Desktop was not provided by any .service files",
+         ""},
+        {"path", "These settings files could not be read:\n\n" + folder + "doom2.wad", ""},
+        {"indented", "Refused:\n    " + std::string(30, 'w') + " " + folder, ""},
+        {"ellipsis", std::string(76, 'e') + "\u2026", std::string(76, 'e') + "..."},
+        {"many lines", lines, ""},
+    };
+    for (const char *font : {"small", "normal", "large"}) {
+        ASSERT_TRUE(TH_Start(font)) << SDL_GetError();
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(font) + ", " + c.name);
+            tui_window_t *box = TUI_MessageBox("Browse", "%s", c.text.c_str());
+            TT_Settle();
+            EXPECT_GE(box->window_x, 0);
+            EXPECT_GE(box->window_y, 0);
+            EXPECT_LE(box->window_x + box->window_w + 2, TUI_SCREEN_W) << "the shadow included";
+            EXPECT_LE(box->window_y + box->window_h + 1, TUI_SCREEN_H);
+            const tui_widget_t *label = box->widgets[2];
+            const std::string shown = Letters(TH_Rect(label->x, label->y, label->w, label->h));
+            if (std::string(c.name) == "many lines") {
+                // The screen holds 17 of them; the last line says what is left.
+                EXPECT_EQ(shown.substr(0, 10), "file1.wadf");
+                EXPECT_NE(shown.find("file17.wad(and23morelines)"), std::string::npos) << shown;
+            } else {
+                EXPECT_EQ(shown, Letters(c.shown.empty() ? c.text : c.shown));
+            }
+            TH_CloseAllWindows();
+        }
+        TH_Stop();
+    }
 }
 
 TEST_F(WindowStackTest, MainLoopReturnsWhenTheLastWindowCloses) {
