@@ -14,6 +14,8 @@ event waits and datagrams with the monotonic clock:
            its search has ended (3 servers behind a master on 127.0.0.1) and
            while a text box's cursor blinks, from the kernel's scheduler
            statistics
+  blink    processor time while a text box's cursor blinks, against sdl_floor
+           blinking one cursor-sized rectangle through one streaming texture
   memory   peak resident size with the keyboard windows opened, against
            sdl_floor standing with its window open
   search   200 and 4,096 servers behind a master on 127.0.0.1: time until
@@ -389,6 +391,57 @@ def bench_idle_list(world, seconds=5.0, count=3):
         stop(proc)
         farm.stdin.close()
         farm.wait()
+def blink_cpu_ms_per_s(proc, probe, seconds):
+    """Processor time of a process in ms per second of wall time, and its
+    frames per second, over `seconds` once it has settled."""
+    time.sleep(1.0)
+    start_ns = time.monotonic_ns()
+    before = task_stats(proc.pid)
+    time.sleep(seconds)
+    after = task_stats(proc.pid)
+    end_ns = time.monotonic_ns()
+    frames = [p for p in probe.events("present") if start_ns <= p[1] <= end_ns]
+    wall_s = (end_ns - start_ns) / 1e9
+    return (after[0] - before[0]) / 1e6 / wall_s, len(frames) / wall_s
+
+
+def bench_blink(world, runs=3, seconds=5.0):
+    """A cursor blinking in the address box of "Join a Network Game", against
+    the floor program blinking one rectangle; runs of the two interleaved."""
+    setup_ms, floor_ms, setup_fps, floor_fps = [], [], [], []
+    for _ in range(runs):
+        proc, probe, _ = world.start_setup()
+        try:
+            window = world.window_of(proc.pid)
+            if window is None or probe.wait_for("present") is None:
+                log("blink: the setup showed no window")
+                return
+            settle(proc.pid)
+            world.keys(window, *(["Down"] * 8), "Return", "Return")
+            ms, fps = blink_cpu_ms_per_s(proc, probe, seconds)
+            if fps < 1.0:
+                log("blink: no frames while the cursor should blink; the text box did not open")
+                return
+            setup_ms.append(ms)
+            setup_fps.append(fps)
+        finally:
+            stop(proc)
+        proc, probe, _ = world.start([world.floor, "640", "400", "blink"])
+        try:
+            if probe.wait_for("present") is None:
+                log("blink: the floor showed no window")
+                return
+            ms, fps = blink_cpu_ms_per_s(proc, probe, seconds)
+            floor_ms.append(ms)
+            floor_fps.append(fps)
+        finally:
+            stop(proc)
+    log("cursor blinking, setup: %s ms of processor a second, %.1f frames/s"
+        % (spread(setup_ms), statistics.median(setup_fps)))
+    log("cursor blinking, floor: %s ms of processor a second, %.1f frames/s"
+        % (spread(floor_ms), statistics.median(floor_fps)))
+    figures.append(Figure("cursor blinking: processor", statistics.median(setup_ms),
+                          statistics.median(floor_ms), "ms/s", 1.3))
 
 
 def bench_memory(world, runs=3):
@@ -658,9 +711,10 @@ def main():
     parser.add_argument("--search-servers", type=int, nargs="*", default=list(SERVER_COUNTS),
                         help="how many servers each search lists (200 and 4096)")
     parser.add_argument("--only", nargs="*", default=None,
-                        help="frame, config, startup, idle, memory, search, flood")
+                        help="frame, config, startup, idle, blink, memory, search, flood")
     args = parser.parse_args()
-    wanted = set(args.only or ["frame", "config", "startup", "idle", "memory", "search", "flood"])
+    wanted = set(args.only or ["frame", "config", "startup", "idle", "blink", "memory", "search",
+                               "flood"])
     log("load average %s on %d processors" % (machine_load(), os.cpu_count() or 0))
 
     if "frame" in wanted:
@@ -676,7 +730,7 @@ def main():
              "BM_%s/%s:floor" % (what, game), 2.0)
             for game in ("doom", "heretic", "hexen", "strife") for what in ("Load", "Save")
         ])
-    process_benches = wanted & {"startup", "idle", "memory", "search", "flood"}
+    process_benches = wanted & {"startup", "idle", "blink", "memory", "search", "flood"}
     if process_benches:
         missing = [t for t in ("Xvfb", "xdotool", "xwd") if shutil.which(t) is None]
         if missing:
@@ -690,6 +744,8 @@ def main():
                 if "idle" in wanted:
                     bench_idle(world)
                     bench_idle_list(world)
+                if "blink" in wanted:
+                    bench_blink(world)
                 if "memory" in wanted:
                     bench_memory(world)
                 if "search" in wanted:

@@ -1,8 +1,10 @@
 // Cost of presenting the full text screen, against the floor of a bare
 // texture upload and present of a surface of the same size.
 //
-// TUI_UpdateScreen renders 2,000 glyphs into the 8-bit surface, uploads it as
-// a new texture and presents it. The floor does only the upload and present.
+// TUI_UpdateScreen renders 2,000 glyphs into the 8-bit surface, uploads the
+// whole picture into the screen's streaming texture through the palette and
+// presents it. The floor has SDL convert the 8-bit picture, uploads it into
+// a streaming texture and presents it: what is left is drawing the cells.
 // The desktop frame draws the whole desktop first, with Doom's main menu,
 // the keyboard window and "Other keys" (the largest window) open.
 // Run headless: the offscreen driver and the software renderer, without the
@@ -65,7 +67,9 @@ void BM_DrawDesktop(benchmark::State &state) {
     TUI_Shutdown();
 }
 
-// The presentation step alone, exactly as the screen layer does it.
+// The least a full frame of the 8-bit picture costs: SDL converts it to the
+// texture's format, the pixels go up into one streaming texture, which is
+// copied and presented.
 void BM_PresentFloor(benchmark::State &state, const char *font) {
     if (!StartWithFont(state, font)) {
         return;
@@ -73,8 +77,13 @@ void BM_PresentFloor(benchmark::State &state, const char *font) {
     TUI_UpdateScreen();
     SDL_Renderer *renderer = SDL_GetRenderer(TUI_GetSDLWindow());
     SDL_Surface *surface = TUI_GetScreenSurface();
+    SDL_Texture *texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
+    SDL_Surface *converted =
+        SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
     for (auto _ : state) {
-        SDL_Texture *texture = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_BlitSurface(surface, nullptr, converted, nullptr);
+        SDL_UpdateTexture(texture, nullptr, converted->pixels, converted->pitch);
         SDL_RenderClear(renderer);
         int w = 0;
         int h = 0;
@@ -82,8 +91,9 @@ void BM_PresentFloor(benchmark::State &state, const char *font) {
         SDL_Rect dest = {(w - surface->w) / 2, (h - surface->h) / 2, surface->w, surface->h};
         SDL_RenderCopy(renderer, texture, nullptr, &dest);
         SDL_RenderPresent(renderer);
-        SDL_DestroyTexture(texture);
     }
+    SDL_FreeSurface(converted);
+    SDL_DestroyTexture(texture);
     TUI_Shutdown();
 }
 

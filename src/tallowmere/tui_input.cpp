@@ -424,9 +424,11 @@ int TUI_GetChar() {
             return event.wheel.y > 0 ? TUI_MOUSE_SCROLLUP : TUI_MOUSE_SCROLLDOWN;
         case SDL_WINDOWEVENT:
         case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
             // What the window shows may be gone; the next turn presents anew.
             TUI_InvalidateScreen();
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+            TUI_ResetScreenTexture();
             break;
         default:
             break;

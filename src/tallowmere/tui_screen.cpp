@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
@@ -68,6 +69,11 @@ struct screen_state_t {
     SDL_Window *window = nullptr;
     SDL_Renderer *renderer = nullptr;
     SDL_Surface *surface = nullptr;
+    // The picture as the renderer holds it, kept from frame to frame: only
+    // what changed is uploaded.
+    SDL_Texture *texture = nullptr;
+    // Texture pixel of each palette index.
+    std::array<Uint32, 256> texture_colors{};
     const tui_font_t *font = nullptr;
     int screen_w = 0;
     int screen_h = 0;
@@ -78,6 +84,9 @@ struct screen_state_t {
     std::array<unsigned char, TUI_SCREEN_BYTES> shown{};
     bool shown_blink_hidden = false;
     bool shown_valid = false;
+    // The texture holds the surface as last rendered; false after a palette
+    // change, a new texture or a lost one, so the next upload is whole.
+    bool texture_valid = false;
 };
 
 screen_state_t state;
@@ -151,11 +160,79 @@ template <int W, int H> void RenderCells(int x0, int y0, int x1, int y1, bool bl
     }
 }
 
+// The texture's pixel format: the one renderers take without converting.
+constexpr Uint32 kTextureFormat = SDL_PIXELFORMAT_ARGB8888;
+
+bool MakeTexture() {
+    if (state.texture != nullptr) {
+        SDL_DestroyTexture(state.texture);
+    }
+    state.texture_valid = false;
+    // 1:1 copies (and whole multiples) stay sharp with nearest scaling;
+    // linear filtering would only cost time.
+    state.texture = SDL_CreateTexture(state.renderer, kTextureFormat, SDL_TEXTUREACCESS_STREAMING,
+                                      state.surface->w, state.surface->h);
+    if (state.texture == nullptr) {
+        return false;
+    }
+    SDL_SetTextureScaleMode(state.texture, SDL_ScaleModeNearest);
+    return true;
+}
+
+void UpdateTextureColors() {
+    SDL_PixelFormat *format = SDL_AllocFormat(kTextureFormat);
+    if (format == nullptr) {
+        return;
+    }
+    state.texture_colors.fill(SDL_MapRGBA(format, 0, 0, 0, 255));
+    for (size_t i = 0; i < state.palette.size(); ++i) {
+        const SDL_Color &c = state.palette[i];
+        state.texture_colors[i] = SDL_MapRGBA(format, c.r, c.g, c.b, 255);
+    }
+    SDL_FreeFormat(format);
+}
+
+// Copies the cells [x0, x1) x [y0, y1) of the surface into the texture,
+// through the palette; the whole surface when the texture is not current.
+void UploadCells(int x0, int y0, int x1, int y1) {
+    if (state.texture == nullptr && !MakeTexture()) {
+        return;
+    }
+    SDL_Rect rect = {x0 * state.font->w, y0 * state.font->h, (x1 - x0) * state.font->w,
+                     (y1 - y0) * state.font->h};
+    if (!state.texture_valid) {
+        rect = {0, 0, state.surface->w, state.surface->h};
+    }
+    if (rect.w <= 0 || rect.h <= 0) {
+        return;
+    }
+    void *pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(state.texture, &rect, &pixels, &pitch) != 0) {
+        // A lost texture: the next frame makes a new one and fills it.
+        SDL_DestroyTexture(state.texture);
+        state.texture = nullptr;
+        state.texture_valid = false;
+        return;
+    }
+    const auto *source =
+        static_cast<const Uint8 *>(state.surface->pixels) + rect.y * state.surface->pitch + rect.x;
+    auto *dest = static_cast<Uint8 *>(pixels);
+    for (int row = 0; row < rect.h; ++row) {
+        auto *out = reinterpret_cast<Uint32 *>(dest);
+        for (int column = 0; column < rect.w; ++column) {
+            out[column] = state.texture_colors[source[column]];
+        }
+        source += state.surface->pitch;
+        dest += pitch;
+    }
+    SDL_UnlockTexture(state.texture);
+    state.texture_valid = true;
+}
+
 void Present() {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Texture *texture = SDL_CreateTextureFromSurface(state.renderer, state.surface);
     SDL_RenderClear(state.renderer);
-    if (texture != nullptr) {
+    if (state.texture != nullptr) {
         int output_w = 0;
         int output_h = 0;
         SDL_Rect dest = {0, 0, state.surface->w, state.surface->h};
@@ -164,12 +241,29 @@ void Present() {
             dest.x = (output_w - state.surface->w) / 2;
             dest.y = (output_h - state.surface->h) / 2;
         }
-        SDL_RenderCopy(state.renderer, texture, nullptr, &dest);
+        SDL_RenderCopy(state.renderer, state.texture, nullptr, &dest);
     }
     SDL_RenderPresent(state.renderer);
-    if (texture != nullptr) {
-        SDL_DestroyTexture(texture);
+}
+
+// Renders cells [x0, x1) x [y0, y1) into the surface and the texture, and
+// presents.
+void RenderAndPresent(int x0, int y0, int x1, int y1, bool blink_hidden) {
+    SDL_LockSurface(state.surface);
+    switch (state.font->w) {
+    case 4:
+        RenderCells<4, 8>(x0, y0, x1, y1, blink_hidden);
+        break;
+    case 8:
+        RenderCells<8, 16>(x0, y0, x1, y1, blink_hidden);
+        break;
+    default:
+        RenderCells<16, 32>(x0, y0, x1, y1, blink_hidden);
+        break;
     }
+    UploadCells(x0, y0, x1, y1);
+    SDL_UnlockSurface(state.surface);
+    Present();
 }
 
 bool BlinkHidden() {
@@ -178,7 +272,12 @@ bool BlinkHidden() {
 
 void ReleaseVideo() {
     state.shown_valid = false;
+    state.texture_valid = false;
     state.buffer.reset();
+    if (state.texture != nullptr) {
+        SDL_DestroyTexture(state.texture);
+        state.texture = nullptr;
+    }
     if (state.surface != nullptr) {
         SDL_FreeSurface(state.surface);
         state.surface = nullptr;
@@ -323,6 +422,9 @@ int TUI_Init() {
         SDL_SetPaletteColors(state.surface->format->palette, state.palette.data(), 0, 16);
         SDL_UnlockSurface(state.surface);
         state.buffer.reset(new (std::nothrow) unsigned char[TUI_SCREEN_BYTES]());
+        UpdateTextureColors();
+        // Made again at the first frame should this fail.
+        MakeTexture();
     }
     if (state.buffer == nullptr) {
         ReleaseVideo();
@@ -354,6 +456,10 @@ void TUI_SetPaletteColor(int index, int red, int green, int blue) {
     if (state.surface != nullptr) {
         SDL_SetPaletteColors(state.surface->format->palette, &state.palette[index], index, 1);
     }
+    // The surface keeps its colour indexes; the texture is made anew from
+    // them with the new colour.
+    UpdateTextureColors();
+    state.texture_valid = false;
     TUI_InvalidateScreen();
 }
 
@@ -370,26 +476,21 @@ void TUI_UpdateScreenArea(int x, int y, int w, int h) {
     int y0 = SDL_clamp(y, 0, TUI_SCREEN_H);
     int y1 = SDL_clamp(y + h, 0, TUI_SCREEN_H);
     bool blink_hidden = BlinkHidden();
-
-    SDL_LockSurface(state.surface);
-    switch (state.font->w) {
-    case 4:
-        RenderCells<4, 8>(x0, y0, x1, y1, blink_hidden);
-        break;
-    case 8:
-        RenderCells<8, 16>(x0, y0, x1, y1, blink_hidden);
-        break;
-    default:
-        RenderCells<16, 32>(x0, y0, x1, y1, blink_hidden);
-        break;
-    }
-    SDL_UnlockSurface(state.surface);
-    state.shown_valid = x0 == 0 && y0 == 0 && x1 == TUI_SCREEN_W && y1 == TUI_SCREEN_H;
-    if (state.shown_valid) {
-        std::memcpy(state.shown.data(), state.buffer.get(), TUI_SCREEN_BYTES);
+    bool whole = x0 == 0 && y0 == 0 && x1 == TUI_SCREEN_W && y1 == TUI_SCREEN_H;
+    // The copy of the cells shown stays true for the area's cells as long
+    // as the rest was rendered in the same blink phase.
+    if (whole || (state.shown_valid && state.shown_blink_hidden == blink_hidden)) {
+        for (int row = y0; row < y1; ++row) {
+            const size_t offset = static_cast<size_t>(row * TUI_SCREEN_W + x0) * 2;
+            std::memcpy(state.shown.data() + offset, state.buffer.get() + offset,
+                        static_cast<size_t>(x1 - x0) * 2);
+        }
         state.shown_blink_hidden = blink_hidden;
+        state.shown_valid = true;
+    } else {
+        state.shown_valid = false;
     }
-    Present();
+    RenderAndPresent(x0, y0, x1, y1, blink_hidden);
 }
 
 void TUI_UpdateScreen() {
@@ -400,16 +501,65 @@ int TUI_UpdateScreenIfChanged() {
     if (state.buffer == nullptr) {
         return 0;
     }
-    if (state.shown_valid &&
-        std::memcmp(state.shown.data(), state.buffer.get(), TUI_SCREEN_BYTES) == 0 &&
-        (state.shown_blink_hidden == BlinkHidden() || !TUI_ScreenHasBlink())) {
+    if (!state.shown_valid) {
+        TUI_UpdateScreen();
+        return 1;
+    }
+    // The smallest rectangle holding every cell that would look different:
+    // another character or attribute, or a blinking cell in a new phase.
+    const bool blink_hidden = BlinkHidden();
+    const bool phase_changed = blink_hidden != state.shown_blink_hidden;
+    int x0 = TUI_SCREEN_W;
+    int y0 = TUI_SCREEN_H;
+    int x1 = 0;
+    int y1 = 0;
+    const unsigned char *now = state.buffer.get();
+    const unsigned char *shown = state.shown.data();
+    for (int row = 0; row < TUI_SCREEN_H; ++row) {
+        const size_t offset = static_cast<size_t>(row * TUI_SCREEN_W) * 2;
+        if (!phase_changed && std::memcmp(now + offset, shown + offset, TUI_SCREEN_W * 2) == 0) {
+            continue;
+        }
+        for (int column = 0; column < TUI_SCREEN_W; ++column) {
+            const unsigned char *a = now + offset + column * 2;
+            const unsigned char *b = shown + offset + column * 2;
+            bool differs =
+                a[0] != b[0] || a[1] != b[1] || (phase_changed && ((a[1] | b[1]) & 0x80) != 0);
+            if (differs) {
+                x0 = std::min(x0, column);
+                x1 = std::max(x1, column + 1);
+                y0 = std::min(y0, row);
+                y1 = row + 1;
+            }
+        }
+    }
+    if (x1 <= x0) {
+        // Nothing looks different; a blink phase without blinking cells
+        // needs no frame either.
+        state.shown_blink_hidden = blink_hidden;
         return 0;
     }
-    TUI_UpdateScreen();
+    if (phase_changed) {
+        // The area update keeps the copy true only within one phase.
+        std::memcpy(state.shown.data(), now, TUI_SCREEN_BYTES);
+        state.shown_blink_hidden = blink_hidden;
+        RenderAndPresent(x0, y0, x1, y1, blink_hidden);
+        return 1;
+    }
+    TUI_UpdateScreenArea(x0, y0, x1 - x0, y1 - y0);
     return 1;
 }
 
 void TUI_InvalidateScreen() {
+    state.shown_valid = false;
+}
+
+void TUI_ResetScreenTexture() {
+    if (state.texture != nullptr) {
+        SDL_DestroyTexture(state.texture);
+        state.texture = nullptr;
+    }
+    state.texture_valid = false;
     state.shown_valid = false;
 }
 

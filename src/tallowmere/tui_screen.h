@@ -41,14 +41,17 @@ void TUI_SetPaletteColor(int index, int red, int green, int blue);
 unsigned char *TUI_GetScreenData();
 
 // Re-renders the cells of the rectangle (clipped to the screen) and presents
-// the whole picture.
+// the whole picture. The picture stays in one texture from frame to frame;
+// only the rectangle is uploaded.
 void TUI_UpdateScreenArea(int x, int y, int w, int h);
 void TUI_UpdateScreen();
 
 // As TUI_UpdateScreen, but only when the picture would differ from the one
 // last presented: other cells, another blink phase with blinking cells on
-// screen, or a palette or window change since. Returns 1 when it presented.
-// The main loop draws on every turn and presents through this.
+// screen, or a palette or window change since. Only the smallest rectangle
+// holding the cells that look different is rendered and uploaded. Returns 1
+// when it presented. The main loop draws on every turn and presents through
+// this.
 int TUI_UpdateScreenIfChanged();
 
 void TUI_SetWindowTitle(const char *title);
@@ -88,6 +91,10 @@ SDL_Surface *TUI_GetScreenSurface();
 // presents: the window's contents may be gone (exposed, resized, a lost
 // render target).
 void TUI_InvalidateScreen();
+
+// The renderer lost its textures (a device reset): the next presentation
+// makes the screen's texture anew and fills it whole.
+void TUI_ResetScreenTexture();
 
 // Whether any cell has its blink bit set.
 bool TUI_ScreenHasBlink();

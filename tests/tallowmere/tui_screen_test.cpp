@@ -374,6 +374,95 @@ TEST_F(ScreenRenderTest, PictureIsCentredInLargerOutput) {
     EXPECT_TRUE(SameColor(pixel(720, 450), kBlack)) << ColorString(pixel(720, 450));
 }
 
+// What the window shows, pixel for pixel, against the cells: the renderer's
+// frame (the software renderer's window surface) with the surface's colours.
+testing::AssertionResult PresentedMatchesCells() {
+    SDL_Surface *frame = SDL_GetWindowSurface(TUI_GetSDLWindow());
+    SDL_Surface *cells = TUI_GetScreenSurface();
+    if (frame == nullptr || frame->w != cells->w || frame->h != cells->h) {
+        return testing::AssertionFailure() << "no frame of the picture's size to read";
+    }
+    SDL_LockSurface(frame);
+    int differences = 0;
+    std::string first;
+    for (int y = 0; y < frame->h; ++y) {
+        for (int x = 0; x < frame->w; ++x) {
+            Uint32 value = 0;
+            std::memcpy(&value,
+                        static_cast<Uint8 *>(frame->pixels) + y * frame->pitch +
+                            x * frame->format->BytesPerPixel,
+                        frame->format->BytesPerPixel);
+            SDL_Color got;
+            SDL_GetRGB(value, frame->format, &got.r, &got.g, &got.b);
+            SDL_Color want = TH_PixelAt(x, y);
+            if (got.r != want.r || got.g != want.g || got.b != want.b) {
+                if (differences++ == 0) {
+                    first = "at " + std::to_string(x) + "," + std::to_string(y) + " " +
+                            ColorString(got) + " instead of " + ColorString(want);
+                }
+            }
+        }
+    }
+    SDL_UnlockSurface(frame);
+    if (differences > 0) {
+        return testing::AssertionFailure() << differences << " pixels differ, first " << first;
+    }
+    return testing::AssertionSuccess();
+}
+
+// The picture stays in the renderer between frames and only what changed is
+// uploaded: after every kind of change the window shows exactly the cells.
+TEST_F(ScreenRenderTest, PresentedFrameFollowsEveryPartialChange) {
+    for (int i = 0; i < TUI_SCREEN_W * TUI_SCREEN_H; ++i) {
+        SetCell(i % TUI_SCREEN_W, i / TUI_SCREEN_W, i * 7 % 256, i % 128);
+    }
+    TUI_UpdateScreen();
+    if (SDL_GetWindowSurface(TUI_GetSDLWindow()) == nullptr) {
+        GTEST_SKIP() << "this renderer's frame cannot be read back";
+    }
+    ASSERT_TRUE(PresentedMatchesCells()) << "first frame";
+    EXPECT_EQ(TUI_UpdateScreenIfChanged(), 0) << "nothing changed";
+
+    SetCell(0, 0, 'A', 0x1F);
+    SetCell(79, 24, 'Z', 0x4E);
+    EXPECT_EQ(TUI_UpdateScreenIfChanged(), 1);
+    EXPECT_TRUE(PresentedMatchesCells()) << "two corner cells";
+
+    SetCell(40, 12, 'M', 0x2E);
+    EXPECT_EQ(TUI_UpdateScreenIfChanged(), 1);
+    EXPECT_TRUE(PresentedMatchesCells()) << "one cell";
+
+    TUI_SetPaletteColor(1, 4, 20, 64);
+    EXPECT_EQ(TUI_UpdateScreenIfChanged(), 1);
+    EXPECT_TRUE(PresentedMatchesCells()) << "a palette change";
+
+    // An area update shows its own cells; the next changed frame the rest.
+    SetCell(1, 1, 'i', 0x70);
+    SetCell(60, 20, 'o', 0x70);
+    TUI_UpdateScreenArea(0, 0, 5, 5);
+    EXPECT_EQ(TH_Cell(60, 20).glyph, 'o');
+    EXPECT_EQ(TUI_UpdateScreenIfChanged(), 1);
+    EXPECT_TRUE(PresentedMatchesCells()) << "after an area update";
+
+    TUI_ResetScreenTexture();
+    EXPECT_EQ(TUI_UpdateScreenIfChanged(), 1) << "a lost texture is shown again";
+    EXPECT_TRUE(PresentedMatchesCells()) << "a new texture";
+
+    // A blinking cell in each phase: only it changes between them.
+    SetCell(10, 10, 219, 0x80 | 0x1F);
+    int frames = 0;
+    for (int i = 0; i < 40 && frames < 3; ++i) {
+        Uint32 before = SDL_GetTicks() / 250;
+        int presented = TUI_UpdateScreenIfChanged();
+        if (before == SDL_GetTicks() / 250 && presented == 1) {
+            ++frames;
+            EXPECT_TRUE(PresentedMatchesCells()) << "blink frame " << frames;
+        }
+        SDL_Delay(50);
+    }
+    EXPECT_GE(frames, 2) << "the blink phases should each present a frame";
+}
+
 TEST_F(ScreenRenderTest, ScreenshotReadsBackAsThePresentedPicture) {
     TUI_GotoXY(0, 0);
     TUI_FGColor(TUI_COLOR_WHITE);

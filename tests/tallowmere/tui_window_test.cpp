@@ -473,7 +473,8 @@ TEST_F(WindowStackTest, ThePassThatRunsTheCallbackDrawsWhatItChanged) {
 
 // A loop turn that leaves the picture as it was presents nothing; a change of
 // cells or palette, or the window's contents being lost, presents again. The
-// surface is painted over in between: only a new presentation repaints it.
+// surface is painted over in between: only a new presentation repaints it
+// (the changed cells at least).
 TEST_F(WindowStackTest, LoopPresentsOnlyAChangedPicture) {
     TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Frames");
@@ -486,8 +487,9 @@ TEST_F(WindowStackTest, LoopPresentsOnlyAChangedPicture) {
         std::memset(surface->pixels, TUI_COLOR_RED,
                     static_cast<size_t>(surface->pitch) * surface->h);
     };
+    // The label's first cell: each change below repaints it at least.
     auto presented = [&] {
-        const SDL_Color c = TH_PixelAt(0, 0);
+        const SDL_Color c = TH_PixelAt(label->x * TUI_GetFont()->w, label->y * TUI_GetFont()->h);
         return c.r != painted.r || c.g != painted.g || c.b != painted.b;
     };
 
