@@ -475,6 +475,9 @@ void TUI_UpdateScreenArea(int x, int y, int w, int h) {
     int x1 = SDL_clamp(x + w, 0, TUI_SCREEN_W);
     int y0 = SDL_clamp(y, 0, TUI_SCREEN_H);
     int y1 = SDL_clamp(y + h, 0, TUI_SCREEN_H);
+    // A negative size is an empty area, not one reaching backwards.
+    x1 = std::max(x1, x0);
+    y1 = std::max(y1, y0);
     bool blink_hidden = BlinkHidden();
     bool whole = x0 == 0 && y0 == 0 && x1 == TUI_SCREEN_W && y1 == TUI_SCREEN_H;
     // The copy of the cells shown stays true for the area's cells as long

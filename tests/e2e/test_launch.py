@@ -21,6 +21,9 @@ class EngineSessionTestCase(qv_e2e.SessionTestCase):
     arguments and its response file in $HOME/engine and exits with the
     status (or, on Linux, the "signal") that `engine_exit` holds."""
 
+    # What runs the setup (a subclass may show it elsewhere than on X).
+    session_class = qv_e2e.Session
+
     def setUp(self):
         if not qv_e2e.STAND_IN_ENGINE:
             self.skipTest("QV_STAND_IN_ENGINE names no stand-in engine")
@@ -52,7 +55,7 @@ class EngineSessionTestCase(qv_e2e.SessionTestCase):
         return os.path.join(self.folder, "quillvane-doom")
 
     def make_session(self, args):
-        session = qv_e2e.Session(args=args, binary=None if qv_e2e.WINDOWS else self.binary)
+        session = self.session_class(args=args, binary=None if qv_e2e.WINDOWS else self.binary)
         self.addCleanup(session.close)
         record = os.path.join(session.home, "engine")
         os.makedirs(record)
