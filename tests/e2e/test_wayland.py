@@ -1,8 +1,9 @@
 """The real program on a real Wayland compositor: weston, nested in the
 session's Xvfb through its X11 backend (which gives it a seat: the keyboard
 and pointer of its X window), with SDL's Wayland video driver and no X
-display for the program. Keys typed into weston's X window reach the
-program through weston; its pictures come from weston's output."""
+display for the program. Keys sent to weston's X window reach the program
+through weston's seat (its keyboard focus is the program's window, which
+the desktop shell activates); the pictures come from weston's output."""
 
 import array
 import os
@@ -10,7 +11,6 @@ import shutil
 import struct
 import subprocess
 import sys
-import time
 import unittest
 
 import qv_e2e
@@ -61,9 +61,14 @@ class WaylandSession(qv_e2e.Session):
     def start(self):
         self.xvfb = qv_e2e.Xvfb(self.screen, self.dpi)
         self.weston_log = os.path.join(self.root, "weston.log")
+        # Without key repeat: a release that a busy machine delivers late
+        # would otherwise repeat the key (the client repeats it on Wayland).
+        config = os.path.join(self.root, "weston.ini")
+        with open(config, "w") as f:
+            f.write("[keyboard]\nrepeat-rate=0\n")
         with open(self.weston_log, "wb") as log:
             self.weston = subprocess.Popen(
-                ["weston", "--backend=x11-backend.so", "--use-pixman", "--no-config",
+                ["weston", "--backend=x11-backend.so", "--use-pixman", "--config=" + config,
                  "--shell=desktop-shell.so", "--socket=" + self.socket,
                  "--width=%d" % WESTON_W, "--height=%d" % WESTON_H],
                 env={**qv_e2e.x_env(self.xvfb.display), "XDG_RUNTIME_DIR": self.runtime,
@@ -99,17 +104,6 @@ class WaylandSession(qv_e2e.Session):
     def weston_output(self):
         with open(self.weston_log, "rb") as f:
             return f.read().decode(errors="replace")
-
-    def key(self, *names, delay=0):
-        # Through the X server's own input (XTEST) into weston's window,
-        # which holds the X focus: weston reads it as its seat's keyboard and
-        # hands it to the window it activated, the program's. Events sent to
-        # a window directly carry no seat.
-        self.xdotool("windowfocus", "--sync", self.window)
-        for name in names:
-            self.xdotool("key", name)
-        if delay:
-            time.sleep(delay)
 
     def blue_pixels(self):
         """How many pixels of weston's output show the setup's blue."""
@@ -150,7 +144,9 @@ class WaylandTest(test_launch.EngineSessionTestCase):
         display = session.wait_image_settled()
         session.key("Return")
         self.assertTrue(session.wait_image_change(display), "Full screen did not change")
+        changed = session.wait_image_settled()
         session.key("Escape")
+        self.assertTrue(session.wait_image_change(changed), "the display window did not close")
         # "Save parameters and launch DOOM" saves, then starts the engine.
         session.key(*["Down"] * LAUNCH_ROW, "Return")
         self.assert_exit(session, 0)
