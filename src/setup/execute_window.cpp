@@ -111,12 +111,14 @@ tui_window_action_t *CreateTestAction() {
 
 void RunGameAndExit(std::unique_ptr<response_file_t> file) {
     if (RunGameWithResponseFile(std::move(file)) != -1) {
+        StopSetupSpeech();
         std::exit(0);
     }
     const std::string &reason = GetLaunchError();
     std::fprintf(stderr, "Failed to run the game: %s\n", reason.c_str());
+    const std::string message = "The game could not be started:\n" + reason;
+    SpeakLastWords(std::string(kLaunchFailureTitle) + ". " + message);
     if (!M_HasParm("-nogui")) {
-        const std::string message = "The game could not be started:\n" + reason;
         // The program's own error box: on Windows a wide-text one, so a
         // reason naming a path outside ASCII reads right.
         PLAT_ShowErrorBox(kLaunchFailureTitle, message.c_str());
@@ -126,6 +128,7 @@ void RunGameAndExit(std::unique_ptr<response_file_t> file) {
 
 void ReportOutsideWindows(const char *title, const std::string &text) {
     std::fprintf(stderr, "%s\n", text.c_str());
+    SpeakLastWords(std::string(title) + ". " + text);
     if (!M_HasParm("-nogui")) {
         PLAT_ShowErrorBox(title, text.c_str());
     }
@@ -163,10 +166,10 @@ void ReportSaveFailure(const char *consequence, const char *partial_consequence)
 }
 
 // The way out: the windows go first (this runs inside one of their buttons,
-// and never returns to it), then the toolkit.
+// and never returns to it), then the toolkit. Speech stays for the words
+// that follow (a launch that fails); the program ends it as it leaves.
 void CloseWindowsAndShutdown() {
     TUI_CloseAllWindows();
-    StopSetupSpeech();
     TUI_Shutdown();
 }
 
@@ -193,6 +196,7 @@ void LaunchGameWithParameters(const std::vector<launch_line_t> &parameters) {
         ReportSaveFailure("The game was not started.");
         return;
     }
+    SpeakSetupWords(std::string("Settings saved. Starting ") + GetGameTitle() + ".");
     CloseWindowsAndShutdown();
 
     std::unique_ptr<response_file_t> file = OpenResponseFile();

@@ -65,5 +65,6 @@ void ReportRefusedLaunchLine(const launch_line_t &line);
 void ReportSaveFailure(const char *consequence, const char *partial_consequence = nullptr);
 
 // The way out before the program ends or hands over to the game: closes
-// every window, then shuts the toolkit down.
+// every window, then shuts the toolkit down. Speech goes on (its last words
+// follow); StopSetupSpeech or SpeakLastWords end it.
 void CloseWindowsAndShutdown();

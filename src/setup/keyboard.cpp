@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "config/m_config.h"
 #include "config/m_controls.h"
@@ -54,9 +56,14 @@ void KeyWidgetDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
 }
 
 // The prompt's key listener: every key but Escape (which goes on to the
-// prompt's "Close") becomes the binding.
+// prompt's "Close") becomes the binding; with speech on, so does every key
+// but the speech keys that say where one is and what the keys do, which
+// keep their meaning (a player working by ear would be lost without them).
 int KeyPromptListener(tui_window_t *prompt, int key, void *user_data) {
     if (key == TUI_KEY_ESCAPE) {
+        return 0;
+    }
+    if (TUI_SpeechEnabled() && (key == TUI_KEY_SPEAK_WHERE || key == TUI_KEY_SPEAK_ACTIONS)) {
         return 0;
     }
     auto *key_widget = static_cast<key_binding_widget_t *>(user_data);
@@ -79,6 +86,7 @@ void StartKeyCapture(tui_widget_t *widget) {
     key_widget->check_conflicts = CaptureChecksConflicts();
     tui_window_t *prompt = TUI_MessageBox(nullptr, "Press the new key...");
     TUI_SetWindowKeyListener(prompt, KeyPromptListener, key_widget);
+    TUI_Speak("Escape cancels. F11 and F12 stay speech keys.");
     TUI_Connect(prompt, "closed", EndKeyCapture, nullptr);
     // The physical key position, whatever the layout: the game reads the
     // binding as a scan code.
@@ -226,8 +234,21 @@ key_binding_widget_t *CreateKeyBindingWidget(int *variable) {
     return widget;
 }
 
+namespace {
+
+// The label each key variable's row shows, to name an action that lost its
+// key to another.
+std::unordered_map<const int *, std::string> &KeyLabels() {
+    static std::unordered_map<const int *, std::string> labels;
+    return labels;
+}
+
+} // namespace
+
 void ClearDuplicateKeys(tui_widget_t *, void *user_data) {
     const int *variable = static_cast<int *>(user_data);
+    char name[kKeyNameBytes];
+    TUI_GetKeyDescription(*variable, name, sizeof(name));
     for (int *const *group : key_groups) {
         if (!GroupHolds(group, variable)) {
             continue;
@@ -235,6 +256,14 @@ void ClearDuplicateKeys(tui_widget_t *, void *user_data) {
         for (int *const *member = group; *member != nullptr; ++member) {
             if (*member != variable && **member == *variable) {
                 **member = 0;
+                // Unbound without a mark on screen but the "(none)" in its
+                // row: said, or it would be lost without a word.
+                auto label = KeyLabels().find(*member);
+                if (label != KeyLabels().end()) {
+                    TUI_Speak(
+                        (TUI_SpokenMark(name) + " taken from " + label->second + ", now none.")
+                            .c_str());
+                }
             }
         }
     }
@@ -387,6 +416,7 @@ key_binding_widget_t *KeyWidget(int *variable) {
 
 // A label and the key widget of its variable.
 void AddKeyRow(tui_table_t *table, const char *label, int *variable) {
+    KeyLabels()[variable] = label;
     TUI_AppendWidgets(table, TUI_CreateLabel(label), KeyWidget(variable), nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include "setup/mouse.h"
 #include "setup/multiplayer.h"
 #include "setup/sound.h"
+#include "setup/speech.h"
 
 namespace {
 
@@ -152,11 +153,13 @@ void QuitSaving(tui_widget_t *, void *) {
         return;
     }
     CloseWindowsAndShutdown();
+    SpeakLastWords("Settings saved. Leaving setup.");
     std::exit(0);
 }
 
 void QuitWithoutSaving(tui_widget_t *, void *) {
     CloseWindowsAndShutdown();
+    SpeakLastWords("Leaving setup without saving.");
     std::exit(0);
 }
 

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/i_system.h"
 #include "base/m_argv.h"
 #include "platform/platform_speech.h"
+#include "platform/platform_system.h"
 #include "tallowmere/tallowmere.h"
 
 namespace {
@@ -24,6 +26,12 @@ void SpeakUtterance(const char *utterance, tui_speech_mode_t mode, void *) {
         PLAT_StopSpeaking();
         break;
     }
+}
+
+// A fatal error's box, said before it blocks.
+int SpokenErrorBox(const char *title, const char *message) {
+    SpeakLastWords(std::string(title) + ". " + message);
+    return PLAT_ShowErrorBox(title, message);
 }
 
 } // namespace
@@ -51,9 +59,34 @@ void StartSetupSpeech() {
     }
     PLAT_StartSpeech(choice == speech_choice_t::with_screen_reader);
     TUI_SetSpeechListener(SpeakUtterance, nullptr);
+    I_SetErrorBox(SpokenErrorBox);
 }
 
 void StopSetupSpeech() {
     TUI_SetSpeechListener(nullptr, nullptr);
+    I_SetErrorBox(nullptr);
     PLAT_StopSpeech();
+}
+
+void SpeakSetupWords(const std::string &words) {
+    // One line, as the toolkit's words are: a box's line breaks and its
+    // indents are no pauses worth a new message.
+    std::string line;
+    for (char c : words) {
+        bool blank = c == '\n' || c == '\r' || c == '\t' || c == ' ';
+        if (!blank) {
+            line.push_back(c);
+        } else if (!line.empty() && line.back() != ' ') {
+            line.push_back(' ');
+        }
+    }
+    while (!line.empty() && line.back() == ' ') {
+        line.pop_back();
+    }
+    PLAT_SpeakAfter(line.c_str()); // nothing without a session
+}
+
+void SpeakLastWords(const std::string &words) {
+    SpeakSetupWords(words);
+    StopSetupSpeech();
 }

@@ -23,6 +23,8 @@ A11Y_LAUNCHER = next((path for path in ("/usr/libexec/at-spi-bus-launcher",
                                         "/usr/lib/at-spi2-core/at-spi-bus-launcher")
                       if os.access(path, os.X_OK)), None)
 TITLE = "Quillvane Doom Setup ver 3.1.0"
+# "Save parameters and launch DOOM" in the main menu, from the top.
+LAUNCH_ROW = 6
 
 SPEECHD_CONF = """LogLevel 3
 LogDir "%(log)s"
@@ -216,14 +218,14 @@ def speech_warnings(err):
 
 
 class SpeechTest(qv_e2e.SessionTestCase):
-    def open_speaking(self, args, extra_env=None):
+    def open_speaking(self, args, extra_env=None, start_service=False):
         session = SpeechSession(extra_env, args=args)
         self.addCleanup(session.close)
         service = SpeechDispatcher(session)
         session.extra_env.update(service.env())
         # Stopped after the program, whoever started it.
         self.addCleanup(service.stop)
-        if qv_e2e.WINDOWS:
+        if qv_e2e.WINDOWS or start_service:
             service.start()
         session.start()
         if session.wait_window() is None:
@@ -330,6 +332,31 @@ class SpeechTest(qv_e2e.SessionTestCase):
         session.key("Escape", "Escape", "Down", "Return")
         _, err = self.assert_exit(session, 0)
         self.assertEqual(speech_warnings(err), [])
+
+    @unittest.skipIf(SPEECH_DISPATCHER is None, "speech-dispatcher is not installed")
+    def test_a_failed_launch_and_leaving_are_said_before_the_program_goes(self):
+        # No engine beside the build's program, and none on PATH (so the
+        # service, not found there either, is started by the test).
+        session, service = self.open_speaking(["-game", "doom", "-speech", "-nogui"],
+                                              {"PATH": "/nonexistent"}, start_service=True)
+        first = TITLE + ". Main Menu. Configure Display, button, 1 of 10"
+        self.assertEqual(service.wait_last(first), first)
+        session.key(*["Down"] * LAUNCH_ROW, "Return")
+        self.assert_exit(session, 1)
+        lines = service.lines()
+        self.assertIn("Settings saved. Starting Doom.", lines)
+        failed = [line for line in lines if line.startswith("Failed to start the game. ")]
+        self.assertEqual(len(failed), 1, lines)
+        self.assertIn("The game could not be started: quillvane-doom was not found", failed[0])
+
+        session, service = self.open_speaking(["-game", "doom", "-speech"])
+        self.assertEqual(service.wait_last(first), first)
+        self.hear(service, session, "Escape", "Exiting setup. Save settings? Yes, button, 1 of 2")
+        self.hear(service, session, "Down", "No, button, 2 of 2")
+        session.key("Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(service.wait_last("Leaving setup without saving."),
+                         "Leaving setup without saving.")
 
     def test_no_service_gives_one_warning_and_the_program_goes_on(self):
         # A port nothing listens on.

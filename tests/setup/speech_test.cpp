@@ -73,6 +73,7 @@ class SpokenSetup : public TuiHarnessTest {
     ScopedRestore<int> mission_{current_mission};
     ScopedRestore<int> fullscreen_{fullscreen};
     ScopedRestore<int> key_up_{key_up};
+    ScopedRestore<int> key_down_{key_down};
     ScopedRestore<int> music_{snd_musicdevice};
 };
 
@@ -103,9 +104,19 @@ TEST_F(SpokenSetup, MainMenuCheckBoxKeyCaptureAndQuitBox) {
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN,
                              "Keyboard configuration. Movement. Move Forward, key, UP, 1 of 10. "
                              "Another column with Right"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Press the new key..."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN,
+                             "Press the new key... Escape cancels. F11 and F12 stay speech keys."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F11, "Press the new key..."))
+        << "with speech on, F11 keeps its meaning in the prompt";
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_W, "Move Forward, key, W, 1 of 10"));
     EXPECT_EQ(key_up, 'w');
+    // The same key for Move Backward takes it from Move Forward: said.
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(PressAndHear(
+        SDL_SCANCODE_W, "Move Backward, key, W, 3 of 10. W taken from Move Forward, now none."));
+    EXPECT_EQ(key_up, 0);
+    Press(SDL_SCANCODE_UP);
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F12, "ESC, Close. T, Test. ENTER, Select. F1, Help."))
         << "the action line on request";
     EXPECT_TRUE(
