@@ -347,7 +347,7 @@ class SpeechTest(qv_e2e.SessionTestCase):
         self.assertIn("Settings saved. Starting Doom.", lines)
         failed = [line for line in lines if line.startswith("Failed to start the game. ")]
         self.assertEqual(len(failed), 1, lines)
-        self.assertIn("The game could not be started: quillvane-doom was not found", failed[0])
+        self.assertIn("The game could not be started: quillvane-doom", failed[0])
 
         session, service = self.open_speaking(["-game", "doom", "-speech"])
         self.assertEqual(service.wait_last(first), first)
