@@ -32,12 +32,18 @@ enum plat_file_chooser_status_t {
     PLAT_CHOOSER_UNAVAILABLE, // no chooser on this system; message says so
 };
 
+// A chosen item that cannot be used, and why.
+struct plat_chooser_refusal_t {
+    std::string name;   // as the chooser gave it: a path, or an address
+    std::string reason; // "is not a file on this computer", ...
+};
+
 struct plat_file_chooser_result_t {
     plat_file_chooser_status_t status = PLAT_CHOOSER_CANCELLED;
     std::vector<std::string> paths; // UTF-8, in the chooser's order
-    // Chosen items that are not local files (their addresses), left out of
-    // paths; a choice of nothing else is PLAT_CHOOSER_FAILED.
-    std::vector<std::string> refused;
+    // Chosen items left out of paths, each with its reason; a choice of
+    // nothing else is PLAT_CHOOSER_FAILED.
+    std::vector<plat_chooser_refusal_t> refused;
     std::string message; // for FAILED and UNAVAILABLE
 };
 
@@ -59,13 +65,32 @@ void PLAT_AbandonFileChooser(std::uint64_t id);
 // escape.
 std::optional<std::string> PLAT_FileUriToPath(const std::string &uri);
 
-// The chooser's result from the names a native dialog gave in UTF-16: each
-// converted to UTF-8; a name that does not convert fails the whole choice.
-plat_file_chooser_result_t PLAT_ChooserResultFromUtf16(const std::vector<std::u16string> &names);
+// The rule every chooser's answer goes through, whichever chooser gave it:
+// a name is taken when it is a full path that names an existing file (an
+// existing folder when `directory`) and holds no line break, which the
+// game's response file could not carry. Any other name is refused by name
+// with its reason, and the rest are kept. No name at all, or only empty
+// ones (a helper that printed a bare line break), is a cancel.
+plat_file_chooser_result_t PLAT_ChooserResultFromNames(const std::vector<std::string> &names,
+                                                       bool directory);
 
-// The result from the addresses a portal gave: file:// ones become paths,
-// the others are refused.
-plat_file_chooser_result_t PLAT_ChooserResultFromUris(const std::vector<std::string> &uris);
+// The names in a helper's output, which prints them one a line. A single
+// choice is the whole output but its last line break. Of several, a line
+// that is no full path, or one that names an existing file only together
+// with the line before it, belongs to the name before it: such a name holds
+// a line break, and the rule above refuses it by name instead of taking its
+// pieces as other files.
+std::vector<std::string> PLAT_ChooserNamesFromOutput(const std::string &output, bool multiple);
+
+// The result from the names a native dialog gave in UTF-16: each converted
+// to UTF-8 and put to the rule; a name that does not convert is refused.
+plat_file_chooser_result_t PLAT_ChooserResultFromUtf16(const std::vector<std::u16string> &names,
+                                                       bool directory);
+
+// The result from the addresses a portal gave: file:// ones become paths
+// and are put to the rule; the others are refused.
+plat_file_chooser_result_t PLAT_ChooserResultFromUris(const std::vector<std::string> &uris,
+                                                      bool directory);
 
 // Replaces the system's chooser for tests (the callback runs where the real
 // chooser would); null gives the system's back.

@@ -12,7 +12,11 @@
 #if defined(_WIN32)
 #include "platform/platform_win32.h"
 #else
+#include <chrono>
 #include <climits>
+#include <csignal>
+#include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -26,6 +30,41 @@ namespace {
 #if !defined(_WIN32)
 // A child ended by signal n reports 128 + n, as the shells do.
 constexpr int kSignalExitBase = 128;
+// How long a helper told to stop has before it is killed.
+constexpr int kStopGraceMs = 1000;
+// How often a captured helper is looked at while it prints nothing.
+constexpr int kCapturePollMs = 50;
+
+// The program's name and arguments as exec wants them; `owned` keeps the text.
+std::vector<char *> PLAT_ArgumentVector(const std::string &program,
+                                        const std::vector<std::string> &args,
+                                        std::vector<std::string> &owned) {
+    owned.clear();
+    owned.reserve(args.size() + 1);
+    owned.push_back(program);
+    owned.insert(owned.end(), args.begin(), args.end());
+    std::vector<char *> argv;
+    argv.reserve(owned.size() + 1);
+    for (std::string &arg : owned) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// What a wait status says.
+plat_process_result_t PLAT_EndedWith(int status) {
+    if (WIFEXITED(status)) {
+        return {WEXITSTATUS(status), "", 0, {}};
+    }
+    if (WIFSIGNALED(status)) {
+        // It ran: a crash is how it ended, not a failure to start it.
+        const int signal = WTERMSIG(status);
+        const char *name = strsignal(signal);
+        return {kSignalExitBase + signal, "", signal, name != nullptr ? name : ""};
+    }
+    return {-1, "ended abnormally", 0, {}};
+}
 #endif
 
 #if defined(_WIN32)
@@ -197,15 +236,7 @@ plat_process_result_t PLAT_RunProcess(const std::string &program,
     return result;
 #else
     std::vector<std::string> owned;
-    owned.reserve(args.size() + 1);
-    owned.push_back(program);
-    owned.insert(owned.end(), args.begin(), args.end());
-    std::vector<char *> argv;
-    argv.reserve(owned.size() + 1);
-    for (std::string &arg : owned) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char *> argv = PLAT_ArgumentVector(program, args, owned);
 
     // glibc's posix_spawn reports a failed exec (missing file, no execute
     // permission) as its own result, so that case never looks like a game exit.
@@ -221,15 +252,123 @@ plat_process_result_t PLAT_RunProcess(const std::string &program,
             return {-1, std::string("waiting failed: ") + std::strerror(errno), 0, {}};
         }
     }
-    if (WIFEXITED(status)) {
-        return {WEXITSTATUS(status), "", 0, {}};
+    return PLAT_EndedWith(status);
+#endif
+}
+
+std::optional<std::string> PLAT_FindProgram(const std::string &name) {
+    for (const std::string &folder : PLAT_ProgramSearchPath()) {
+        std::string candidate = folder + "/" + name;
+        if (PLAT_IsRunnableFile(candidate)) {
+            return candidate;
+        }
     }
-    if (WIFSIGNALED(status)) {
-        // It ran: a crash is how it ended, not a failure to start it.
-        const int signal = WTERMSIG(status);
-        const char *name = strsignal(signal);
-        return {kSignalExitBase + signal, "", signal, name != nullptr ? name : ""};
+    return std::nullopt;
+}
+
+plat_capture_result_t PLAT_RunCapture(const std::string &program,
+                                      const std::vector<std::string> &args, std::size_t max_output,
+                                      const std::atomic<bool> *stop) {
+    plat_capture_result_t capture = {{-1, "", 0, {}}, "", false, false};
+#if defined(_WIN32)
+    (void)program;
+    (void)args;
+    (void)max_output;
+    (void)stop;
+    capture.process.error = "helpers are not run on this system";
+    return capture;
+#else
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        capture.process.error = std::strerror(errno);
+        return capture;
     }
-    return {-1, "ended abnormally", 0, {}};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    std::vector<std::string> owned;
+    std::vector<char *> argv = PLAT_ArgumentVector(program, args, owned);
+    pid_t pid = -1;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (spawned != 0) {
+        close(fds[0]);
+        capture.process.error = std::strerror(spawned);
+        return capture;
+    }
+    int out = fds[0];
+    fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+
+    // Reads what is there without waiting; false once nothing more can come.
+    const auto read_available = [&]() {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = read(out, buffer, sizeof(buffer));
+            if (got > 0) {
+                if (capture.output.size() + static_cast<std::size_t>(got) > max_output) {
+                    capture.too_much = true;
+                    return false;
+                }
+                capture.output.append(buffer, static_cast<std::size_t>(got));
+                continue;
+            }
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+        }
+    };
+
+    using clock = std::chrono::steady_clock;
+    std::optional<clock::time_point> told_at;
+    bool killed = false;
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            // Everything it printed is in the pipe by now; a child of its
+            // own that still holds the pipe open is not waited for.
+            if (out >= 0) {
+                read_available();
+            }
+            break;
+        }
+        if (done < 0 && errno != EINTR) {
+            capture.process.error = std::string("waiting failed: ") + std::strerror(errno);
+            if (out >= 0) {
+                close(out);
+            }
+            return capture;
+        }
+        if (!told_at && ((stop != nullptr && stop->load()) || capture.too_much)) {
+            kill(pid, SIGTERM);
+            told_at = clock::now();
+            capture.stopped = true;
+        }
+        if (told_at && !killed &&
+            clock::now() - *told_at >= std::chrono::milliseconds(kStopGraceMs)) {
+            kill(pid, SIGKILL);
+            killed = true;
+        }
+        pollfd poll_fd = {out, POLLIN, 0};
+        const int ready = poll(&poll_fd, out >= 0 ? 1 : 0, kCapturePollMs);
+        if (ready > 0 && out >= 0 && !read_available()) {
+            // The end of its output, or more of it than anyone would read:
+            // the helper is left to end, or told to.
+            close(out);
+            out = -1;
+        }
+    }
+    if (out >= 0) {
+        close(out);
+    }
+    if (capture.too_much) {
+        capture.output.clear();
+        capture.output.shrink_to_fit();
+    }
+    capture.process = PLAT_EndedWith(status);
+    return capture;
 #endif
 }

@@ -3,6 +3,8 @@
 // change what is run.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +27,11 @@ std::vector<std::string> PLAT_ProgramSearchPath();
 // True when the path is a regular file this process may run.
 bool PLAT_IsRunnableFile(const std::string &path);
 
+// The full path of the program `name` in the first folder of
+// PLAT_ProgramSearchPath that holds a runnable file of that name; no value
+// when none does. The one way the setup finds a program by name.
+std::optional<std::string> PLAT_FindProgram(const std::string &name);
+
 // How a child process ended.
 struct plat_process_result_t {
     // The child's exit status; 128 + the signal number when a signal ended
@@ -44,3 +51,21 @@ struct plat_process_result_t {
 // until it ends. The child inherits the environment and current folder.
 plat_process_result_t PLAT_RunProcess(const std::string &program,
                                       const std::vector<std::string> &args);
+
+// How a helper that prints its answer ended, and what it printed.
+struct plat_capture_result_t {
+    plat_process_result_t process;
+    std::string output; // its standard output, when it was read whole
+    bool stopped;       // it was told to stop (asked to, or too much output)
+    bool too_much;      // it printed more than the limit; output is empty
+};
+
+// Runs `program` as PLAT_RunProcess does, with standard input empty, and
+// reads its standard output. Reading ends when the program has ended, even
+// when a child of its own still holds the output open. When `stop` becomes
+// true, or the output grows beyond `max_output` bytes, the program is asked
+// to end and, after a short grace, made to. Linux only; elsewhere it
+// reports that it cannot run.
+plat_capture_result_t PLAT_RunCapture(const std::string &program,
+                                      const std::vector<std::string> &args, std::size_t max_output,
+                                      const std::atomic<bool> *stop);

@@ -377,21 +377,20 @@ void OpenExtraParametersWindow(tui_widget_t *, void *) {
 // Files chosen in the desktop's chooser for the slot at `user_data`: the
 // first goes into that slot, the others into the free slots after it, in
 // order. A file the response file cannot carry is refused at once, as the
-// launch would refuse it.
+// launch would refuse it, and named in one box with the chooser's own
+// refusals.
 void AddChosenWads(tui_fileselector_t *selector, const std::vector<std::string> &paths,
-                   void *user_data) {
+                   const std::vector<plat_chooser_refusal_t> &chooser_refused, void *user_data) {
     tui_string_t *wads = launch_settings.extra_wads;
     const auto first = static_cast<int>(static_cast<tui_string_t *>(user_data) - wads);
     const auto taken = [wads](int slot) { return wads[slot] && !wads[slot]->empty(); };
     int slot = first;
     int left_over = 0;
-    std::optional<launch_line_t> refused;
+    std::vector<plat_chooser_refusal_t> refused = chooser_refused;
     for (const std::string &path : paths) {
         launch_line_t line = ExtraWadLine(path);
         if (line.problem != nullptr) {
-            if (!refused) {
-                refused = std::move(line);
-            }
+            refused.push_back({path, std::string("cannot be given to the game: ") + line.problem});
             continue;
         }
         while (slot < kNumExtraWads && slot != first && taken(slot)) {
@@ -408,8 +407,8 @@ void AddChosenWads(tui_fileselector_t *selector, const std::vector<std::string> 
         }
         ++slot;
     }
-    if (refused) {
-        ReportRefusedLaunchLine(*refused);
+    if (!refused.empty()) {
+        TUI_ShowRefusedFiles("Add WADs", refused);
     } else if (left_over > 0) {
         TUI_MessageBox("Add WADs",
                        "%d of the chosen files did not fit:\nno slot after this one is free.",

@@ -19,8 +19,8 @@ namespace {
 
 constexpr int kMaxPathChars = 1024;
 constexpr int kMarkWidth = 2;
-// How much of a refused address the message shows.
-constexpr std::size_t kShownAddressChars = 60;
+// How much of a refused name the message shows.
+constexpr std::size_t kShownNameChars = 60;
 
 // The one chooser that may be open at a time, and the window that says so.
 struct tui_pending_browse_t {
@@ -124,12 +124,19 @@ bool TUI_IsDirectoryList(const char **extensions) {
                                            std::strcmp(extensions[0], TUI_DIRECTORY[0]) == 0);
 }
 
-// "…" and the end of a text too long to show whole.
-std::string TUI_ShortenedText(const std::string &text) {
-    if (text.size() <= kShownAddressChars) {
-        return text;
+// The name as one line of a box: its line breaks and other control bytes
+// shown as "?", and "..." with the end of a name too long to show whole.
+std::string TUI_ShownName(const std::string &name) {
+    std::string shown = name;
+    for (char &c : shown) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
     }
-    return "..." + text.substr(text.size() - (kShownAddressChars - 3));
+    if (shown.size() <= kShownNameChars) {
+        return shown;
+    }
+    return "..." + shown.substr(shown.size() - (kShownNameChars - 3));
 }
 
 void TUI_ApplyChooserResult(tui_fileselector_t *selector,
@@ -150,17 +157,15 @@ void TUI_ApplyChooserResult(tui_fileselector_t *selector,
     case PLAT_CHOOSER_CHOSEN:
         break;
     }
+    if (selector != nullptr && selector->chosen != nullptr) {
+        selector->chosen(selector, result.paths, result.refused, selector->chosen_data);
+        return;
+    }
     if (selector != nullptr && !result.paths.empty()) {
-        if (selector->chosen != nullptr) {
-            selector->chosen(selector, result.paths, selector->chosen_data);
-        } else {
-            TUI_SetFileSelectorPath(selector, result.paths.front());
-        }
+        TUI_SetFileSelectorPath(selector, result.paths.front());
     }
     if (!result.refused.empty()) {
-        TUI_MessageBox("Browse",
-                       "This is not a file on this computer,\nso it cannot be used:\n\n%s",
-                       TUI_ShortenedText(result.refused.front()).c_str());
+        TUI_ShowRefusedFiles("Browse", result.refused);
     }
 }
 
@@ -288,6 +293,15 @@ tui_window_action_t *TUI_CreateBrowseAction(tui_window_t *window) {
     tui_window_action_t *action = TUI_CreateWindowAction(TUI_KEY_F4, "Browse");
     TUI_Connect(action, "pressed", TUI_BrowseActionPressed, window);
     return action;
+}
+
+void TUI_ShowRefusedFiles(const char *title, const std::vector<plat_chooser_refusal_t> &refused) {
+    std::string text = refused.size() == 1 ? "This chosen item cannot be used:\n"
+                                           : "These chosen items cannot be used:\n";
+    for (const plat_chooser_refusal_t &refusal : refused) {
+        text += "\n" + TUI_ShownName(refusal.name) + "\n  " + refusal.reason;
+    }
+    TUI_MessageBox(title, "%s", text.c_str());
 }
 
 tui_window_t *TUI_GetBrowseWaitWindow() {

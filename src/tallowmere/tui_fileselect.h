@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/platform_filechooser.h"
 #include "tallowmere/tui_inputbox.h"
 
 struct tui_window_t;
@@ -22,9 +23,12 @@ extern const char *TUI_DIRECTORY[];
 struct tui_fileselector_t;
 
 // Receives what the chooser gave, in its order, instead of the selector
-// storing the first path itself.
+// storing the first path itself: the paths it may use, and the items that
+// were refused, which the handler names to the user (TUI_ShowRefusedFiles).
 typedef void (*tui_fileselector_chosen_t)(tui_fileselector_t *selector,
-                                          const std::vector<std::string> &paths, void *user_data);
+                                          const std::vector<std::string> &paths,
+                                          const std::vector<plat_chooser_refusal_t> &refused,
+                                          void *user_data);
 
 struct tui_fileselector_t : tui_widget_t {
     tui_inputbox_t *inputbox;         // owned; its parent is the selector
@@ -54,6 +58,9 @@ void TUI_BrowseFileSelector(tui_fileselector_t *selector);
 // "F4=Browse" for windows that hold file selectors: opens the chooser of the
 // selected one (a selector takes F4 itself; the action serves clicks).
 tui_window_action_t *TUI_CreateBrowseAction(tui_window_t *window);
+
+// A box titled `title` that names each refused item with its reason.
+void TUI_ShowRefusedFiles(const char *title, const std::vector<plat_chooser_refusal_t> &refused);
 
 // The window that says the chooser is open, or null when none is.
 tui_window_t *TUI_GetBrowseWaitWindow();

@@ -44,8 +44,10 @@ TEST(FileChooserConversion, FileAddressesBecomePaths) {
         {"file:///home/me/My%20WADs/doom%C3%A9.wad", "/home/me/My WADs/doomé.wad"},
         {"FILE://localhost/games/a%2fb.wad", "/games/a/b.wad"},
         {"file:///games/%25.wad", "/games/%.wad"},
-        {"file:///a%22b%0Ac.wad", "/a\"b\nc.wad"}, // refused later, by the setup
+        {"file:///a%22b%0Ac.wad", "/a\"b\nc.wad"}, // refused by the name rule
         {"file://server/share/doom.wad", nullptr},
+        {"file://localhost.example.org/doom.wad", nullptr},
+        {"file://localhos/doom.wad", nullptr},
         {"https://example.org/doom.wad", nullptr},
         {"sftp:///doom.wad", nullptr},
         {"file:///games/%2.wad", nullptr},
@@ -79,39 +81,151 @@ TEST(FileChooserConversion, FileAddressesBecomePaths) {
 #endif
 }
 
-TEST(FileChooserConversion, OtherAddressesAreRefusedNotDropped) {
-    plat_file_chooser_result_t mixed =
-        PLAT_ChooserResultFromUris({"file:///a.wad", "https://example.org/b.wad", "file:///c.wad"});
-    EXPECT_EQ(mixed.status, PLAT_CHOOSER_CHOSEN);
-    EXPECT_EQ(mixed.paths.size(), 2u);
-    EXPECT_EQ(mixed.refused, std::vector<std::string>{"https://example.org/b.wad"});
+// A folder with a file, a subfolder and (where names may hold one) a file
+// whose name holds a line break.
+class ChosenNames : public ::testing::Test {
+  protected:
+    ChosenNames() {
+        temp_.Write("doom.wad", "PWAD");
+        temp_.Write("my \"best\" \xc3\xa9.wad", "PWAD");
+        std::filesystem::create_directory(qv_test::FromUtf8(folder_));
+#if !defined(_WIN32)
+        temp_.Write("two\nlines.wad", "PWAD");
+#endif
+    }
+    qv_test::TempDir temp_{"qv-names"};
+    const std::string file_ = temp_ / "doom.wad";
+    const std::string quoted_ = temp_ / "my \"best\" \xc3\xa9.wad";
+    const std::string folder_ = temp_ / "music";
+    const std::string broken_ = temp_ / "two\nlines.wad";
+};
 
-    plat_file_chooser_result_t remote = PLAT_ChooserResultFromUris({"smb://host/doom.wad"});
+// The one rule every chooser's names go through, whichever chooser gave
+// them: only full paths of existing files (folders when asked for) without
+// a line break are taken; the rest are refused by name, the others kept.
+TEST_F(ChosenNames, OnlyFullPathsOfExistingFilesWithoutLineBreaks) {
+    struct Case {
+        std::string name;
+        bool directory;
+        const char *reason; // null: taken
+    } cases[] = {
+        {file_, false, nullptr},
+        {quoted_, false, nullptr}, // whether the game can be given it is the setup's call
+        {folder_, true, nullptr},
+        {folder_, false, "is a folder, not a file"},
+        {file_, true, "is not a folder"},
+        {temp_ / "missing.wad", false, "does not exist"},
+        {"doom.wad", false, "is not a full path"},
+        {"-merge", false, "is not a full path"},
+        {broken_, false, "line break"}, // exists where names may hold one
+        {file_ + "\r", false, "line break"},
+        {std::string("\xff\xfe\n\x01", 4), false, "line break"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const plat_file_chooser_result_t one = PLAT_ChooserResultFromNames({c.name}, c.directory);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(one.status, PLAT_CHOOSER_CHOSEN);
+            EXPECT_EQ(one.paths, std::vector<std::string>{c.name});
+            EXPECT_TRUE(one.refused.empty());
+            continue;
+        }
+        EXPECT_EQ(one.status, PLAT_CHOOSER_FAILED);
+        EXPECT_TRUE(one.paths.empty());
+        ASSERT_EQ(one.refused.size(), 1u);
+        EXPECT_EQ(one.refused[0].name, c.name);
+        EXPECT_NE(one.refused[0].reason.find(c.reason), std::string::npos) << one.refused[0].reason;
+        EXPECT_FALSE(one.message.empty());
+    }
+
+    // Refused names are named, every one, and the good ones kept in order.
+    const plat_file_chooser_result_t mixed =
+        PLAT_ChooserResultFromNames({file_, "rel.wad", quoted_, broken_}, false);
+    EXPECT_EQ(mixed.status, PLAT_CHOOSER_CHOSEN);
+    EXPECT_EQ(mixed.paths, (std::vector<std::string>{file_, quoted_}));
+    ASSERT_EQ(mixed.refused.size(), 2u);
+    EXPECT_EQ(mixed.refused[0].name, "rel.wad");
+    EXPECT_EQ(mixed.refused[1].name, broken_);
+
+    // Nothing, or a bare line break from a helper: a cancel, not a path.
+    EXPECT_EQ(PLAT_ChooserResultFromNames({}, false).status, PLAT_CHOOSER_CANCELLED);
+    EXPECT_EQ(PLAT_ChooserResultFromNames({""}, false).status, PLAT_CHOOSER_CANCELLED);
+}
+
+// Helpers print one name a line; a name that holds a line break must come
+// back whole (to be refused by name), never as pieces taken for other files.
+TEST_F(ChosenNames, HelperOutputIsSplitIntoWholeNames) {
+    struct Case {
+        const char *what;
+        std::string output;
+        bool multiple;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"one", file_ + "\n", false, {file_}},
+        {"one without a line break", file_, false, {file_}},
+        {"a bare line break", "\n", false, {""}},
+        {"a bare line break, several", "\n", true, {""}},
+        {"one holding a line break", broken_ + "\n", false, {broken_}},
+        {"several", file_ + "\n" + quoted_ + "\n", true, {file_, quoted_}},
+        {"a relative piece belongs to the name before it",
+         file_ + "\n" + temp_ / "x" + "\nlines.wad\n",
+         true,
+         {file_, temp_ / "x\nlines.wad"}},
+        {"random lines are one name", "\x01\xfe\n\xff/a\n\x80\n", true, {"\x01\xfe\n\xff/a\n\x80"}},
+#if !defined(_WIN32)
+        // "lines.wad" is no full path: it goes back to "…/two".
+        {"a line break among several",
+         file_ + "\n" + broken_ + "\n" + quoted_ + "\n",
+         true,
+         {file_, broken_, quoted_}},
+#endif
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PLAT_ChooserNamesFromOutput(c.output, c.multiple), c.names);
+    }
+#if !defined(_WIN32)
+    // "…/x\n/…/doom.wad" is one chosen file, not a second, existing one,
+    // whether or not "…/x" exists too.
+    const std::string sneaky = temp_ / "x\n" + file_;
+    std::filesystem::create_directories(
+        qv_test::FromUtf8(sneaky.substr(0, sneaky.find_last_of('/'))));
+    temp_.Write(sneaky.substr(temp_.path().size() + 1), "PWAD");
+    const std::string output = temp_ / "x" + "\n" + file_ + "\n";
+    EXPECT_EQ(PLAT_ChooserNamesFromOutput(output, true), std::vector<std::string>{sneaky});
+    temp_.Write("x", "PWAD");
+    EXPECT_EQ(PLAT_ChooserNamesFromOutput(output, true), std::vector<std::string>{sneaky});
+#endif
+}
+
+TEST_F(ChosenNames, PortalAddressesAndWideNamesMeetTheSameRule) {
+    const std::string uri = "file://" + std::string(file_[0] == '/' ? "" : "/") + file_;
+    plat_file_chooser_result_t mixed = PLAT_ChooserResultFromUris(
+        {uri, "https://example.org/b.wad", "file:///no/such/file.wad"}, false);
+    EXPECT_EQ(mixed.status, PLAT_CHOOSER_CHOSEN);
+    ASSERT_EQ(mixed.paths.size(), 1u);
+    ASSERT_EQ(mixed.refused.size(), 2u);
+    EXPECT_EQ(mixed.refused[0].name, "https://example.org/b.wad");
+    EXPECT_EQ(mixed.refused[0].reason, "is not a file on this computer");
+    EXPECT_NE(mixed.refused[1].reason.find("does not exist"), std::string::npos);
+
+    plat_file_chooser_result_t remote = PLAT_ChooserResultFromUris({"smb://host/doom.wad"}, false);
     EXPECT_EQ(remote.status, PLAT_CHOOSER_FAILED);
     EXPECT_TRUE(remote.paths.empty());
     EXPECT_FALSE(remote.message.empty());
+    EXPECT_EQ(PLAT_ChooserResultFromUris({}, false).status, PLAT_CHOOSER_CANCELLED);
 
-    EXPECT_EQ(PLAT_ChooserResultFromUris({}).status, PLAT_CHOOSER_CANCELLED);
-}
-
-// What the Windows dialog gives goes through here.
-TEST(FileChooserConversion, WideNamesBecomeUtf8) {
-    const std::u16string plain = u"C:\\Games\\doom.wad";
-    const std::u16string accented = u"C:\\Jeux\\\u00e9t\u00e9\\doom.wad";
-    const std::u16string astral = u"C:\\\U0001F47E.wad";
-    plat_file_chooser_result_t chosen = PLAT_ChooserResultFromUtf16({plain, accented, astral});
-    ASSERT_EQ(chosen.status, PLAT_CHOOSER_CHOSEN);
-    EXPECT_EQ(chosen.paths, (std::vector<std::string>{"C:\\Games\\doom.wad",
-                                                      "C:\\Jeux\\\xc3\xa9t\xc3\xa9\\doom.wad",
-                                                      "C:\\\xf0\x9f\x91\xbe.wad"}));
-
+    // What the Windows dialog gives comes through UTF-16.
+    std::u16string wide;
+    ASSERT_TRUE(PLAT_Utf8ToUtf16(quoted_.c_str(), wide));
     std::u16string broken = u"C:\\x.wad";
     broken[3] = static_cast<char16_t>(0xD800); // a lone surrogate
-    plat_file_chooser_result_t failed = PLAT_ChooserResultFromUtf16({plain, broken});
-    EXPECT_EQ(failed.status, PLAT_CHOOSER_FAILED);
-    EXPECT_TRUE(failed.paths.empty());
-
-    EXPECT_EQ(PLAT_ChooserResultFromUtf16({}).status, PLAT_CHOOSER_CANCELLED);
+    plat_file_chooser_result_t chosen = PLAT_ChooserResultFromUtf16({wide, broken}, false);
+    ASSERT_EQ(chosen.status, PLAT_CHOOSER_CHOSEN);
+    EXPECT_EQ(chosen.paths, std::vector<std::string>{quoted_});
+    EXPECT_EQ(chosen.refused.size(), 1u);
+    EXPECT_EQ(PLAT_ChooserResultFromUtf16({broken}, false).status, PLAT_CHOOSER_FAILED);
+    EXPECT_EQ(PLAT_ChooserResultFromUtf16({}, false).status, PLAT_CHOOSER_CANCELLED);
 }
 
 // ---------------------------------------------------------------- waiting for answers
@@ -237,8 +351,8 @@ class PortalChooserTest : public ::testing::Test {
         qv_test::SetEnvVar("DBUS_SESSION_BUS_ADDRESS",
                            old_address_ ? old_address_->c_str() : nullptr);
         qv_test::SetEnvVar("PATH", old_path_.c_str());
-        for (const char *name :
-             {"QV_FAKE_ZENITY_RECORD", "QV_FAKE_ZENITY_OUTPUT", "QV_FAKE_ZENITY_STATUS"}) {
+        for (const char *name : {"QV_FAKE_ZENITY_RECORD", "QV_FAKE_ZENITY_OUTPUT",
+                                 "QV_FAKE_ZENITY_STATUS", "QV_FAKE_ZENITY_MODE"}) {
             qv_test::SetEnvVar(name, nullptr);
         }
     }
@@ -275,9 +389,9 @@ class PortalChooserTest : public ::testing::Test {
         return false;
     }
 
-    void InstallZenity() {
-        std::filesystem::copy_file(QV_FAKE_ZENITY, bin_ + "/zenity");
-        std::filesystem::permissions(bin_ + "/zenity", std::filesystem::perms::owner_all);
+    void InstallZenity(const std::string &name = "zenity") {
+        std::filesystem::copy_file(QV_FAKE_ZENITY, bin_ + "/" + name);
+        std::filesystem::permissions(bin_ + "/" + name, std::filesystem::perms::owner_all);
         qv_test::SetEnvVar("QV_FAKE_ZENITY_RECORD", zenity_record_.c_str());
     }
     std::vector<std::string> ZenityArguments() {
@@ -314,6 +428,8 @@ class PortalChooserTest : public ::testing::Test {
 };
 
 TEST_F(PortalChooserTest, AChosenFileComesBackAsItsPath) {
+    std::filesystem::create_directory(start_ + "/My WADs");
+    temp_.Write("wads/My WADs/doomé.wad", "PWAD");
     StartPortal({"answer", "file://" + start_ + "/My%20WADs/doom%C3%A9.wad"});
     Answer answer;
     PLAT_OpenFileChooser(WadRequest(), answer.Callback());
@@ -339,9 +455,15 @@ TEST_F(PortalChooserTest, FoldersAndSeveralFiles) {
         std::vector<std::string> uris;
         std::vector<std::string> paths;
     } cases[] = {
-        {"folder", true, false, {"file:///usr/share/gus"}, {"/usr/share/gus"}},
-        {"several", false, true, {"file:///a.wad", "file:///b%20c.wad"}, {"/a.wad", "/b c.wad"}},
+        {"folder", true, false, {"file://" + start_}, {start_}},
+        {"several",
+         false,
+         true,
+         {"file://" + start_ + "/a.wad", "file://" + start_ + "/b%20c.wad"},
+         {start_ + "/a.wad", start_ + "/b c.wad"}},
     };
+    temp_.Write("wads/a.wad", "PWAD");
+    temp_.Write("wads/b c.wad", "PWAD");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(record_);
@@ -373,15 +495,40 @@ TEST_F(PortalChooserTest, ANonFileAddressAndACancel) {
     ASSERT_TRUE(remote.Wait(kAnswerMs));
     EXPECT_EQ(remote.result.status, PLAT_CHOOSER_FAILED);
     EXPECT_TRUE(remote.result.paths.empty());
-    EXPECT_EQ(remote.result.refused, std::vector<std::string>{"https://example.org/doom.wad"});
+    ASSERT_EQ(remote.result.refused.size(), 1u);
+    EXPECT_EQ(remote.result.refused[0].name, "https://example.org/doom.wad");
     portal_.Stop();
 
-    StartPortal({"cancel"});
-    Answer cancelled;
-    PLAT_OpenFileChooser(WadRequest(), cancelled.Callback());
-    ASSERT_TRUE(cancelled.Wait(kAnswerMs));
-    EXPECT_EQ(cancelled.result.status, PLAT_CHOOSER_CANCELLED);
-    EXPECT_TRUE(cancelled.result.paths.empty());
+    // Cancel, and Escape in the GTK dialog (code 2): nothing chosen, no error.
+    for (const char *mode : {"cancel", "ended"}) {
+        SCOPED_TRACE(mode);
+        StartPortal({mode});
+        Answer cancelled;
+        PLAT_OpenFileChooser(WadRequest(), cancelled.Callback());
+        ASSERT_TRUE(cancelled.Wait(kAnswerMs));
+        EXPECT_EQ(cancelled.result.status, PLAT_CHOOSER_CANCELLED) << cancelled.result.message;
+        EXPECT_TRUE(cancelled.result.paths.empty());
+        EXPECT_TRUE(cancelled.result.message.empty());
+        portal_.Stop();
+    }
+}
+
+// A portal whose backend cannot start fails the call with a long error of
+// its own: the message says so briefly; the service's words are for
+// standard error.
+TEST_F(PortalChooserTest, ARefusingPortalGivesAShortReason) {
+    StartPortal({"refuse"});
+    Answer answer;
+    testing::internal::CaptureStderr();
+    PLAT_OpenFileChooser(WadRequest(), answer.Callback());
+    const bool answered = answer.Wait(kAnswerMs);
+    const std::string logged = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answer.result.status, PLAT_CHOOSER_UNAVAILABLE);
+    EXPECT_NE(answer.result.message.find("the desktop portal did not answer"), std::string::npos)
+        << answer.result.message;
+    EXPECT_EQ(answer.result.message.find("GDBus"), std::string::npos) << answer.result.message;
+    EXPECT_NE(logged.find("org.freedesktop.impl.portal.desktop.gtk"), std::string::npos) << logged;
 }
 
 // A portal that takes the request and never answers is waited for until the
@@ -424,33 +571,52 @@ TEST_F(PortalChooserTest, WithoutAPortalZenityOrNothing) {
     EXPECT_EQ(none.result.status, PLAT_CHOOSER_UNAVAILABLE);
     EXPECT_NE(none.result.message.find("zenity"), std::string::npos) << none.result.message;
 
+    const std::string a = temp_.Write("wads/a|b.wad", "PWAD");
+    const std::string c = temp_.Write("wads/c.wad", "PWAD");
+    const std::string broken = temp_.Write("wads/new\nline.wad", "PWAD");
     InstallZenity();
     struct Case {
         const char *name;
-        const char *output;
+        std::string output;
         const char *status;
         plat_file_chooser_status_t expected;
         std::vector<std::string> paths;
+        std::vector<std::string> refused;
     } cases[] = {
-        {"chosen",
-         "/games/a|b.wad\n/games/c.wad\n",
+        {"chosen", a + "\n" + c + "\n", "0", PLAT_CHOOSER_CHOSEN, {a, c}, {}},
+        {"a name holding a line break",
+         a + "\n" + broken + "\n" + c + "\n",
          "0",
          PLAT_CHOOSER_CHOSEN,
-         {"/games/a|b.wad", "/games/c.wad"}},
-        {"cancelled", "", "1", PLAT_CHOOSER_CANCELLED, {}},
-        {"broken", "", "5", PLAT_CHOOSER_FAILED, {}},
+         {a, c},
+         {broken}},
+        {"a relative name", "c.wad\n", "0", PLAT_CHOOSER_FAILED, {}, {"c.wad"}},
+        {"random bytes",
+         "\x01\x02\n\xfe\xff\n\x80\n-x\n",
+         "0",
+         PLAT_CHOOSER_FAILED,
+         {},
+         {"\x01\x02\n\xfe\xff\n\x80\n-x"}},
+        {"only a line break", "\n", "0", PLAT_CHOOSER_CANCELLED, {}, {}},
+        {"cancelled", "", "1", PLAT_CHOOSER_CANCELLED, {}, {}},
+        {"broken", "", "5", PLAT_CHOOSER_FAILED, {}, {}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        qv_test::SetEnvVar("QV_FAKE_ZENITY_OUTPUT", c.output);
-        qv_test::SetEnvVar("QV_FAKE_ZENITY_STATUS", c.status);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        qv_test::SetEnvVar("QV_FAKE_ZENITY_OUTPUT", k.output.c_str());
+        qv_test::SetEnvVar("QV_FAKE_ZENITY_STATUS", k.status);
         plat_file_chooser_request_t request = WadRequest();
         request.multiple = true;
         Answer answer;
         PLAT_OpenFileChooser(request, answer.Callback());
         ASSERT_TRUE(answer.Wait(kAnswerMs));
-        EXPECT_EQ(answer.result.status, c.expected) << answer.result.message;
-        EXPECT_EQ(answer.result.paths, c.paths);
+        EXPECT_EQ(answer.result.status, k.expected) << answer.result.message;
+        EXPECT_EQ(answer.result.paths, k.paths);
+        std::vector<std::string> refused;
+        for (const plat_chooser_refusal_t &refusal : answer.result.refused) {
+            refused.push_back(refusal.name);
+        }
+        EXPECT_EQ(refused, k.refused);
     }
     EXPECT_EQ(ZenityArguments(), (std::vector<std::string>{
                                      "--file-selection", "--title=Select a WAD file", "--multiple",
@@ -459,32 +625,125 @@ TEST_F(PortalChooserTest, WithoutAPortalZenityOrNothing) {
                                      "*.[lL][mM][pP]",
                                      "--file-filter=All files | *"}));
 
-    // No session bus at all: straight to zenity.
+    // No session bus at all: straight to zenity. One name is the whole line.
     qv_test::SetEnvVar("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_ + "/no-bus").c_str());
-    qv_test::SetEnvVar("QV_FAKE_ZENITY_OUTPUT", "/usr/share/gus\n");
+    qv_test::SetEnvVar("QV_FAKE_ZENITY_OUTPUT", (start_ + "\n").c_str());
     qv_test::SetEnvVar("QV_FAKE_ZENITY_STATUS", "0");
     plat_file_chooser_request_t folder = WadRequest();
     folder.directory = true;
     Answer answer;
     PLAT_OpenFileChooser(folder, answer.Callback());
     ASSERT_TRUE(answer.Wait(kAnswerMs));
-    EXPECT_EQ(answer.result.paths, std::vector<std::string>{"/usr/share/gus"});
+    EXPECT_EQ(answer.result.paths, std::vector<std::string>{start_});
     const std::vector<std::string> args = ZenityArguments();
     EXPECT_NE(std::find(args.begin(), args.end(), "--directory"), args.end());
+}
 
-    // kdialog where there is no zenity (the stand-in answers to either name).
-    std::filesystem::rename(bin_ + "/zenity", bin_ + "/kdialog");
-    qv_test::SetEnvVar("QV_FAKE_ZENITY_OUTPUT", "/games/a.wad\n/games/b.wad\n");
-    plat_file_chooser_request_t several = WadRequest();
-    several.multiple = true;
-    Answer kdialog;
-    PLAT_OpenFileChooser(several, kdialog.Callback());
-    ASSERT_TRUE(kdialog.Wait(kAnswerMs));
-    EXPECT_EQ(kdialog.result.paths, (std::vector<std::string>{"/games/a.wad", "/games/b.wad"}));
-    EXPECT_EQ(ZenityArguments(),
-              (std::vector<std::string>{"--title", "Select a WAD file", "--getopenfilename",
-                                        start_ + "/", "*.[wW][aA][dD] *.[lL][mM][pP]|*.wad, *.lmp",
-                                        "--multiple", "--separate-output"}));
+// kdialog where there is no zenity (the stand-in reads its arguments as
+// kdialog does): a start folder whose name begins with '-' must not read as
+// one of its options.
+TEST_F(PortalChooserTest, KdialogStartsInAFolderNamedLikeAnOption) {
+    qv_test::SetEnvVar("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_ + "/no-bus").c_str());
+    InstallZenity("kdialog");
+    qv_test::SetEnvVar("QV_FAKE_ZENITY_MODE", "kdialog");
+    std::filesystem::create_directory(dir_ + "/-games");
+    const std::string a = temp_.Write("-games/a.wad", "PWAD");
+    const std::string b = temp_.Write("-games/b.wad", "PWAD");
+    qv_test::SetEnvVar("QV_FAKE_ZENITY_OUTPUT", (a + "\n" + b + "\n").c_str());
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(qv_test::FromUtf8(dir_));
+    plat_file_chooser_request_t request = WadRequest();
+    request.multiple = true;
+    request.start = "-games/old.wad"; // as typed into the box
+    Answer answer;
+    PLAT_OpenFileChooser(request, answer.Callback());
+    const bool answered = answer.Wait(kAnswerMs);
+    std::filesystem::current_path(here);
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(answer.result.status, PLAT_CHOOSER_CHOSEN) << answer.result.message;
+    EXPECT_EQ(answer.result.paths, (std::vector<std::string>{a, b}));
+}
+
+// zenity and kdialog are found as the engine is: an empty or relative PATH
+// entry names the folder the setup was started from, where anyone may
+// have left a program of that name.
+TEST_F(PortalChooserTest, HelpersInTheCurrentFolderAreNotRun) {
+    qv_test::SetEnvVar("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_ + "/no-bus").c_str());
+    InstallZenity();
+    const std::filesystem::path here = std::filesystem::current_path();
+    std::filesystem::current_path(qv_test::FromUtf8(bin_));
+    for (const char *path : {"", ".", ":", "bin", "./"}) {
+        SCOPED_TRACE(std::string("PATH=") + path);
+        qv_test::SetEnvVar("PATH", path);
+        Answer answer;
+        PLAT_OpenFileChooser(WadRequest(), answer.Callback());
+        ASSERT_TRUE(answer.Wait(kAnswerMs));
+        EXPECT_EQ(answer.result.status, PLAT_CHOOSER_UNAVAILABLE);
+        EXPECT_FALSE(std::filesystem::exists(zenity_record_)) << "the planted zenity ran";
+    }
+    std::filesystem::current_path(here);
+}
+
+// The helper is a program of its own: one that ignores SIGTERM, leaves a
+// child holding its output, or prints without end never holds the setup.
+TEST_F(PortalChooserTest, HelpersThatMisbehaveAreStoppedOrLeft) {
+    qv_test::SetEnvVar("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + dir_ + "/no-bus").c_str());
+    InstallZenity();
+    const std::string a = temp_.Write("wads/a.wad", "PWAD");
+    const auto pid_of = [this]() -> pid_t {
+        for (int i = 0; i < kAnswerMs / 20; ++i) {
+            std::ifstream in(zenity_record_ + ".pid");
+            int pid = 0;
+            if (in >> pid && pid > 0) {
+                return pid;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return -1;
+    };
+    const auto gone_within = [](pid_t pid, int ms) {
+        for (int i = 0; i < ms / 20; ++i) {
+            // Our own child: gone once reaped.
+            if (kill(pid, 0) != 0) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    };
+
+    // Abandoned: told to stop, and killed when it does not.
+    qv_test::SetEnvVar("QV_FAKE_ZENITY_MODE", "stubborn");
+    Answer stubborn;
+    const std::uint64_t id = PLAT_OpenFileChooser(WadRequest(), stubborn.Callback());
+    const pid_t helper = pid_of();
+    ASSERT_GT(helper, 0);
+    PLAT_AbandonFileChooser(id);
+    EXPECT_TRUE(gone_within(helper, 5000)) << "the helper outlived its grace";
+    EXPECT_EQ(stubborn.calls, 0);
+    std::filesystem::remove(zenity_record_ + ".pid");
+
+    // Its answer comes when it ends, not when its child does.
+    qv_test::SetEnvVar("QV_FAKE_ZENITY_MODE", "orphan");
+    qv_test::SetEnvVar("QV_FAKE_ZENITY_OUTPUT", (a + "\n").c_str());
+    Answer orphan;
+    PLAT_OpenFileChooser(WadRequest(), orphan.Callback());
+    const bool answered = orphan.Wait(10000);
+    const pid_t child = pid_of();
+    if (child > 0) {
+        kill(child, SIGKILL);
+    }
+    ASSERT_TRUE(answered) << "waited for the helper's child";
+    EXPECT_EQ(orphan.result.paths, std::vector<std::string>{a});
+
+    // Output beyond any list of names is refused, not read whole.
+    qv_test::SetEnvVar("QV_FAKE_ZENITY_MODE", "flood");
+    Answer flood;
+    PLAT_OpenFileChooser(WadRequest(), flood.Callback());
+    ASSERT_TRUE(flood.Wait(kAnswerMs));
+    EXPECT_EQ(flood.result.status, PLAT_CHOOSER_FAILED);
+    EXPECT_TRUE(flood.result.paths.empty());
+    EXPECT_NE(flood.result.message.find("1 MiB"), std::string::npos) << flood.result.message;
 }
 
 TEST(WindowsChooserTest, WindowsOnly) {

@@ -223,8 +223,10 @@ TEST_F(Multiplayer, AddWadsTakesSeveralChosenFilesIntoTheFreeSlots) {
     EXPECT_EQ(request.title, "Select a WAD file");
     EXPECT_EQ(request.extensions, (std::vector<std::string>{"wad", "lmp", "deh"}));
     EXPECT_TRUE(request.multiple);
-    chooser.Answer(th_chooser::Chosen(
-        {"/games/a.wad", "/games/my \"best\".wad", "/games/c.deh", "/games/d.wad"}));
+    plat_file_chooser_result_t answer = th_chooser::Chosen(
+        {"/games/a.wad", "/games/my \"best\".wad", "/games/c.deh", "/games/d.wad", "\"/games/x y"});
+    answer.refused = {{"/games/two\nlines.wad", "holds a line break"}};
+    chooser.Answer(answer);
     const tui_string_t expected[] = {std::nullopt,
                                      std::nullopt,
                                      std::string("/games/a.wad"),
@@ -238,12 +240,22 @@ TEST_F(Multiplayer, AddWadsTakesSeveralChosenFilesIntoTheFreeSlots) {
     for (int i = 0; i < kNumExtraWads; ++i) {
         EXPECT_EQ(launch_settings.extra_wads[i], expected[i]) << "slot " << i;
     }
-    EXPECT_EQ(TopWindowTitle(), "Cannot start the game");
+    // One box names every refused file: the chooser's and the launch's.
+    EXPECT_EQ(TopWindowTitle(), "Add WADs");
+    EXPECT_GE(FindText("/games/two?lines.wad").first, 0) << TH_ScreenDump();
     EXPECT_GE(FindText("/games/my \"best\".wad").first, 0) << TH_ScreenDump();
+    EXPECT_GE(FindText("\"/games/x y").first, 0) << TH_ScreenDump();
     Press(SDL_SCANCODE_ESCAPE);
 
+    // F4 from a slot that holds a file replaces that file.
+    Press(SDL_SCANCODE_DOWN);
+    Press(SDL_SCANCODE_F4);
+    chooser.Answer(th_chooser::Chosen({"/games/new.wad"}));
+    EXPECT_EQ(launch_settings.extra_wads[3], tui_string_t("/games/new.wad"));
+    EXPECT_EQ(launch_settings.extra_wads[6], std::nullopt);
+
     // From slot 8 only one free slot follows: the rest is said not to fit.
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 5; ++i) {
         Press(SDL_SCANCODE_DOWN);
     }
     Press(SDL_SCANCODE_F4);

@@ -135,11 +135,13 @@ TEST_F(FileSelectorTest, F4AndTheMarkAskForWhatTheSelectorHolds) {
     }
 }
 
-// Escape or closing the chooser, a chooser that failed, none at all, and an
-// item that is no local file: the path stays, and all but the first say why.
+// Escape or closing the chooser, a chooser that failed, none at all, and
+// items that cannot be used: the path stays, and all but the first say why,
+// naming every refused item.
 TEST_F(FileSelectorTest, AnswersWithoutAPathKeepTheOldOne) {
     plat_file_chooser_result_t remote = Ended(PLAT_CHOOSER_FAILED, "not a file");
-    remote.refused = {"sftp://example.org/doom.wad"};
+    remote.refused = {{"sftp://example.org/doom.wad", "is not a file on this computer"},
+                      {"/games/two\nlines.wad", "holds a line break"}};
     struct Case {
         const char *name;
         plat_file_chooser_result_t result;
@@ -150,6 +152,7 @@ TEST_F(FileSelectorTest, AnswersWithoutAPathKeepTheOldOne) {
         {"none", Ended(PLAT_CHOOSER_UNAVAILABLE, "No file chooser is available."),
          "Type the path into the box instead."},
         {"remote", remote, "sftp://example.org/doom.wad"},
+        {"remote", remote, "/games/two?lines.wad"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -222,7 +225,8 @@ TEST_F(FileSelectorTest, TheMarkDuringAnEditKeepsTheTypedPath) {
     EXPECT_EQ(TUI_GetInputMode(), TUI_INPUT_NORMAL);
 }
 
-void KeepAll(tui_fileselector_t *, const std::vector<std::string> &paths, void *data) {
+void KeepAll(tui_fileselector_t *, const std::vector<std::string> &paths,
+             const std::vector<plat_chooser_refusal_t> &, void *data) {
     *static_cast<std::vector<std::string> *>(data) = paths;
 }
 

@@ -5,6 +5,8 @@
 //   answer URI...  success with these addresses
 //   later URI...   the same once a file named RECORD.go exists
 //   cancel         the user cancelled
+//   ended          code 2, as the GTK portal answers Escape in its dialog
+//   refuse         the call fails with a long error of the service's own
 //   silent         never answers (a Close of the request is recorded)
 //   mute           takes the call and never even replies to it
 //   impostor       never answers; another connection, which does not own
@@ -154,6 +156,13 @@ int EmitSuccess(sd_bus *bus, const std::string &handle) {
 }
 
 int OpenFile(sd_bus_message *message, void *, sd_bus_error *) {
+    if (mode == "refuse") {
+        Record("refused");
+        return sd_bus_reply_method_errorf(
+            message, "org.freedesktop.DBus.Error.Failed",
+            "GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: The name "
+            "org.freedesktop.impl.portal.desktop.gtk was not provided by any .service files");
+    }
     if (mode == "mute") {
         sd_bus_message_ref(message); // kept, so no reply is ever sent
         Record("muted");
@@ -191,6 +200,9 @@ int OpenFile(sd_bus_message *message, void *, sd_bus_error *) {
     } else if (mode == "cancel") {
         sd_bus_emit_signal(bus, handle.c_str(), "org.freedesktop.portal.Request", "Response",
                            "ua{sv}", 1u, 0);
+    } else if (mode == "ended") {
+        sd_bus_emit_signal(bus, handle.c_str(), "org.freedesktop.portal.Request", "Response",
+                           "ua{sv}", 2u, 0);
     } else if (mode == "later") {
         later_handle = handle;
     } else if (mode == "impostor" && impostor != nullptr) {
