@@ -174,8 +174,8 @@ plat_file_chooser_result_t PLAT_RunSystemChooser(plat_chooser_state_t &state,
         return PLAT_RunHelper(*kdialog, "kdialog", PLAT_KdialogArguments(request), request, state);
     }
     return PLAT_ChooserFailure(PLAT_CHOOSER_UNAVAILABLE,
-                               "No file chooser is available: " + why_not +
-                                   ", and neither zenity nor kdialog is installed.");
+                               "No file chooser is available:\n" + why_not +
+                                   ",\nand neither zenity nor kdialog is installed.");
 }
 
 void PLAT_CloseSystemChooser(plat_chooser_state_t &) {

@@ -30,6 +30,8 @@ constexpr std::uint32_t kPortalCancelled = 1;
 // "Ended some other way": the GTK dialog closed with Escape or its window's
 // close button. Nothing was chosen, as after Cancel.
 constexpr std::uint32_t kPortalEnded = 2;
+// The bus names of the portal's backends, which show its dialogs.
+constexpr const char *kBackendPrefix = "org.freedesktop.impl.portal.desktop.";
 
 struct plat_bus_closer_t {
     void operator()(sd_bus *bus) const { sd_bus_flush_close_unref(bus); }
@@ -237,6 +239,25 @@ int PLAT_AppendChooserOptions(sd_bus_message *message, const plat_chooser_ask_t 
 // Asks the portal. False when no portal took the request (no session bus,
 // nobody owns the portal's name, or it has no file chooser): the caller then
 // tries the helper programs. True with `result` set otherwise.
+// Whether any portal backend (org.freedesktop.impl.portal.desktop.gtk,
+// .kde, ...) is on the bus or can be started there.
+bool PLAT_PortalHasBackend(sd_bus *bus) {
+    char **acquired = nullptr;
+    char **activatable = nullptr;
+    if (sd_bus_list_names(bus, &acquired, &activatable) < 0) {
+        return true; // cannot tell: take the portal's word
+    }
+    bool found = false;
+    for (char **list : {acquired, activatable}) {
+        for (char **name = list; name != nullptr && *name != nullptr; ++name) {
+            found = found || std::strncmp(*name, kBackendPrefix, std::strlen(kBackendPrefix)) == 0;
+            std::free(*name);
+        }
+        std::free(list);
+    }
+    return found;
+}
+
 } // namespace
 
 bool PLAT_AskPortal(const plat_chooser_ask_t &request, plat_chooser_state_t &state,
@@ -339,6 +360,13 @@ bool PLAT_AskPortal(const plat_chooser_ask_t &request, plat_chooser_state_t &sta
                                      "The desktop portal gave an answer that could not be read.");
     } else if (wait.response_code == kPortalSuccess) {
         result = PLAT_ChooserResultFromUris(wait.uris, request.directory);
+    } else if (wait.response_code == kPortalEnded && !PLAT_PortalHasBackend(bus.get())) {
+        // The portal answers "ended" too when it has no backend to show a
+        // dialog with: no one closed anything, so the helpers are tried.
+        PLAT_ChooserLogDetail("the desktop portal", "no backend (xdg-desktop-portal-gtk, -kde, "
+                                                    "...) is running to show its dialog");
+        why_not = "the desktop portal has no dialog to show";
+        return false;
     } else if (wait.response_code == kPortalCancelled || wait.response_code == kPortalEnded) {
         result = PLAT_ChooserFailure(PLAT_CHOOSER_CANCELLED, "");
     } else {

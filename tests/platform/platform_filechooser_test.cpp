@@ -513,10 +513,20 @@ TEST_F(PortalChooserTest, ANonFileAddressAndACancel) {
     }
 }
 
-// A portal whose backend cannot start fails the call with a long error of
-// its own: the message says so briefly; the service's words are for
-// standard error.
+// A portal that fails the call with a long error of its own, and one that
+// answers "ended" with no backend to show a dialog with: the message says so
+// briefly (the service's words are for standard error), and zenity or
+// kdialog would be tried.
 TEST_F(PortalChooserTest, ARefusingPortalGivesAShortReason) {
+    StartPortal({"no-backend"});
+    Answer alone;
+    PLAT_OpenFileChooser(WadRequest(), alone.Callback());
+    ASSERT_TRUE(alone.Wait(kAnswerMs));
+    EXPECT_EQ(alone.result.status, PLAT_CHOOSER_UNAVAILABLE);
+    EXPECT_NE(alone.result.message.find("no dialog to show"), std::string::npos)
+        << alone.result.message;
+    portal_.Stop();
+
     StartPortal({"refuse"});
     Answer answer;
     testing::internal::CaptureStderr();

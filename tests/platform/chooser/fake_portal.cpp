@@ -6,6 +6,10 @@
 //   later URI...   the same once a file named RECORD.go exists
 //   cancel         the user cancelled
 //   ended          code 2, as the GTK portal answers Escape in its dialog
+//   no-backend     code 2 without a backend on the bus, as the portal
+//                  answers when it has none to show a dialog with
+// Except in no-backend mode it also owns a backend's name, as the portal's
+// GTK backend does.
 //   refuse         the call fails with a long error of the service's own
 //   silent         never answers (a Close of the request is recorded)
 //   mute           takes the call and never even replies to it
@@ -200,7 +204,7 @@ int OpenFile(sd_bus_message *message, void *, sd_bus_error *) {
     } else if (mode == "cancel") {
         sd_bus_emit_signal(bus, handle.c_str(), "org.freedesktop.portal.Request", "Response",
                            "ua{sv}", 1u, 0);
-    } else if (mode == "ended") {
+    } else if (mode == "ended" || mode == "no-backend") {
         sd_bus_emit_signal(bus, handle.c_str(), "org.freedesktop.portal.Request", "Response",
                            "ua{sv}", 2u, 0);
     } else if (mode == "later") {
@@ -242,6 +246,9 @@ int main(int argc, char **argv) {
     }
     r = sd_bus_add_object_vtable(bus, nullptr, "/org/freedesktop/portal/desktop",
                                  "org.freedesktop.portal.FileChooser", chooser_vtable, nullptr);
+    if (r >= 0 && mode != "no-backend") {
+        r = sd_bus_request_name(bus, "org.freedesktop.impl.portal.desktop.stand_in", 0);
+    }
     if (r >= 0) {
         r = sd_bus_request_name(bus, "org.freedesktop.portal.Desktop", 0);
     }

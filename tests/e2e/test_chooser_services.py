@@ -1,0 +1,280 @@
+"""The desktop's real file choosers from the real binary: the XDG desktop
+portal with its GTK backend, zenity and kdialog, each started by the test
+on a private session bus and the session's own X server, and driven with
+xdotool as a user would. What counts is what the user gets: the paths in
+the game's response file (the stand-in engine records it) and the boxes."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+import unittest
+
+import qv_e2e
+import test_chooser
+import test_launch
+import test_multiplayer
+
+LIBEXEC = "/usr/libexec"
+PORTAL = os.path.join(LIBEXEC, "xdg-desktop-portal")
+PORTAL_GTK = os.path.join(LIBEXEC, "xdg-desktop-portal-gtk")
+PERMISSION_STORE = os.path.join(LIBEXEC, "xdg-permission-store")
+DIALOG_TITLE = "Select a WAD file"
+# How long a real dialog may take to appear (GTK and Qt start slowly on a
+# loaded machine).
+DIALOG_WAIT = 30
+
+
+def missing(*programs):
+    """The programs of the list that are not installed, or None."""
+    gone = [p for p in programs if not (os.path.isabs(p) and os.access(p, os.X_OK))
+            and not shutil.which(p)]
+    return ", ".join(gone) if gone else None
+
+
+class Services:
+    """Programs the leg runs beside the setup, all stopped at its end."""
+
+    def __init__(self, folder, env):
+        self.folder = folder
+        self.env = env
+        self.procs = {}
+
+    def start(self, name, command):
+        log = open(os.path.join(self.folder, name + ".log"), "wb")
+        self.procs[name] = (subprocess.Popen(command, env=self.env, stdout=log, stderr=log), log)
+
+    def stop(self, name):
+        proc, log = self.procs.pop(name)
+        if proc.poll() is None:
+            proc.terminate()
+            try:
+                proc.wait(10)
+            except subprocess.TimeoutExpired:
+                proc.kill()
+                proc.wait()
+        log.close()
+
+    def stop_all(self):
+        for name in list(self.procs):
+            self.stop(name)
+
+    def bus_names(self):
+        out = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus", "/",
+             "org.freedesktop.DBus.ListNames"], env=self.env, capture_output=True, text=True)
+        return out.stdout
+
+
+class ChooserServicesTest(test_launch.EngineSessionTestCase):
+    """Each leg is one scenario against one real chooser."""
+
+    open_with_engine = test_multiplayer.MultiplayerTest.open_with_engine
+
+    def leg_folder(self):
+        folder = tempfile.mkdtemp(prefix="qv-e2e-svc-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        return folder
+
+    def wads(self, folder):
+        """Files a user would pick: a space, non-ASCII and a leading '-' in
+        one name; a double quote, which the game's response file cannot
+        carry, in the next; a plain one."""
+        files = [os.path.join(folder, "My WADs", "-odd \u00e9t\u00e9.wad"),
+                 os.path.join(folder, "My WADs", 'quo"ted.wad'),
+                 os.path.join(folder, "plain", "level.wad")]
+        for path in files:
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "wb") as f:
+                f.write(b"PWAD\0\0\0\0\0\0\0\0")
+        return files
+
+    def private_bin(self, folder, *programs):
+        """A PATH of only these programs, so that no other chooser stands
+        in for the one under test."""
+        path = os.path.join(folder, "bin")
+        os.makedirs(path)
+        for program in programs:
+            os.symlink(shutil.which(program), os.path.join(path, program))
+        return path
+
+    def open_setup(self, folder, bus, path):
+        env = {"DBUS_SESSION_BUS_ADDRESS": bus.address, "PATH": path,
+               # The GTK and Qt dialogs ask no accessibility bus or settings
+               # service of the real desktop.
+               "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory", "GTK_USE_PORTAL": "0",
+               "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "0"}
+        session = self.open_with_engine(env=env)
+        return session
+
+    def x(self, session, *args, check=True, env=None):
+        return subprocess.run(["xdotool", *args],
+                              env={**qv_e2e.x_env(session.xvfb.display), **(env or {})},
+                              capture_output=True, check=check).stdout.decode(errors="replace")
+
+    def wait_dialog(self, session, title=DIALOG_TITLE):
+        """The chooser's window once it is shown (None if it never is)."""
+        def find():
+            out = self.x(session, "search", "--onlyvisible", "--name", "^" + title + "$",
+                         check=False).split()
+            return out[-1] if out else None
+        return qv_e2e.wait_until(find, DIALOG_WAIT)
+
+    def wait_dialog_gone(self, session, title=DIALOG_TITLE):
+        return qv_e2e.wait_until(lambda: not self.x(
+            session, "search", "--onlyvisible", "--name", "^" + title + "$",
+            check=False).split(), DIALOG_WAIT)
+
+    def dialog_keys(self, session, dialog, *keys):
+        """Keys typed into the dialog through the X server's keyboard, as a
+        user would (toolkits ignore sent events)."""
+        self.x(session, "windowfocus", "--sync", dialog)
+        for key in keys:
+            self.x(session, "key", "--clearmodifiers", key)
+            time.sleep(0.1)
+
+    def dialog_type(self, session, dialog, text):
+        self.x(session, "windowfocus", "--sync", dialog)
+        # xdotool reads the text in the locale's encoding.
+        self.x(session, "type", "--delay", "20", text, env={"LC_ALL": "C.UTF-8"})
+
+    def shot(self, session, name, window):
+        if os.environ.get("QV_SHOTS"):
+            data = subprocess.run(["xwd", "-silent", "-id", window], capture_output=True,
+                                  env=qv_e2e.x_env(session.xvfb.display)).stdout
+            if len(data) > 100:
+                qv_e2e.xwd_to_png(data, os.path.join(os.environ["QV_SHOTS"], name + ".png"))
+
+    def confirm(self, session, dialog, key="Return", title=DIALOG_TITLE):
+        """Presses `key` in the dialog until it closes: the first press may
+        only take the completion that GTK offers for a typed name."""
+        for _ in range(3):
+            self.x(session, "windowfocus", "--sync", dialog, check=False)
+            self.x(session, "key", "--clearmodifiers", key, check=False)
+            if qv_e2e.wait_until(lambda: not self.x(
+                    session, "search", "--onlyvisible", "--name", "^" + title + "$",
+                    check=False).split(), 3):
+                return True
+        return False
+
+    def back_to_setup(self, session):
+        self.x(session, "windowfocus", "--sync", session.window, check=False)
+        return session.wait_image_settled()
+
+    def open_add_wads(self, session):
+        session.key(*["Down"] * test_multiplayer.START_ROW, "Return", "w")
+        self.assertIsNotNone(session.wait_image_settled())
+
+    def launch(self, session):
+        session.key("Escape", "F10")
+        self.assert_exit(session, 0)
+        return self.recorded(session, "response")
+
+    def merged(self, response):
+        """The files after "-merge" in the response file, unquoted."""
+        lines = response.splitlines()
+        if "-merge" not in lines:
+            return []
+        files = []
+        for line in lines[lines.index("-merge") + 1:]:
+            if not line.startswith('"'):
+                break
+            files.append(line[1:-1])
+        return files
+
+    # ------------------------------------------------------------ the portal
+
+    @qv_e2e.linux_only("the desktop portal on D-Bus is Linux's chooser")
+    def test_the_gtk_portal(self):
+        gone = missing(PORTAL, PORTAL_GTK, PERMISSION_STORE, "dbus-send")
+        if gone:
+            self.skipTest("not installed: " + gone)
+        folder = self.leg_folder()
+        files = self.wads(folder)
+        bus = test_chooser.PrivateBus(folder)
+        self.addCleanup(bus.stop)
+        session = self.open_setup(folder, bus, self.private_bin(folder))
+        runtime = os.path.join(folder, "run")
+        os.makedirs(runtime, mode=0o700)
+        home = os.path.join(folder, "home")
+        # No "Recent" view, where GTK takes a typed path for a search.
+        os.makedirs(os.path.join(home, ".config", "gtk-3.0"))
+        with open(os.path.join(home, ".config", "gtk-3.0", "settings.ini"), "w") as f:
+            f.write("[Settings]\ngtk-recent-files-enabled=false\n")
+        services = Services(folder, {
+            "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
+            "DBUS_SESSION_BUS_ADDRESS": bus.address, "DISPLAY": session.xvfb.display,
+            "XDG_RUNTIME_DIR": runtime, "HOME": home, "XDG_CURRENT_DESKTOP": "GNOME",
+            "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+            "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+            "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+            "GSETTINGS_BACKEND": "memory", "NO_AT_BRIDGE": "1", "GTK_USE_PORTAL": "0"})
+        self.addCleanup(services.stop_all)
+        services.start("permission-store", [PERMISSION_STORE])
+        services.start("gtk", [PORTAL_GTK])
+        self.assertTrue(qv_e2e.wait_until(
+            lambda: "org.freedesktop.impl.portal.desktop.gtk" in services.bus_names(), 30))
+        services.start("portal", [PORTAL])
+        self.assertTrue(qv_e2e.wait_until(
+            lambda: "org.freedesktop.portal.Desktop" in services.bus_names(), 30))
+
+        self.open_add_wads(session)
+        # Paths typed into the GTK dialog and confirmed land in the slots;
+        # the one the game cannot be given is named in a box, and its slot
+        # stays empty.
+        for path in files:
+            session.key("F4")
+            dialog = self.wait_dialog(session)
+            self.assertIsNotNone(dialog, "the GTK dialog never showed")
+            self.dialog_keys(session, dialog, "ctrl+l")
+            self.dialog_type(session, dialog, path)
+            self.assertTrue(self.confirm(session, dialog))
+            shown = self.back_to_setup(session)
+            if '"' in path:
+                self.shot(session, "refused", session.window)
+                session.key("Escape")
+                self.assertTrue(session.wait_image_settled() != shown, "no box")
+            else:
+                session.key("Down")
+
+        # Escape, and the Cancel button, leave everything as it was, with
+        # no box.
+        before = session.wait_image_settled()
+        self.shot(session, "before", session.window)
+        for key in ("Escape", "alt+c"):
+            session.key("F4")
+            dialog = self.wait_dialog(session)
+            self.assertIsNotNone(dialog)
+            self.assertTrue(self.confirm(session, dialog, key))
+            self.assertTrue(self.back_to_setup(session) == before, "changed by " + key)
+
+        # A backend that never starts: the portal comes up without it, the
+        # box says why, and the window goes on answering.
+        services.stop("portal")
+        services.stop("gtk")
+        services.start("portal-alone", [PORTAL])
+        self.assertTrue(qv_e2e.wait_until(
+            lambda: "org.freedesktop.portal.Desktop" in services.bus_names(), 30))
+        self.back_to_setup(session)
+        # The first key after the dialog's program ends may be lost while
+        # the X server hands the focus back; a second F4 while one is
+        # pending is ignored.
+        for _ in range(3):
+            session.key("F4")
+            if session.wait_image_change(before, 5):
+                break
+        box = session.wait_image_settled()
+        self.shot(session, "gone", session.window)
+        self.assertTrue(box != before, "no box")
+        session.key("Escape")
+        self.assertTrue(session.wait_image_settled() == before, "the box stayed")
+        self.assertIn("desktop portal", session.output()[1])
+
+        response = self.launch(session)
+        self.assertEqual(self.merged(response), [files[0], files[2]], response)
+
+
+
+if __name__ == "__main__":
+    unittest.main()
