@@ -21,6 +21,9 @@ PORTAL = os.path.join(LIBEXEC, "xdg-desktop-portal")
 PORTAL_GTK = os.path.join(LIBEXEC, "xdg-desktop-portal-gtk")
 PERMISSION_STORE = os.path.join(LIBEXEC, "xdg-permission-store")
 DIALOG_TITLE = "Select a WAD file"
+# The files of the helpers' folder, the usable ones first, in the order the
+# dialogs list them.
+GAMES_FILES = ["-lead \u00e9t\u00e9.wad", "a b.wad", "new\nline.wad", 'quo"te.wad']
 # How long a real dialog may take to appear (GTK and Qt start slowly on a
 # loaded machine).
 DIALOG_WAIT = 30
@@ -70,8 +73,6 @@ class Services:
 class ChooserServicesTest(test_launch.EngineSessionTestCase):
     """Each leg is one scenario against one real chooser."""
 
-    open_with_engine = test_multiplayer.MultiplayerTest.open_with_engine
-
     def leg_folder(self):
         folder = tempfile.mkdtemp(prefix="qv-e2e-svc-")
         self.addCleanup(shutil.rmtree, folder, True)
@@ -105,7 +106,15 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
                # service of the real desktop.
                "NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory", "GTK_USE_PORTAL": "0",
                "QT_QPA_PLATFORM": "xcb", "QT_ACCESSIBILITY": "0"}
-        session = self.open_with_engine(env=env)
+        self.add_engine()
+        session = self.make_session(["-game", "doom"])
+        base_env = session.env
+        # The helpers are GTK and Qt programs: they find their icons and the
+        # MIME database in the system's data folders, as on a desktop.
+        session.env = lambda: {**base_env(), **env, "XDG_DATA_DIRS":
+                               base_env()["XDG_DATA_DIRS"] + ":/usr/local/share:/usr/share"}
+        session.start()
+        self.assertIsNotNone(session.wait_window(), session.output())
         return session
 
     def x(self, session, *args, check=True, env=None):
@@ -116,14 +125,14 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
     def wait_dialog(self, session, title=DIALOG_TITLE):
         """The chooser's window once it is shown (None if it never is)."""
         def find():
-            out = self.x(session, "search", "--onlyvisible", "--name", "^" + title + "$",
+            out = self.x(session, "search", "--onlyvisible", "--name", "^" + title,
                          check=False).split()
             return out[-1] if out else None
         return qv_e2e.wait_until(find, DIALOG_WAIT)
 
     def wait_dialog_gone(self, session, title=DIALOG_TITLE):
         return qv_e2e.wait_until(lambda: not self.x(
-            session, "search", "--onlyvisible", "--name", "^" + title + "$",
+            session, "search", "--onlyvisible", "--name", "^" + title,
             check=False).split(), DIALOG_WAIT)
 
     def dialog_keys(self, session, dialog, *keys):
@@ -143,7 +152,7 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
         if os.environ.get("QV_SHOTS"):
             data = subprocess.run(["xwd", "-silent", "-id", window], capture_output=True,
                                   env=qv_e2e.x_env(session.xvfb.display)).stdout
-            if len(data) > 100:
+            if len(data) > 100 and data[47] == 32:
                 qv_e2e.xwd_to_png(data, os.path.join(os.environ["QV_SHOTS"], name + ".png"))
 
     def confirm(self, session, dialog, key="Return", title=DIALOG_TITLE):
@@ -153,7 +162,7 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
             self.x(session, "windowfocus", "--sync", dialog, check=False)
             self.x(session, "key", "--clearmodifiers", key, check=False)
             if qv_e2e.wait_until(lambda: not self.x(
-                    session, "search", "--onlyvisible", "--name", "^" + title + "$",
+                    session, "search", "--onlyvisible", "--name", "^" + title,
                     check=False).split(), 3):
                 return True
         return False
@@ -274,6 +283,75 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
         response = self.launch(session)
         self.assertEqual(self.merged(response), [files[0], files[2]], response)
 
+
+
+    # ------------------------------------------------------------ zenity and kdialog
+
+    def helper_leg(self, program, select, refusals):
+        """zenity or kdialog alone: no portal on the bus, nothing else on
+        PATH. The slot holds a path typed relative to the setup's folder, in
+        a folder whose name begins with '-'; `select` chooses files there,
+        among them (with `refusals`) one whose name holds a line break and
+        one with a double quote, which the game cannot be given: one box
+        names both."""
+        gone = missing(program)
+        if gone:
+            self.skipTest("not installed: " + gone)
+        folder = self.leg_folder()
+        bus = test_chooser.PrivateBus(folder)
+        self.addCleanup(bus.stop)
+        session = self.open_setup(folder, bus, self.private_bin(folder, program))
+        games = os.path.join(session.work, "-games")
+        os.makedirs(games)
+        for name in GAMES_FILES:
+            with open(os.path.join(games, name), "wb") as f:
+                f.write(b"PWAD\0\0\0\0\0\0\0\0")
+
+        self.open_add_wads(session)
+        session.key("Return")
+        self.assertTrue(session.wait_editing())
+        # "--": xdotool would read the text as its options.
+        self.x(session, "type", "--window", session.window, "--", "-games/old.wad")
+        session.key("Return")
+        before = session.wait_image_settled()
+        session.key("F4")
+        dialog = self.wait_dialog(session)
+        self.assertIsNotNone(dialog, "%s never showed its dialog:\n%s"
+                             % (program, session.output()[1]))
+        select(session, dialog)
+        self.assertTrue(self.confirm(session, dialog))
+        after = self.back_to_setup(session)
+        self.shot(session, program + "-chosen", session.window)
+        self.assertTrue(after != before, "nothing changed")
+        if refusals:
+            session.key("Escape")
+            self.assertTrue(session.wait_image_settled() != after, "no box")
+
+        response = self.launch(session)
+        # The usable files, from the slot F4 was pressed in on; a line break
+        # never splits a name into other files.
+        self.assertEqual(sorted(self.merged(response)),
+                         sorted(os.path.join(games, n) for n in GAMES_FILES[:2]), response)
+
+    @qv_e2e.linux_only("zenity is a Linux chooser")
+    def test_zenity(self):
+        def select(session, dialog):
+            self.dialog_keys(session, dialog, "ctrl+a")
+        self.helper_leg("zenity", select, True)
+
+    @qv_e2e.linux_only("kdialog is a Linux chooser")
+    def test_kdialog(self):
+        # Without a Plasma session kdialog shows Qt's own dialog, which
+        # reads the choice back from its name field, where a line break
+        # shows as a space and a double quote ends the name: such names
+        # cannot be chosen in it at all, so only the first two rows are.
+        def select(session, dialog):
+            time.sleep(1)  # the list is filled after the window shows
+            self.x(session, "windowfocus", "--sync", dialog)
+            self.x(session, "mousemove", "--window", dialog, "160", "73", "click", "1")
+            self.x(session, "mousemove", "--window", dialog, "160", "92",
+                   "keydown", "ctrl", "click", "1", "keyup", "ctrl")
+        self.helper_leg("kdialog", select, False)
 
 
 if __name__ == "__main__":
