@@ -228,6 +228,20 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
         self.assertTrue(qv_e2e.wait_until(
             lambda: "org.freedesktop.portal.Desktop" in services.bus_names(), 30))
 
+        # The sound window's Timidity file: "Native MIDI", then F4 on its
+        # selector; the chosen file is saved with the settings.
+        timidity = os.path.join(folder, "My WADs", "-my timidity \u00e9t\u00e9.cfg")
+        with open(timidity, "w") as f:
+            f.write("dir /usr/share/midi\n")
+        session.key("Down", "Return", *["Down"] * 8, "space", "Down", "Down", "F4")
+        dialog = self.wait_dialog(session, "Select Timidity config file")
+        self.assertIsNotNone(dialog, "the GTK dialog never showed")
+        self.dialog_keys(session, dialog, "ctrl+l")
+        self.dialog_type(session, dialog, timidity)
+        self.assertTrue(self.confirm(session, dialog, title="Select Timidity config file"))
+        self.back_to_setup(session)
+        session.key("Escape", "Up")
+
         self.open_add_wads(session)
         # Paths typed into the GTK dialog and confirmed land in the slots;
         # the one the game cannot be given is named in a box, and its slot
@@ -282,6 +296,8 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
 
         response = self.launch(session)
         self.assertEqual(self.merged(response), [files[0], files[2]], response)
+        with open(os.path.join(session.config_dir, "quillvane-doom.cfg"), encoding="utf-8") as f:
+            self.assertIn('timidity_cfg_path             "%s"' % timidity, f.read())
 
 
 
