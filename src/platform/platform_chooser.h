@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform_filechooser.h"
+#include "platform/platform_chooser_types.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -15,6 +15,7 @@
 #include <SDL_syswm.h>
 
 #include "platform/platform_chooser.h"
+#include "platform/platform_filechooser.h"
 #include "platform/platform_process.h"
 
 namespace {

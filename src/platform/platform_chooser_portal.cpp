@@ -14,6 +14,7 @@
 #include <systemd/sd-bus.h>
 
 #include "platform/platform_chooser.h"
+#include "platform/platform_filechooser.h"
 
 namespace {
 

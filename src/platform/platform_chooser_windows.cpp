@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/platform_chooser.h"
+#include "platform/platform_filechooser.h"
 #include "platform/platform_files.h"
 
 namespace {

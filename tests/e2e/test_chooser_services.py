@@ -26,7 +26,7 @@ DIALOG_TITLE = "Select a WAD file"
 GAMES_FILES = ["-lead \u00e9t\u00e9.wad", "a b.wad", "new\nline.wad", 'quo"te.wad']
 # How long a real dialog may take to appear (GTK and Qt start slowly on a
 # loaded machine).
-DIALOG_WAIT = 30
+DIALOG_WAIT = 60
 
 
 def missing(*programs):
@@ -233,7 +233,11 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
         timidity = os.path.join(folder, "My WADs", "-my timidity \u00e9t\u00e9.cfg")
         with open(timidity, "w") as f:
             f.write("dir /usr/share/midi\n")
-        session.key("Down", "Return", *["Down"] * 8, "space", "Down", "Down", "F4")
+        session.key("Down", "Return")
+        self.assertIsNotNone(session.wait_image_settled())
+        session.key(*["Down"] * 8, "space", "Down", "Down")
+        self.assertIsNotNone(session.wait_image_settled())
+        session.key("F4")
         dialog = self.wait_dialog(session, "Select Timidity config file")
         self.assertIsNotNone(dialog, "the GTK dialog never showed")
         self.dialog_keys(session, dialog, "ctrl+l")
