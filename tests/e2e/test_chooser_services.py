@@ -122,13 +122,13 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
                               env={**qv_e2e.x_env(session.xvfb.display), **(env or {})},
                               capture_output=True, check=check).stdout.decode(errors="replace")
 
-    def wait_dialog(self, session, title=DIALOG_TITLE):
+    def wait_dialog(self, session, title=DIALOG_TITLE, timeout=DIALOG_WAIT):
         """The chooser's window once it is shown (None if it never is)."""
         def find():
             out = self.x(session, "search", "--onlyvisible", "--name", "^" + title,
                          check=False).split()
             return out[-1] if out else None
-        return qv_e2e.wait_until(find, DIALOG_WAIT)
+        return qv_e2e.wait_until(find, timeout)
 
     def wait_dialog_gone(self, session, title=DIALOG_TITLE):
         return qv_e2e.wait_until(lambda: not self.x(
@@ -233,13 +233,21 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
         timidity = os.path.join(folder, "My WADs", "-my timidity \u00e9t\u00e9.cfg")
         with open(timidity, "w") as f:
             f.write("dir /usr/share/midi\n")
-        session.key("Down", "Return")
+        session.key("Down")
+        menu = session.wait_image_settled()
+        session.key("Return")
+        self.assertTrue(session.wait_image_change(menu))
         self.assertIsNotNone(session.wait_image_settled())
         session.key(*["Down"] * 8, "space", "Down", "Down")
         self.assertIsNotNone(session.wait_image_settled())
-        session.key("F4")
-        dialog = self.wait_dialog(session, "Select Timidity config file")
-        self.assertIsNotNone(dialog, "the GTK dialog never showed")
+        # A second F4 while the chooser is open changes nothing.
+        dialog = None
+        for _ in range(2):
+            session.key("F4")
+            dialog = self.wait_dialog(session, "Select Timidity config file", DIALOG_WAIT / 2)
+            if dialog:
+                break
+        self.assertIsNotNone(dialog, "the GTK dialog never showed:\n" + session.output()[1])
         self.dialog_keys(session, dialog, "ctrl+l")
         self.dialog_type(session, dialog, timidity)
         self.assertTrue(self.confirm(session, dialog, title="Select Timidity config file"))
