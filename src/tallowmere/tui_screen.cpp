@@ -138,6 +138,74 @@ void PaintGlyph(Uint8 *dest, int pitch, const unsigned char *glyph, std::uint64_
     }
 }
 
+// 32-bit masks for 8 glyph bits, least significant bit first: mask j of
+// kExpand32.masks[b] is all ones when bit j of b is set.
+struct expand32_table_t {
+    std::uint32_t masks[256][8];
+    expand32_table_t() {
+        for (int b = 0; b < 256; ++b) {
+            for (int j = 0; j < 8; ++j) {
+                masks[b][j] = (b >> j) & 1 ? 0xFFFFFFFFu : 0u;
+            }
+        }
+    }
+};
+
+const expand32_table_t kExpand32;
+
+// The colour indexes a cell shows: a blinking cell hides its character in
+// the hidden phase.
+inline void CellColors(const unsigned char *cell, bool blink_hidden, unsigned int *fg,
+                       unsigned int *bg) {
+    unsigned int attr = cell[1];
+    *fg = attr & 15;
+    *bg = (attr >> 4) & 7;
+    if ((attr & 0x80) != 0 && blink_hidden) {
+        *fg = *bg;
+    }
+}
+
+// PaintGlyph for a 32-bit picture: the texture's own pixels.
+template <int W, int H>
+void PaintGlyph32(Uint8 *dest, int pitch, const unsigned char *glyph, std::uint32_t fg,
+                  std::uint32_t bg) {
+    constexpr int kBitsPerRow = W < 8 ? W : 8;
+    constexpr int kBytesPerRow = W < 8 ? 1 : W / 8;
+    for (int row = 0; row < H; ++row) {
+        auto *out = reinterpret_cast<std::uint32_t *>(dest);
+        for (int k = 0; k < kBytesPerRow; ++k) {
+            unsigned int bits =
+                W == 4 ? (glyph[row / 2] >> ((row & 1) * 4)) & 0x0F : glyph[row * kBytesPerRow + k];
+            const std::uint32_t *mask = kExpand32.masks[bits];
+            for (int j = 0; j < kBitsPerRow; ++j) {
+                out[k * 8 + j] = (fg & mask[j]) | (bg & ~mask[j]);
+            }
+        }
+        dest += pitch;
+    }
+}
+
+// The cells [x0, x1) x [y0, y1) painted straight into texture pixels whose
+// first one is the top left pixel of cell (x0, y0).
+template <int W, int H>
+void RenderCellsToTexture(int x0, int y0, int x1, int y1, bool blink_hidden, Uint8 *pixels,
+                          int pitch) {
+    constexpr int kGlyphBytes = W * H / 8;
+    const unsigned char *font = state.font->data;
+    const std::uint32_t *colors = state.texture_colors.data();
+    for (int y = y0; y < y1; ++y) {
+        const unsigned char *cell = state.buffer.get() + (y * TUI_SCREEN_W + x0) * 2;
+        Uint8 *row_start = pixels + (y - y0) * H * pitch;
+        for (int x = x0; x < x1; ++x, cell += 2) {
+            unsigned int fg = 0;
+            unsigned int bg = 0;
+            CellColors(cell, blink_hidden, &fg, &bg);
+            PaintGlyph32<W, H>(row_start + (x - x0) * W * 4, pitch, font + cell[0] * kGlyphBytes,
+                               colors[fg], colors[bg]);
+        }
+    }
+}
+
 template <int W, int H> void RenderCells(int x0, int y0, int x1, int y1, bool blink_hidden) {
     constexpr int kGlyphBytes = W * H / 8;
     SDL_Surface *surface = state.surface;
@@ -148,12 +216,9 @@ template <int W, int H> void RenderCells(int x0, int y0, int x1, int y1, bool bl
         Uint8 *row_start = pixels + y * H * surface->pitch;
         for (int x = x0; x < x1; ++x, cell += 2) {
             unsigned int c = cell[0];
-            unsigned int attr = cell[1];
-            unsigned int fg = attr & 15;
-            unsigned int bg = (attr >> 4) & 7;
-            if ((attr & 0x80) != 0 && blink_hidden) {
-                fg = bg;
-            }
+            unsigned int fg = 0;
+            unsigned int bg = 0;
+            CellColors(cell, blink_hidden, &fg, &bg);
             PaintGlyph<W, H>(row_start + x * W, surface->pitch, font + c * kGlyphBytes,
                              fg * kByteSpread, bg * kByteSpread);
         }
@@ -192,9 +257,10 @@ void UpdateTextureColors() {
     SDL_FreeFormat(format);
 }
 
-// Copies the cells [x0, x1) x [y0, y1) of the surface into the texture,
-// through the palette; the whole surface when the texture is not current.
-void UploadCells(int x0, int y0, int x1, int y1) {
+// Puts the cells [x0, x1) x [y0, y1) into the texture, painted there as
+// they were into the surface; when the texture is not current, the whole
+// surface goes up through the palette instead.
+void UploadCells(int x0, int y0, int x1, int y1, bool blink_hidden) {
     if (state.texture == nullptr && !MakeTexture()) {
         return;
     }
@@ -215,15 +281,36 @@ void UploadCells(int x0, int y0, int x1, int y1) {
         state.texture_valid = false;
         return;
     }
+    if (state.texture_valid) {
+        auto *dest = static_cast<Uint8 *>(pixels);
+        switch (state.font->w) {
+        case 4:
+            RenderCellsToTexture<4, 8>(x0, y0, x1, y1, blink_hidden, dest, pitch);
+            break;
+        case 8:
+            RenderCellsToTexture<8, 16>(x0, y0, x1, y1, blink_hidden, dest, pitch);
+            break;
+        default:
+            RenderCellsToTexture<16, 32>(x0, y0, x1, y1, blink_hidden, dest, pitch);
+            break;
+        }
+        SDL_UnlockTexture(state.texture);
+        return;
+    }
+    // Locals, so that the stores (which may alias anything) leave them in
+    // registers.
+    const Uint32 *colors = state.texture_colors.data();
+    const int width = rect.w;
+    const int source_pitch = state.surface->pitch;
     const auto *source =
-        static_cast<const Uint8 *>(state.surface->pixels) + rect.y * state.surface->pitch + rect.x;
+        static_cast<const Uint8 *>(state.surface->pixels) + rect.y * source_pitch + rect.x;
     auto *dest = static_cast<Uint8 *>(pixels);
     for (int row = 0; row < rect.h; ++row) {
         auto *out = reinterpret_cast<Uint32 *>(dest);
-        for (int column = 0; column < rect.w; ++column) {
-            out[column] = state.texture_colors[source[column]];
+        for (int column = 0; column < width; ++column) {
+            out[column] = colors[source[column]];
         }
-        source += state.surface->pitch;
+        source += source_pitch;
         dest += pitch;
     }
     SDL_UnlockTexture(state.texture);
@@ -261,7 +348,7 @@ void RenderAndPresent(int x0, int y0, int x1, int y1, bool blink_hidden) {
         RenderCells<16, 32>(x0, y0, x1, y1, blink_hidden);
         break;
     }
-    UploadCells(x0, y0, x1, y1);
+    UploadCells(x0, y0, x1, y1, blink_hidden);
     SDL_UnlockSurface(state.surface);
     Present();
 }
