@@ -734,7 +734,11 @@ TEST_F(PortalChooserTest, HelpersThatMisbehaveAreStoppedOrLeft) {
     const pid_t helper = pid_of();
     ASSERT_GT(helper, 0);
     PLAT_AbandonFileChooser(id);
-    EXPECT_TRUE(gone_within(helper, 5000)) << "the helper outlived its grace";
+    const bool gone = gone_within(helper, 5000);
+    EXPECT_TRUE(gone) << "the helper outlived its grace";
+    if (!gone) {
+        kill(helper, SIGKILL); // still ours: it goes now
+    }
     EXPECT_EQ(stubborn.calls, 0);
     std::filesystem::remove(zenity_record_ + ".pid");
 

@@ -6,10 +6,11 @@
 //   kdialog   reads arguments as kdialog does: one that begins with '-' and
 //             is none of its options ends it with status 1 ("Unknown
 //             options"), before any dialog
-//   stubborn  ignores SIGTERM and never ends (its pid goes to RECORD.pid)
+//   stubborn  ignores SIGTERM and ends only after a minute, by itself (its
+//             pid goes to RECORD.pid)
 //   orphan    leaves a child of its own holding the output open for a
 //             minute (the child's pid goes to RECORD.pid), then ends
-//   flood     prints line after line without end
+//   flood     prints nearly 8 MiB of lines, more than any list of names
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -70,14 +71,17 @@ int main(int argc, char **argv) {
     if (mode == "stubborn") {
         std::signal(SIGTERM, SIG_IGN);
         WritePid(getpid());
+        alarm(60); // a test that regressed leaves nothing running for long
         for (;;) {
             pause();
         }
     }
     if (mode == "flood") {
-        for (;;) {
-            std::fputs("/a/line/of/output/that/never/ends.wad\n", stdout);
+        const char line[] = "/a/line/of/output/of/sixty/four/bytes/that/goes/on/and/on.wad\n";
+        for (int i = 0; i < 8 * 1024 * 1024 / 64; ++i) {
+            std::fputs(line, stdout);
         }
+        return 0;
     }
     if (const char *output = std::getenv("QV_FAKE_ZENITY_OUTPUT")) {
         std::fputs(output, stdout);
