@@ -46,10 +46,12 @@ test: build
 test-windows:
 	JOBS=$(JOBS) ./scripts/test-windows.sh
 
-# The Windows archive (program, per-game starters, licence, README), in build-windows.
+# The Windows archive (program, per-game starters, licence, README) and the
+# installer of the same files (an MSI made with wixl), in build-windows.
 package-windows:
 	JOBS=$(JOBS) ./scripts/build-windows.sh build-windows
 	cd build-windows && cpack -G ZIP
+	cmake --build build-windows --target package-msi
 
 # The suite again on a build with AddressSanitizer and UBSan, in its own folder.
 test-sanitize: deps

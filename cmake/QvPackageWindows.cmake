@@ -35,3 +35,29 @@ set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
 # The debugging information would make the program several times larger.
 set(CPACK_STRIP_FILES ON)
 include(CPack)
+
+# The installer (make package-windows, or the package-msi target): the same
+# files installed stripped into a stage, then wixl from Debian's msitools
+# makes the MSI of them.
+find_program(QV_WIXL wixl)
+set(QV_MSI_WXS ${QV_WINDOWS_DIST_OUT}/quillvane-setup.wxs)
+configure_file(${PROJECT_SOURCE_DIR}/dist/windows/quillvane-setup.wxs.in ${QV_MSI_WXS} @ONLY)
+if(QV_WIXL)
+  set(QV_MSI_STAGE ${PROJECT_BINARY_DIR}/msi-stage)
+  set(QV_MSI ${PROJECT_BINARY_DIR}/quillvane-setup-${PROJECT_VERSION}-windows-x64.msi)
+  set(programs quillvane-setup)
+  foreach(game ${QV_GAMES})
+    list(APPEND programs quillvane-${game}-setup)
+  endforeach()
+  # wixl takes the files' paths relative to the folder it runs in; the
+  # icon the installer shows goes into the stage beside them.
+  add_custom_target(package-msi
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${QV_MSI_STAGE}
+    COMMAND ${CMAKE_COMMAND} --install ${PROJECT_BINARY_DIR} --prefix ${QV_MSI_STAGE} --strip
+    COMMAND ${CMAKE_COMMAND} -E copy ${QV_RC_ICON} ${QV_MSI_STAGE}/quillvane-setup.ico
+    COMMAND ${QV_WIXL} --arch x64 -D Stage=msi-stage -o ${QV_MSI} ${QV_MSI_WXS}
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+    DEPENDS ${programs}
+    COMMENT "Making ${QV_MSI}"
+    VERBATIM)
+endif()

@@ -82,21 +82,27 @@ def text_lines(text):
     return text.replace("\r\n", "\n") if WINDOWS else text
 
 def make_read_only(test, folder):
-    """Makes `folder` refuse new files until the test ends. As root, who
-    passes every permission check, that takes a read-only mount, made only
-    in a mount namespace of the run's own (QV_PRIVATE_MOUNTS, which
-    test-windows.sh sets up); the test is skipped without one."""
+    """Makes `folder` refuse new files until the test ends, or until the
+    function returned is called. As root, who passes every permission
+    check, that takes a read-only mount, made only in a mount namespace of
+    the run's own (QV_PRIVATE_MOUNTS, which test-windows.sh sets up); the
+    test is skipped without one."""
     if os.geteuid() != 0:
         mode = os.stat(folder).st_mode
         os.chmod(folder, 0o555)
-        test.addCleanup(os.chmod, folder, mode)
-        return
-    if os.environ.get("QV_PRIVATE_MOUNTS") != "1":
-        test.skipTest("root writes anywhere, and this run has no mount namespace of its own "
-                      "for a read-only folder")
-    subprocess.run(["mount", "--bind", folder, folder], check=True)
-    test.addCleanup(subprocess.run, ["umount", "-l", folder], check=False)
-    subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+        undo = lambda: os.chmod(folder, mode)  # noqa: E731
+    else:
+        if os.environ.get("QV_PRIVATE_MOUNTS") != "1":
+            test.skipTest("root writes anywhere, and this run has no mount namespace of its "
+                          "own for a read-only folder")
+        subprocess.run(["mount", "--bind", folder, folder], check=True)
+        undo = lambda: subprocess.run(["umount", "-l", folder], check=False,  # noqa: E731
+                                      capture_output=True)
+        test.addCleanup(undo)
+        subprocess.run(["mount", "-o", "remount,bind,ro", folder], check=True)
+        return undo
+    test.addCleanup(undo)
+    return undo
 
 
 # How long a wait for the program may take before the test calls it a hang.

@@ -4,6 +4,7 @@ Wine, in Xvfb."""
 
 import glob
 import os
+import re
 import shutil
 import subprocess
 import unittest
@@ -74,6 +75,42 @@ class WindowsStartTest(qv_e2e.SessionTestCase):
                       "quillvane-doom.exe"):
             self.assertIn(named, text)
         self.assertNotIn("manual page", text)
+
+
+@qv_e2e.windows_only("Windows' own display density")
+class DensityTest(qv_e2e.SessionTestCase):
+    def private_prefix(self, dpi):
+        """A Wine prefix of the test's own whose desktop gives programs
+        `dpi`: the run's prefix is shared by tests running meanwhile."""
+        prefix = qv_e2e.tempfile.mkdtemp(prefix="qv-e2e-prefix-")
+        env = {"PATH": os.environ["PATH"], **qv_e2e.wine_env(), "WINEPREFIX": prefix}
+        self.addCleanup(shutil.rmtree, prefix, True)
+        self.addCleanup(subprocess.run, ["wineserver", "-k"], env=env, capture_output=True)
+        subprocess.run(["wineboot", "-i"], env=env, capture_output=True, check=True,
+                       timeout=qv_e2e.DEADLINE)
+        subprocess.run(qv_e2e.RUNNER + ["reg", "add", "HKCU\\Control Panel\\Desktop", "/v",
+                                        "LogPixels", "/t", "REG_DWORD", "/d", str(dpi), "/f"],
+                       env=env, capture_output=True, check=True, timeout=qv_e2e.DEADLINE)
+        return prefix
+
+    def test_on_a_150_percent_screen_the_window_opens_with_the_large_font(self):
+        # The program says it knows the screen's density (its manifest), so
+        # Windows tells it the real one instead of a make-believe 96.
+        prefix = self.private_prefix(144)
+        session = qv_e2e.Session(args=["-game", "doom"], font=None)
+        self.addCleanup(session.close)
+        base_env = session.env
+        session.env = lambda: {**base_env(), "WINEPREFIX": prefix}
+        session.start()
+        self.assertIsNotNone(session.wait_window(), session.output())
+        self.assert_title(session, "Quillvane Doom Setup ver 3.1.0")
+        out = subprocess.run(["xwininfo", "-id", session.window], capture_output=True,
+                             check=True, env=qv_e2e.x_env(session.xvfb.display)).stdout.decode()
+        size = tuple(int(re.search(r"%s: (\d+)" % name, out).group(1))
+                     for name in ("Width", "Height"))
+        self.assertEqual(size, (1280, 800))
+        session.key("Escape", "Down", "Return")
+        self.assert_exit(session, 0)
 
 
 @qv_e2e.windows_only("the per-user folder of a program installed where users may not write")

@@ -195,6 +195,18 @@ class InstallTest(qv_e2e.SessionTestCase):
         self.assertEqual(sorted(os.listdir(session.config_dir)),
                          ["default.cfg", "music-packs", "quillvane-doom.cfg"])
 
+    def test_the_windows_icon_is_the_same_picture(self):
+        # The cross-build cannot draw it, so it is kept made: made again
+        # from the menu's icon, it must come out the same, byte for byte.
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        made = os.path.join(self.stage, "quillvane-setup.ico")
+        subprocess.run([sys.executable, os.path.join(source, "tools", "make_ico.py"),
+                        self.path(ICON), made], check=True)
+        with open(made, "rb") as f, \
+                open(os.path.join(source, "dist", "windows", "quillvane-setup.ico"), "rb") as kept:
+            self.assertEqual(f.read(), kept.read(),
+                             "run tools/make_ico.py on the icon to bring the kept one up to date")
+
 
 if __name__ == "__main__":
     unittest.main()
