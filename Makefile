@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ARGS ?=
 PREFIX ?= /usr/local
 
-.PHONY: all deps deps-run deps-windows configure build run test test-windows package-windows test-sanitize fuzz fuzz-smoke bench install package clean
+.PHONY: all deps deps-run deps-windows configure build run test test-windows bench-windows package-windows test-sanitize fuzz fuzz-smoke bench install package clean
 
 all: build
 
@@ -45,6 +45,11 @@ test: build
 # The whole program and its suites cross-built for Windows, run under Wine.
 test-windows:
 	JOBS=$(JOBS) ./scripts/test-windows.sh
+
+# Start-up of the Windows program under Wine against a minimal MinGW SDL
+# program, in the prefix test-windows makes.
+bench-windows:
+	JOBS=1 ./scripts/test-windows.sh build-windows -L bench -V
 
 # The Windows archive (program, per-game starters, licence, README) and the
 # installer of the same files (an MSI made with wixl), in build-windows.

@@ -60,4 +60,9 @@ wineserver -p
 wine cmd /c exit 0 </dev/null >/dev/null 2>&1
 
 cd "$build"
-ctest --output-on-failure -j "$jobs" --timeout 300 "$@"
+# The benchmark (label bench) runs only when asked for (make bench-windows):
+# timed among the parallel tests its figure would mean little.
+case " $* " in
+*" -L "*) exec ctest --output-on-failure -j "$jobs" --timeout 300 "$@" ;;
+*) exec ctest --output-on-failure -j "$jobs" --timeout 300 -LE bench "$@" ;;
+esac

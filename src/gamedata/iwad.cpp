@@ -151,6 +151,15 @@ std::string JoinPath(const std::string &dir, std::string_view name, char separat
 
 // An existing regular file at path, its name part in any case.
 std::optional<std::string> FindIwadFile(const std::string &path) {
+    // Where the system's names ignore case, the path as written finds the
+    // file whatever its spelling on disk: one look instead of a look for
+    // each spelling and a read of each folder on the way.
+    if (PLAT_FILE_NAMES_IGNORE_CASE) {
+        if (IsRegularFile(path)) {
+            return path;
+        }
+        return std::nullopt;
+    }
     std::optional<std::string> found = M_FindFileAnyCase(path.c_str());
     if (!found || !IsRegularFile(*found)) {
         found = FindPathIgnoringCase(path);
@@ -477,20 +486,40 @@ void SetIwadSearchSources(const iwad_search_sources_t &sources) {
     state.built = false;
 }
 
-std::optional<std::string> FindInIwadDirs(const char *name) {
-    if (name == nullptr || *name == '\0') {
-        return std::nullopt;
-    }
-    BuildIwadSearchDirs();
-    const search_state_t &state = State();
+namespace {
 
-    for (const std::string &dir : state.dirs) {
+// Which search folders are there, each looked at once per search: a missing
+// folder (most of the DOS ones) then costs one look in all, not one for each
+// name and spelling. An empty entry stands for the current folder. Where
+// names keep their case, a folder spelled otherwise on disk counts too.
+std::vector<bool> ExistingDirs(const std::vector<std::string> &dirs) {
+    std::vector<bool> existing;
+    existing.reserve(dirs.size());
+    for (const std::string &dir : dirs) {
+        const std::string folder = dir.empty() ? std::string(1, '.') : dir;
+        bool there = IsDirectory(folder);
+        if (!there && !PLAT_FILE_NAMES_IGNORE_CASE) {
+            const std::optional<std::string> spelled = FindPathIgnoringCase(folder);
+            there = spelled && IsDirectory(*spelled);
+        }
+        existing.push_back(there);
+    }
+    return existing;
+}
+
+std::optional<std::string> FindInDirs(const char *name, const std::vector<bool> &existing) {
+    const search_state_t &state = State();
+    for (size_t i = 0; i < state.dirs.size(); ++i) {
+        const std::string &dir = state.dirs[i];
         // A path-list entry may name the IWAD file itself.
         if (dir.find_first_of("/\\") != std::string::npos &&
             M_StringCaseEqual(M_FileNamePart(dir.c_str()), name)) {
             if (std::optional<std::string> found = FindIwadFile(dir)) {
                 return found;
             }
+        }
+        if (!existing[i]) {
+            continue;
         }
         // An empty entry (as in "a;;b") stands for the current folder, not
         // for the root.
@@ -501,14 +530,26 @@ std::optional<std::string> FindInIwadDirs(const char *name) {
     return std::nullopt;
 }
 
+} // namespace
+
+std::optional<std::string> FindInIwadDirs(const char *name) {
+    if (name == nullptr || *name == '\0') {
+        return std::nullopt;
+    }
+    BuildIwadSearchDirs();
+    return FindInDirs(name, ExistingDirs(State().dirs));
+}
+
 std::vector<const iwad_entry_t *> ListInstalledIwads(int mission_mask) {
+    BuildIwadSearchDirs();
+    const std::vector<bool> existing = ExistingDirs(State().dirs);
     std::vector<const iwad_entry_t *> found;
     found.reserve(std::size(kIwads));
     for (const iwad_entry_t &iwad : kIwads) {
         if ((mission_mask & MissionBit(iwad.mission)) == 0) {
             continue;
         }
-        if (FindIwadFile(iwad.file_name) || FindInIwadDirs(iwad.file_name)) {
+        if (FindIwadFile(iwad.file_name) || FindInDirs(iwad.file_name, existing)) {
             found.push_back(&iwad);
         }
     }
