@@ -7,7 +7,7 @@ alternately in one private Xvfb, in the Wine prefix the caller set up.
   windows_startup.py --build BUILD_DIR [--runs N]
 
 Run by `make bench-windows` (through test-windows.sh, which makes the
-prefix). The setup starts as a first start does: no settings files, IWADs
+prefix); both programs stripped (QV_STRIP), as they are shipped. The setup starts as a first start does: no settings files, IWADs
 in its folder, so the whole search runs before its window appears. Prints
 each median and the ratio against the goal of 1.2; it measures, it does not
 judge (the figure varies with the machine's load)."""
@@ -79,8 +79,15 @@ def main():
     try:
         folder = os.path.join(root, "program")
         os.makedirs(folder)
-        shutil.copy2(setup, folder)
-        shutil.copy2(floor, folder)
+        # Timed as shipped: stripped, as the archive and the installer have
+        # them (the build's copy carries its debugging information, several
+        # times the program's size, which Wine maps at every start).
+        for program in (setup, floor):
+            shutil.copy2(program, folder)
+            if os.environ.get("QV_STRIP"):
+                subprocess.run([os.environ["QV_STRIP"], os.path.join(folder,
+                                                                     os.path.basename(program))],
+                               check=True)
         for name in ("doom2.wad", "heretic.wad"):
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(b"IWAD\0\0\0\0\0\0\0\0")

@@ -63,6 +63,6 @@ cd "$build"
 # The benchmark (label bench) runs only when asked for (make bench-windows):
 # timed among the parallel tests its figure would mean little.
 case " $* " in
-*" -L "*) exec ctest --output-on-failure -j "$jobs" --timeout 300 "$@" ;;
-*) exec ctest --output-on-failure -j "$jobs" --timeout 300 -LE bench "$@" ;;
+*" -L "*) ctest --output-on-failure -j "$jobs" --timeout 300 "$@" ;;
+*) ctest --output-on-failure -j "$jobs" --timeout 300 -LE bench "$@" ;;
 esac
