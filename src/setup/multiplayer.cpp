@@ -419,9 +419,14 @@ void AddChosenWads(tui_fileselector_t *selector, const std::vector<std::string> 
 void OpenAddWadsWindow(tui_widget_t *, void *) {
     tui_window_t *window = TUI_CreateWindow("Add WADs");
     TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateBrowseAction(window));
+    int number = 0;
     for (tui_string_t &wad : launch_settings.extra_wads) {
         tui_fileselector_t *selector =
             TUI_CreateFileSelector(&wad, 60, "Select a WAD file", wad_extensions);
+        // The slots show no label: by ear each says which it is.
+        TUI_SetWidgetSpeechLabel(selector, ("WAD " + std::to_string(++number) + " of " +
+                                            std::to_string(std::size(launch_settings.extra_wads)))
+                                               .c_str());
         TUI_SetFileSelectorChosenHandler(selector, AddChosenWads, &wad, 1);
         TUI_AppendWidget(window, selector);
     }

@@ -222,12 +222,16 @@ void OpenSoundWindow(tui_widget_t *, void *) {
     tui_dropdown_t *midi_device =
         TUI_CreateDropdownList(&midi_device_index, midi_device_labels, midi_device_count);
 
+    tui_radiobutton_t *sfx_none =
+        TUI_CreateRadioButton("Disabled", &snd_sfxdevice, SFX_DEVICE_NONE);
+    tui_radiobutton_t *sfx_speaker =
+        TUI_CreateRadioButton("PC speaker effects", &snd_sfxdevice, SFX_DEVICE_PC_SPEAKER);
+    tui_radiobutton_t *sfx_digital =
+        TUI_CreateRadioButton("Digital sound effects", &snd_sfxdevice, SFX_DEVICE_DIGITAL);
+    const bool speaker_shown = GameHasPCSpeaker();
     TUI_AppendWidgets(
-        window, TUI_CreateSeparator("Sound effects"),
-        TUI_CreateRadioButton("Disabled", &snd_sfxdevice, SFX_DEVICE_NONE),
-        TUI_If(GameHasPCSpeaker(),
-               TUI_CreateRadioButton("PC speaker effects", &snd_sfxdevice, SFX_DEVICE_PC_SPEAKER)),
-        TUI_CreateRadioButton("Digital sound effects", &snd_sfxdevice, SFX_DEVICE_DIGITAL),
+        window, TUI_CreateSeparator("Sound effects"), sfx_none, TUI_If(speaker_shown, sfx_speaker),
+        sfx_digital,
         TUI_If(GameHasPitchShift(),
                TUI_CreateConditional(
                    &snd_sfxdevice, SFX_DEVICE_DIGITAL,
@@ -257,4 +261,12 @@ void OpenSoundWindow(tui_widget_t *, void *) {
 
     TUI_Connect(chip_type, "changed", SetOplChipType, nullptr);
     TUI_Connect(midi_device, "changed", SetMidiDevice, nullptr);
+
+    // The window opens on the device chosen, not on the first one.
+    for (tui_radiobutton_t *choice :
+         {sfx_none, speaker_shown ? sfx_speaker : nullptr, sfx_digital}) {
+        if (choice != nullptr && snd_sfxdevice == choice->value) {
+            TUI_SelectWidget(window, choice);
+        }
+    }
 }

@@ -227,14 +227,22 @@ std::string TUI_InputBoxShownText(const tui_inputbox_t *box) {
     return text;
 }
 
+void TUI_InputBoxDescribeEdit(const tui_inputbox_t *box, tui_widget_description_t *out) {
+    out->editing = box->editing != 0;
+    out->full =
+        box->editing != 0 && static_cast<int>(TUI_UTF8_Strlen(box->buffer.c_str())) >= box->size;
+}
+
 void TUI_TextBoxDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
     out->kind = "text";
     out->value = TUI_InputBoxShownText(static_cast<tui_inputbox_t *>(widget));
+    TUI_InputBoxDescribeEdit(static_cast<tui_inputbox_t *>(widget), out);
 }
 
 void TUI_IntBoxDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
     out->kind = "number";
     out->value = TUI_InputBoxShownText(static_cast<tui_inputbox_t *>(widget));
+    TUI_InputBoxDescribeEdit(static_cast<tui_inputbox_t *>(widget), out);
 }
 
 const tui_widget_class_t tui_inputbox_class = {
@@ -448,6 +456,7 @@ void TUI_SpinDestroy(tui_widget_t *widget) {
 void TUI_SpinDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
     auto *spin = static_cast<tui_spincontrol_t *>(widget);
     out->kind = "number";
+    out->editing = spin->editing != 0;
     if (spin->editing) {
         out->value = spin->buffer;
     } else {

@@ -45,6 +45,8 @@ struct tui_speech_state_t {
     std::string heading;
     std::string texts;
     std::string kind;
+    bool editing = false;
+    bool full = false;
 };
 
 tui_speech_state_t &State() {
@@ -366,6 +368,8 @@ struct tui_spoken_widget_t {
     std::string value;
     std::string position; // "2 of 10" among its kind in its table, or empty
     std::string kind;
+    bool editing = false; // a box with an edit open
+    bool full = false;
     std::string row_label;   // where it came from, so a heading does not repeat it
     bool typed_into = false; // a box typed into: its changes are echoed
 };
@@ -451,6 +455,8 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
     tui_spoken_widget_t spoken;
     spoken.row_label = row_label;
     spoken.kind = description.kind;
+    spoken.editing = description.editing;
+    spoken.full = description.full;
     spoken.position = TUI_PositionText(widget, description.kind);
     spoken.typed_into =
         description.kind == "text" || description.kind == "number" || description.kind == "file";
@@ -467,7 +473,11 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
 
 std::string TUI_JoinSpoken(const tui_spoken_widget_t &spoken) {
     std::string out = spoken.identity;
-    for (const std::string &part : {TUI_CleanText(spoken.value), spoken.position}) {
+    std::string value = TUI_CleanText(spoken.value);
+    if (value.empty() && spoken.typed_into) {
+        value = "empty"; // a box with nothing in it, not one that says nothing
+    }
+    for (const std::string &part : {value, spoken.position}) {
         if (!part.empty()) {
             out += out.empty() ? part : ", " + part;
         }
@@ -981,9 +991,17 @@ void TUI_SpeechEndTurn() {
                 }
                 TUI_AppendSentence(utterance, TUI_JoinSpoken(spoken));
                 TUI_AppendSentence(utterance, TUI_HiddenGroups(leaf, top));
+            } else if (leaf != nullptr && spoken.editing != state.editing) {
+                // An edit opened or closed: said, with what the box holds.
+                std::string value = TUI_CleanText(spoken.value);
+                TUI_AppendSentence(utterance, std::string(spoken.editing ? "Editing" : "Done") +
+                                                  ", " + (value.empty() ? "blank" : value));
             } else if (leaf != nullptr && spoken.value != state.value) {
-                TUI_AppendSentence(utterance,
-                                   TUI_ValueChange(state.value, spoken.value, spoken.typed_into));
+                std::string change = TUI_ValueChange(state.value, spoken.value, spoken.typed_into);
+                if (spoken.full && !state.full) {
+                    change += ", full"; // what is typed next is not taken
+                }
+                TUI_AppendSentence(utterance, change);
             }
             TUI_AppendSentence(utterance, TUI_GroupChanges(top, state.groups[top]));
         }
@@ -995,6 +1013,8 @@ void TUI_SpeechEndTurn() {
         state.heading = heading;
         state.texts = texts;
         state.kind = spoken.kind;
+        state.editing = spoken.editing;
+        state.full = spoken.full;
     } else {
         state.top = nullptr;
         state.leaf = nullptr;

@@ -49,6 +49,8 @@ struct tui_widget_description_t {
     std::string kind;              // what it is: "button", "check box", "key", "list"...
     std::string value;             // what it holds: "checked", "W"; empty when nothing
     const int *variable = nullptr; // the int it chooses with, when it has one
+    bool editing = false;          // a box with an edit open
+    bool full = false;             // ... holding as many characters as it takes
 };
 typedef void (*tui_widget_describe_t)(tui_widget_t *widget, tui_widget_description_t *out);
 

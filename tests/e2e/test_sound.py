@@ -17,8 +17,9 @@ class SoundSettingsTest(qv_e2e.SessionTestCase):
     def test_changes_reach_the_right_files_on_yes(self):
         session = self.open_session(args=["-game", "doom"])
         session.key("Down", "Return")  # "Configure Sound"
-        # From "Disabled" of the sound effects: "Pitch-shifted sounds" on.
-        session.key("Down", "Down", "Down", "space")
+        # The window opens on the device chosen, "Digital sound effects":
+        # "Pitch-shifted sounds" below it on.
+        session.key("Down", "space")
         # The chip type list below "OPL (Adlib/Soundblaster)": OPL3.
         session.key("Down", "Down", "Down", "Return", "Down", "Return")
         # "Native MIDI", then its Timidity file below the device list.

@@ -114,7 +114,7 @@ TEST_F(SpeechTest, TypingEchoesAndTheStoredTextIsSaid) {
     (void)window;
     EXPECT_EQ(Said(), Words{"Name, text, Doom"});
     TT_Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Said(), Words{});
+    EXPECT_EQ(Said(), Words{"Editing, Doom"}) << "entering the box says so, and what it holds";
     TT_Type("g");
     TT_Type("u");
     EXPECT_EQ(Said(), (Words{"g", "u"})) << "each character as it is typed";
@@ -123,7 +123,7 @@ TEST_F(SpeechTest, TypingEchoesAndTheStoredTextIsSaid) {
     TT_Type(" ");
     EXPECT_EQ(Said(), Words{"space"});
     TT_Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Said(), Words{}) << "stored as typed: nothing new to say";
+    EXPECT_EQ(Said(), Words{"Done, Doomg"}) << "leaving says so";
 
     int port = 2342;
     tui_window_t *numbers = TUI_CreateWindow(nullptr);
@@ -132,11 +132,30 @@ TEST_F(SpeechTest, TypingEchoesAndTheStoredTextIsSaid) {
                       nullptr);
     EXPECT_EQ(Said(), Words{"UDP port, number, 2342"});
     TT_Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Said(), Words{"blank"}) << "a number is typed afresh";
+    EXPECT_EQ(Said(), Words{"Editing, blank"}) << "a number is typed afresh";
     TT_Type("7");
     EXPECT_EQ(Said(), Words{"7"});
     TT_Press(SDL_SCANCODE_ESCAPE);
-    EXPECT_EQ(Said(), Words{"2342"}) << "abandoned: the old value again";
+    EXPECT_EQ(Said(), Words{"Done, 2342"}) << "abandoned: the old value again";
+
+    // A full box says so with the character that filled it.
+    tui_string_t code = std::string("ab");
+    tui_fileselector_t *slot = TUI_CreateFileSelector(&code, 10, "A file", nullptr);
+    tui_string_t none;
+    tui_fileselector_t *empty = TUI_CreateFileSelector(&none, 10, "A file", nullptr);
+    TUI_SetWidgetSpeechLabel(empty, "WAD 2 of 2");
+    tui_window_t *slots = TUI_CreateWindow(nullptr);
+    TUI_AppendWidgets(slots, TUI_CreateInputBox(&code, 3), empty, nullptr);
+    (void)slot;
+    Said();
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Type("c");
+    TT_Type("d");
+    EXPECT_EQ(Said(), (Words{"Editing, ab", "c, full"})) << "what is typed next is not taken";
+    TT_Press(SDL_SCANCODE_RETURN);
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Said(), (Words{"Done, abc", "WAD 2 of 2, file, empty"})) << "a named empty slot";
+    TUI_DestroyWidget(slot);
 }
 
 TEST_F(SpeechTest, MessageBoxesAndPromptsSayTheirText) {
@@ -291,7 +310,7 @@ TEST_F(SpeechTest, SingleMarksAreSaidAsWords) {
     Said();
     TT_Press(SDL_SCANCODE_RETURN);
     TT_Type(",");
-    EXPECT_EQ(Said(), Words{"comma"}) << "typed";
+    EXPECT_EQ(Said(), (Words{"Editing, a", "comma"})) << "typed";
     TT_Press(SDL_SCANCODE_BACKSPACE);
     TT_Press(SDL_SCANCODE_BACKSPACE);
     EXPECT_EQ(Said(), (Words{"comma", "a, blank"})) << "the character erased, then empty";
