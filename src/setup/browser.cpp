@@ -621,9 +621,15 @@ int BrowserKeys(tui_window_t *, int key, void *) {
     // Typing on the list goes to the filter: the box opens with the key.
     if (key > TUI_KEY_SPACE && key < 127 && browser.pane != nullptr && browser.pane->focused &&
         browser.filter_box != nullptr && !browser.filter_box->editing) {
+        // Outside a text box a key comes as the layout's character without
+        // Shift: a capital typed first would open the box in lower case.
+        int typed = key;
+        if (typed >= 'a' && typed <= 'z' && TUI_GetModifierState(TUI_MOD_SHIFT)) {
+            typed -= 'a' - 'A';
+        }
         TUI_SelectWidget(browser.window, browser.filter_box);
         TUI_WidgetKeyPress(browser.filter_box, TUI_KEY_ENTER);
-        TUI_WidgetKeyPress(browser.filter_box, key);
+        TUI_WidgetKeyPress(browser.filter_box, typed);
         TakeTypedFilter();
         return 1;
     }
