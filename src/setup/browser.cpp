@@ -43,7 +43,6 @@ constexpr int kBrowserListWidth = 76;
 constexpr int kBrowserLineWidth = kBrowserListWidth - 1;
 constexpr int kListRows = 11;
 constexpr int kStatusRows = 2;
-constexpr int kDetailsRows = 3;
 constexpr std::uint32_t kDoubleClickMs = 500;
 
 struct browser_line_widget_t;
@@ -55,7 +54,7 @@ struct browser_t {
     tui_scrollpane_t *pane = nullptr;
     tui_table_t *lines = nullptr; // the pane's child: one line widget a row
     tui_label_t *status[kStatusRows] = {};
-    tui_label_t *details[kDetailsRows] = {};
+    tui_label_t *details[kBrowserDetailsRows] = {};
     tui_inputbox_t *filter_box = nullptr;
     tui_window_action_t *sort_action = nullptr;
     bool lan = false;
@@ -216,10 +215,10 @@ void ShowStatus() {
 void ShowDetails() {
     std::vector<std::string> lines =
         BrowserDetailsText(browser.model.SelectedServer(), browser.searching);
-    lines.resize(kDetailsRows);
+    lines.resize(kBrowserDetailsRows);
     if (lines != browser.details_text) {
         browser.details_text = lines;
-        for (int i = 0; i < kDetailsRows; ++i) {
+        for (int i = 0; i < kBrowserDetailsRows; ++i) {
             SetLabel(browser.details[i], lines[static_cast<size_t>(i)]);
         }
     }

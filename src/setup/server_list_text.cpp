@@ -95,6 +95,31 @@ std::vector<std::string> BrowserWrapText(const std::string &text, int width) {
     return lines;
 }
 
+namespace {
+
+// The text broken at spaces, and inside a word longer than a line, so that
+// nothing of it is lost.
+std::vector<std::string> WrapWhole(const std::string &text, int width) {
+    std::string pieces;
+    int run = 0;
+    for (const char *p = text.c_str(); *p != '\0';) {
+        const char *start = p;
+        if (TUI_UTF8_Decode(&p) == 0) {
+            ++p;
+        }
+        if (*start == ' ') {
+            run = 0;
+        } else if (run++ == width) {
+            pieces += ' ';
+            run = 1;
+        }
+        pieces.append(start, p);
+    }
+    return BrowserWrapText(pieces, width);
+}
+
+} // namespace
+
 const char *BrowserGameTitle(int mission, int mode) {
     if (IwadFileForGame(mission, mode) != std::string("unknown.wad")) {
         return IwadTitleForGame(mission, mode);
@@ -207,11 +232,23 @@ std::vector<std::string> BrowserDetailsText(const browser_server_t *s, bool sear
         second += file != "unknown.wad" ? "; " + file + " not installed"
                                         : "; no installed IWAD matches this game";
     }
-    std::vector<std::string> lines = {
-        BrowserDescriptionText(s->description.c_str(), kBrowserListWidth)};
-    for (const std::string &line : BrowserWrapText(second, kBrowserListWidth)) {
-        lines.push_back(line);
+    const std::vector<std::string> fact_lines = BrowserWrapText(second, kBrowserListWidth);
+    // The description takes the rows the facts leave; what still does not
+    // fit ends in "..." (the words said for the server hold it whole).
+    const size_t rows = fact_lines.size() < static_cast<size_t>(kBrowserDetailsRows)
+                            ? static_cast<size_t>(kBrowserDetailsRows) - fact_lines.size()
+                            : 1;
+    std::vector<std::string> lines =
+        WrapWhole(BrowserCleanText(s->description.c_str()), kBrowserListWidth);
+    if (lines.empty()) {
+        lines.emplace_back();
     }
+    if (lines.size() > rows) {
+        lines.resize(rows);
+        lines.back() =
+            BrowserTrimRight(BrowserFitText(lines.back(), kBrowserListWidth - 3)) + "...";
+    }
+    lines.insert(lines.end(), fact_lines.begin(), fact_lines.end());
     return lines;
 }
 

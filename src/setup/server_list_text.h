@@ -26,6 +26,8 @@ constexpr int kBrowserGameWidth = 10;
 constexpr int kBrowserColDescription = 50;
 constexpr int kBrowserDescriptionWidth = kBrowserLineWidth - kBrowserColDescription;
 constexpr int kBrowserMaxPingShown = 9999;
+// The rows under the list that show the selected server's details.
+constexpr int kBrowserDetailsRows = 3;
 
 // The text with control characters and broken UTF-8 shown as "?".
 std::string BrowserCleanText(const char *text);
@@ -58,7 +60,8 @@ int BrowserSortAtColumn(int column);
 // What is said for a server as the selection reaches it.
 std::string BrowserServerWords(const browser_list_t &list, const browser_server_t &server,
                                bool searching);
-// The selected server's details: its description, then its facts wrapped
-// to the list's width (for one without an answer: its address and why).
+// The selected server's details, at most kBrowserDetailsRows lines of the
+// list's width: its description, wrapped over the rows its facts leave,
+// then the facts wrapped (for one without an answer: its address and why).
 // Empty for none.
 std::vector<std::string> BrowserDetailsText(const browser_server_t *server, bool searching);

@@ -1,6 +1,7 @@
 // The server browser's list model, without a window: its ordering and filter
 // rules, the status line, and the selection through every change to the list.
 #include "setup/server_list.h"
+#include "setup/server_list_text.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -349,6 +350,56 @@ TEST(BrowserList, TheStatusCountsWhatIsListedAndSaysWhatFailed) {
         c.world(list, search);
         list.Rebuild();
         EXPECT_EQ(list.StatusText(search, "Doom"), c.status) << c.why;
+    }
+}
+
+TEST(BrowserText, TheDetailsShowTheWholeDescriptionWhereItFits) {
+    const std::string words = "Friday night deathmatch on the big maps, all weapons, "
+                              "no exits, bring friends and plenty of snacks for the night";
+    const std::string word(100, 'w'); // one word longer than a line
+    struct Case {
+        const char *why;
+        std::string description;
+        std::string version;
+        std::vector<std::string> description_rows; // the lines above the facts
+    };
+    const std::string long_version(40, 'v'); // facts of two lines
+    const Case cases[] = {
+        {"short", "Co-op", "3.1.0", {"Co-op"}},
+        {"two rows, broken at a space",
+         words,
+         "3.1.0",
+         {"Friday night deathmatch on the big maps, all weapons, no exits, bring",
+          "friends and plenty of snacks for the night"}},
+        {"a long word is split, not lost", word, "3.1.0", {word.substr(0, 76), word.substr(76)}},
+        {"beyond the rows: ends in dots",
+         words + " " + words,
+         "3.1.0",
+         {"Friday night deathmatch on the big maps, all weapons, no exits, bring",
+          "friends and plenty of snacks for the night Friday night deathmatch on the..."}},
+        {"facts of two rows leave one",
+         words,
+         long_version,
+         {"Friday night deathmatch on the big maps, all weapons, no exits, bring..."}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        browser_server_t s = Entry("10.0.0.1:2342", 1, 4, 20, c.description.c_str());
+        s.game_mission = MISSION_DOOM2;
+        s.game_mode = MODE_COMMERCIAL;
+        s.version = c.version;
+        const std::vector<std::string> lines = BrowserDetailsText(&s, false);
+        ASSERT_LE(lines.size(), static_cast<size_t>(kBrowserDetailsRows));
+        for (const std::string &line : lines) {
+            EXPECT_LE(line.size(), static_cast<size_t>(kBrowserListWidth)) << line;
+        }
+        const std::vector<std::string> top(
+            lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(
+                                               std::min(lines.size(), c.description_rows.size())));
+        EXPECT_EQ(top, c.description_rows);
+        ASSERT_GT(lines.size(), c.description_rows.size());
+        EXPECT_THAT(lines[c.description_rows.size()],
+                    testing::StartsWith("Doom II (commercial), version "));
     }
 }
 
