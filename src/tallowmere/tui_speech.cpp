@@ -120,6 +120,93 @@ bool TUI_IsTableOrWindow(const tui_widget_t *widget, const tui_window_t *window)
            (window != nullptr && widget == static_cast<const tui_widget_t *>(window));
 }
 
+// A key of a hint as it is said: "ENTER" is "Enter", "ESC" "Escape", "F2"
+// stays.
+std::string TUI_HintKey(const std::string &key) {
+    if (key == "ESC") {
+        return "Escape";
+    }
+    bool letters = key.size() > 2;
+    for (char c : key) {
+        letters = letters && c >= 'A' && c <= 'Z';
+    }
+    if (!letters) {
+        return key;
+    }
+    std::string out = key.substr(0, 1);
+    for (size_t i = 1; i < key.size(); ++i) {
+        out.push_back(static_cast<char>(key[i] - 'A' + 'a'));
+    }
+    return out;
+}
+
+// "KEY=Word" in a hint line, as the screen writes its key hints.
+bool TUI_IsHintToken(const std::string &token, std::string *key, std::string *word) {
+    size_t equals = token.find('=');
+    if (equals == 0 || equals == std::string::npos || equals + 1 >= token.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < equals; ++i) {
+        char c = token[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) {
+            return false;
+        }
+    }
+    *key = TUI_HintKey(token.substr(0, equals));
+    *word = token.substr(equals + 1);
+    if (word->front() >= 'A' && word->front() <= 'Z') {
+        word->front() = static_cast<char>(word->front() - 'A' + 'a');
+    }
+    return true;
+}
+
+// A line of key hints in words: "ENTER=Join F2=Favourite Type to filter
+// Click a heading to sort" is "Enter, join. F2, favourite. Type to filter",
+// a hint for the mouse alone left out. Other text as it is.
+std::string TUI_HintWords(const std::string &text) {
+    std::vector<std::string> tokens;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        tokens.push_back(text.substr(start, end == std::string::npos ? end : end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    std::string key;
+    std::string word;
+    bool hints = false;
+    for (const std::string &token : tokens) {
+        hints = hints || TUI_IsHintToken(token, &key, &word);
+    }
+    if (!hints) {
+        return text;
+    }
+    std::vector<std::string> sentences;
+    std::string plain;
+    auto end_plain = [&] {
+        if (!plain.empty() && plain.rfind("Click ", 0) != 0) {
+            sentences.push_back(plain);
+        }
+        plain.clear();
+    };
+    for (const std::string &token : tokens) {
+        if (TUI_IsHintToken(token, &key, &word)) {
+            end_plain();
+            sentences.push_back(key + ", " + word);
+        } else if (!token.empty()) {
+            if (token == "Click") {
+                end_plain(); // a hint of its own, for the mouse
+            }
+            plain += plain.empty() ? token : " " + token;
+        }
+    }
+    end_plain();
+    std::string out;
+    for (const std::string &sentence : sentences) {
+        out += out.empty() ? sentence : ". " + sentence;
+    }
+    return out.empty() ? out : out + ".";
+}
+
 std::string TUI_LabelText(const tui_widget_t *widget) {
     const auto *label = static_cast<const tui_label_t *>(widget);
     std::string text;
@@ -129,7 +216,7 @@ std::string TUI_LabelText(const tui_widget_t *widget) {
         }
         text += line;
     }
-    return TUI_CleanText(text);
+    return TUI_HintWords(TUI_CleanText(text));
 }
 
 int TUI_RowCount(const tui_table_t *table) {

@@ -316,4 +316,23 @@ TEST_F(SpeechTest, SingleMarksAreSaidAsWords) {
     EXPECT_EQ(Said(), (Words{"comma", "a, blank"})) << "the character erased, then empty";
 }
 
+TEST_F(SpeechTest, KeyHintsOnScreenAreSaidInWords) {
+    const struct {
+        const char *shown;
+        const char *said;
+    } cases[] = {
+        {"ENTER=Join F2=Favourite Type to filter Click a heading to sort",
+         "Enter, join. F2, favourite. Type to filter."},
+        {"ESC=Cancel", "Escape, cancel."},
+        {"Press the new key...", "Press the new key..."},
+        {"x=1 is no hint", "x=1 is no hint"},
+    };
+    for (const auto &c : cases) {
+        tui_window_t *window = TUI_CreateWindow(nullptr);
+        TUI_AppendWidget(window, TUI_CreateLabel(c.shown));
+        EXPECT_EQ(Said(), Words{c.said}) << "for \"" << c.shown << "\"";
+        TUI_CloseWindow(window);
+    }
+}
+
 } // namespace
