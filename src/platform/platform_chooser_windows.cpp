@@ -2,7 +2,7 @@
 // thread without an owner, so the setup keeps drawing and answering keys.
 #if defined(_WIN32)
 
-#include <windows.h>
+#include "platform/platform_win32.h"
 
 // After windows.h: the shell headers use its types without including it.
 #include <shobjidl.h>
@@ -16,14 +16,6 @@
 #include "platform/platform_files.h"
 
 namespace {
-
-std::wstring PLAT_Wide(const std::string &text) {
-    std::u16string wide;
-    if (!PLAT_Utf8ToUtf16(text.c_str(), wide)) {
-        return L"";
-    }
-    return std::wstring(wide.begin(), wide.end());
-}
 
 // As the dialog's Cancel button would: the dialog returns "cancelled".
 void PLAT_CloseDialog(HWND dialog) {
@@ -128,13 +120,14 @@ plat_file_chooser_result_t PLAT_ShowItemDialog(const plat_chooser_ask_t &request
         }
     }
     dialog->SetOptions(options);
-    dialog->SetTitle(PLAT_Wide(request.title).c_str());
+    // Shown text: what is not UTF-8 shows as a replacement character.
+    dialog->SetTitle(PLAT_ToWideForDisplay(request.title).c_str());
 
     std::wstring name;
     std::wstring patterns;
     for (const std::string &extension : request.extensions) {
-        name += (name.empty() ? L"" : L", ") + PLAT_Wide("*." + extension);
-        patterns += (patterns.empty() ? L"" : L";") + PLAT_Wide("*." + extension);
+        name += (name.empty() ? L"" : L", ") + PLAT_ToWideForDisplay("*." + extension);
+        patterns += (patterns.empty() ? L"" : L";") + PLAT_ToWideForDisplay("*." + extension);
     }
     if (!request.directory && !patterns.empty()) {
         const COMDLG_FILTERSPEC types[] = {{name.c_str(), patterns.c_str()},
@@ -142,10 +135,17 @@ plat_file_chooser_result_t PLAT_ShowItemDialog(const plat_chooser_ask_t &request
         dialog->SetFileTypes(2, types);
         dialog->SetFileTypeIndex(1);
     }
-    if (!request.folder.empty()) {
+    // A folder that has no wide name cannot be opened: the dialog starts
+    // where Windows starts it, and says nothing of a folder it was not given.
+    const std::optional<std::wstring> start_folder =
+        request.folder.empty() ? std::nullopt : PLAT_ToWide(request.folder);
+    if (!request.folder.empty() && !start_folder) {
+        std::fprintf(stderr, "The file chooser cannot open the folder %s: it is not UTF-8.\n",
+                     request.folder.c_str());
+    }
+    if (start_folder) {
         IShellItem *folder = nullptr;
-        if (SUCCEEDED(SHCreateItemFromParsingName(PLAT_Wide(request.folder).c_str(), nullptr,
-                                                  IID_IShellItem,
+        if (SUCCEEDED(SHCreateItemFromParsingName(start_folder->c_str(), nullptr, IID_IShellItem,
                                                   reinterpret_cast<void **>(&folder)))) {
             dialog->SetFolder(folder);
             folder->Release();

@@ -24,6 +24,8 @@
 #include <windows.h>
 
 #include <sapi.h>
+
+#include "platform/platform_win32.h"
 #else
 #include <systemd/sd-bus.h>
 #endif
@@ -191,12 +193,9 @@ class plat_sapi_backend_t : public plat_speech_backend_t {
         return true;
     }
     bool Say(const std::string &text, bool cut, std::string *error) override {
-        int length = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-        if (length <= 0) {
-            return true; // not UTF-8: nothing to say, the voice is fine
-        }
-        std::wstring wide(static_cast<size_t>(length), L'\0');
-        MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, wide.data(), length);
+        // What is not UTF-8 is said as a replacement character; empty text
+        // still goes to the voice (with cut, it stops what is being said).
+        const std::wstring wide = PLAT_ToWideForDisplay(text);
         DWORD flags = SPF_ASYNC | SPF_IS_NOT_XML | (cut ? SPF_PURGEBEFORESPEAK : 0);
         HRESULT result = voice_->Speak(wide.c_str(), flags, nullptr);
         if (FAILED(result)) {
