@@ -685,6 +685,8 @@ void OpenBrowser(const char *title, bool lan) {
                        kBrowserListWidth)
             .c_str());
     TUI_SetFGColor(hint, TUI_COLOR_GREY);
+    // In words, and without the mouse's part (a heading's click is F3 by key).
+    TUI_SetWidgetSpeechText(hint, "Enter, join. F2, favourite. Type to filter. F3, sort.");
     TUI_AppendWidget(browser.window, hint);
 
     browser.sort_action = TUI_CreateWindowAction(TUI_KEY_F3, "Sort");

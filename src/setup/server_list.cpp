@@ -335,6 +335,9 @@ std::string browser_list_t::StatusText(const browser_search_state_t &search,
         text = "Looking up " + search.master + "...";
     } else if (!search.master_problem.empty() && answered == 0 && left_out_.empty()) {
         text = "M" + MasterProblem(search).substr(1);
+    } else if (search.searching && search.servers == 0) {
+        // Nothing to count yet: "Querying 0 of 0 servers" would say nothing.
+        text = "Asking the master server " + search.master + "...";
     } else {
         char counts[96];
         if (search.searching) {

@@ -192,6 +192,9 @@ std::string BrowserServerWords(const browser_list_t &list, const browser_server_
         TUI_snprintf(facts, sizeof(facts), ", %u of %u players", s.player_count, s.player_limit);
         words += facts;
     }
+    // The game column, which the eye reads on every line.
+    const std::string game = BrowserGameName(s.game_mission);
+    words += ", " + (game == "?" ? std::string("unknown game") : game);
     TUI_snprintf(facts, sizeof(facts), ", %dms", std::min(s.ping, kBrowserMaxPingShown));
     words += facts;
     if (!s.description.empty()) {

@@ -387,19 +387,27 @@ TEST_F(Browser, SaysEachServerAsItIsSelectedAndTheCountWhenTheSearchEnds) {
         return words.rfind("Find Internet server. ", 0) == 0;
     });
     ASSERT_NE(opened, said.end());
+    // The hints in words, and no count before there is one.
+    EXPECT_NE(opened->find("Enter, join. F2, favourite. Type to filter. F3, sort."),
+              std::string::npos)
+        << *opened;
+    EXPECT_EQ(opened->find("ENTER=Join"), std::string::npos) << *opened;
+    for (const std::string &words : said) {
+        EXPECT_EQ(words.find("Querying 0 of 0"), std::string::npos) << words;
+    }
     for (auto it = opened + 1; it != said.end(); ++it) {
         EXPECT_EQ(it->find("Querying"), std::string::npos) << "the progress stays quiet: " << *it;
     }
     ASSERT_FALSE(said.empty());
     EXPECT_NE(said.back().find("2 servers, 2 answered"), std::string::npos) << said.back();
 
-    // Address, players (only when anyone plays), ping, description.
+    // Address, players (only when anyone plays), game, ping, description.
     auto words_of = [&](const Row &row) {
         std::string words = row.address;
         if (row.players != "0/4") {
             words += ", " + row.players.substr(0, row.players.find('/')) + " of 4 players";
         }
-        return words + ", " + row.ping + ", " + row.description;
+        return words + ", " + row.game + ", " + row.ping + ", " + row.description;
     };
     Press(SDL_SCANCODE_HOME);
     said.clear();

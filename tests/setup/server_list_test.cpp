@@ -292,6 +292,13 @@ TEST(BrowserList, TheStatusCountsWhatIsListedAndSaysWhatFailed) {
     const Case cases[] = {
         {"searching", [](browser_list_t &, browser_search_state_t &s) { s.searching = true; },
          "Querying 2 of 9 servers"},
+        {"the master's list still to come",
+         [](browser_list_t &, browser_search_state_t &s) {
+             s.searching = true;
+             s.servers = 0;
+             s.queried = 0;
+         },
+         "Asking the master server m.example..."},
         {"the master's name looked up",
          [](browser_list_t &, browser_search_state_t &s) { s.master_lookup = true; },
          "Looking up m.example..."},
