@@ -91,6 +91,12 @@ class WaylandSession(qv_e2e.Session):
         # Nothing to fall back on: the program shows on Wayland or not at all.
         del env["DISPLAY"]
         env.update({"SDL_VIDEODRIVER": "wayland", "WAYLAND_DISPLAY": self.socket})
+        # Under the sanitizers: SDL's Wayland driver, libwayland and libdecor
+        # keep allocations to the end that they never free, reported through
+        # frames the leak check cannot name. Memory errors are still caught
+        # here, and leaks in every leg on X.
+        if "ASAN_OPTIONS" in env:
+            env["ASAN_OPTIONS"] += ":detect_leaks=0"
         return env
 
     def weston_window(self):

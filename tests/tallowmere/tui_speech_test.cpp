@@ -306,7 +306,6 @@ TEST_F(SpeechTest, SingleMarksAreSaidAsWords) {
     tui_string_t name = std::string("a");
     tui_window_t *window = TUI_CreateWindow(nullptr);
     TUI_AppendWidget(window, TUI_CreateInputBox(&name, 20));
-    (void)window;
     Said();
     TT_Press(SDL_SCANCODE_RETURN);
     TT_Type(",");
@@ -314,6 +313,8 @@ TEST_F(SpeechTest, SingleMarksAreSaidAsWords) {
     TT_Press(SDL_SCANCODE_BACKSPACE);
     TT_Press(SDL_SCANCODE_BACKSPACE);
     EXPECT_EQ(Said(), (Words{"comma", "a, blank"})) << "the character erased, then empty";
+    // Closed while the box still edits `name`, which ends with this test.
+    TUI_CloseWindow(window);
 }
 
 TEST_F(SpeechTest, KeyHintsOnScreenAreSaidInWords) {
