@@ -22,6 +22,7 @@
 #include "setup/keyboard.h"
 #include "setup/mouse.h"
 #include "setup/multiplayer.h"
+#include "setup/presets_window.h"
 #include "setup/sound.h"
 #include "setup/speech.h"
 
@@ -77,6 +78,9 @@ const main_menu_item_t main_menu_network[] = {
     {"Join a Network Game", MultiplayerJoinWindow},
     {"Multiplayer Configuration", MultiplayerConfigWindow},
 };
+
+// The game's mod presets, after another empty line.
+const main_menu_item_t play_with_mods = {"Play with mods...", OpenPresetsWindow};
 
 // The centre action (F2).
 const main_menu_item_t level_warp = {"Level Warp", LevelWarpWindow};
@@ -248,6 +252,8 @@ void OpenMainMenu() {
     for (const main_menu_item_t &item : main_menu_network) {
         TUI_AppendWidget(window, MainMenuButton(item));
     }
+    TUI_AppendWidget(window, TUI_CreateStrut(0, 1));
+    TUI_AppendWidget(window, MainMenuButton(play_with_mods));
 
     tui_window_action_t *quit = TUI_CreateWindowAction(TUI_KEY_ESCAPE, "Quit");
     TUI_Connect(quit, "pressed", OpenQuitConfirmation, nullptr);

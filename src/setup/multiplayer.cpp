@@ -604,3 +604,10 @@ void MultiplayerConfigWindow(tui_widget_t *, void *) {
     }
     TUI_AppendWidget(window, macros);
 }
+
+const char **GameSkillLabels(const iwad_entry_t *game) {
+    if (game == nullptr) {
+        game = CurrentGameEntry();
+    }
+    return SkillLabels(game);
+}

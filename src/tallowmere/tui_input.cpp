@@ -10,6 +10,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -210,6 +211,7 @@ int last_mouse_y = 0;
 SDL_Event waited_event;
 bool have_waited_event = false;
 unsigned long events_read = 0;
+std::vector<std::string> dropped_files;
 
 // A shutdown forgets the event of the last wait: it belongs to a screen
 // that is gone.
@@ -422,6 +424,13 @@ int TUI_GetChar() {
             break;
         case SDL_MOUSEWHEEL:
             return event.wheel.y > 0 ? TUI_MOUSE_SCROLLUP : TUI_MOUSE_SCROLLDOWN;
+        case SDL_DROPFILE:
+            if (event.drop.file != nullptr) {
+                dropped_files.emplace_back(event.drop.file);
+                SDL_free(event.drop.file);
+                return 0; // the loop hands it over before it reads on
+            }
+            break;
         case SDL_WINDOWEVENT:
         case SDL_RENDER_TARGETS_RESET:
             // What the window shows may be gone; the next turn presents anew.
@@ -508,6 +517,12 @@ int TUI_GetModifierState(int which) {
     default:
         return 0;
     }
+}
+
+std::vector<std::string> TUI_TakeDroppedFiles() {
+    std::vector<std::string> files;
+    files.swap(dropped_files);
+    return files;
 }
 
 void TUI_SetEventCallback(tui_event_callback_t callback, void *user_data) {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 union SDL_Event;
 
@@ -119,6 +121,10 @@ int TUI_GetInputMode();
 
 // 1 when either key of the kind (TUI_MOD_*) is held, else 0.
 int TUI_GetModifierState(int which);
+
+// The files dropped onto the window since the last call, in order (their
+// paths as UTF-8). The main loop hands them to the top window.
+std::vector<std::string> TUI_TakeDroppedFiles();
 
 // Installs the event hook (null removes it); one at a time.
 void TUI_SetEventCallback(tui_event_callback_t callback, void *user_data);

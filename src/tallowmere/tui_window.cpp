@@ -471,6 +471,12 @@ void TUI_SetWindowMouseListener(tui_window_t *window, tui_window_mouse_listener_
     window->mouse_listener_data = user_data;
 }
 
+void TUI_SetWindowDropListener(tui_window_t *window, tui_window_drop_listener_t listener,
+                               void *user_data) {
+    window->drop_listener = listener;
+    window->drop_listener_data = user_data;
+}
+
 void TUI_SetWindowHelpPage(tui_window_t *window, const char *help_url) {
     window->help_url = help_url;
 }
@@ -655,6 +661,13 @@ int TUI_RunMainLoopStep() {
             break; // nothing left, or a redraw is due before the rest
         }
         TUI_DispatchKey(key);
+    }
+    // Files dropped onto the program go to the window in front, as keys do.
+    for (const std::string &path : TUI_TakeDroppedFiles()) {
+        tui_window_t *top = tui_window_stack.empty() ? nullptr : tui_window_stack.back();
+        if (top != nullptr && top->drop_listener != nullptr) {
+            top->drop_listener(top, path.c_str(), top->drop_listener_data);
+        }
     }
     TUI_RunPostedTasks();
     TUI_ShowUnopenedHelp();

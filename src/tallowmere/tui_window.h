@@ -42,6 +42,8 @@ struct tui_window_action_t : tui_widget_t {
 typedef int (*tui_window_key_listener_t)(tui_window_t *window, int key, void *user_data);
 typedef int (*tui_window_mouse_listener_t)(tui_window_t *window, int column, int row, int button,
                                            void *user_data);
+// A file dropped onto the program's window while this window is on top.
+typedef void (*tui_window_drop_listener_t)(tui_window_t *window, const char *path, void *user_data);
 
 struct tui_window_t : tui_table_t {
     std::optional<std::string> title; // none: no title rows
@@ -55,6 +57,8 @@ struct tui_window_t : tui_table_t {
     void *mouse_listener_data;
     int window_x, window_y, window_w, window_h; // frame, from the last layout
     const char *help_url;                       // caller's text, not copied, or null
+    tui_window_drop_listener_t drop_listener;   // null: dropped files are ignored
+    void *drop_listener_data;
 };
 
 // Windows. A new window is on top with focus, holds a caption-less
@@ -71,6 +75,8 @@ void TUI_SetWindowKeyListener(tui_window_t *window, tui_window_key_listener_t li
                               void *user_data);
 void TUI_SetWindowMouseListener(tui_window_t *window, tui_window_mouse_listener_t listener,
                                 void *user_data);
+void TUI_SetWindowDropListener(tui_window_t *window, tui_window_drop_listener_t listener,
+                               void *user_data);
 // The page is kept, not copied. A page name ("setup-display") is opened under
 // the help-site base address; a full address ("https://...") as it is.
 void TUI_SetWindowHelpPage(tui_window_t *window, const char *help_url);

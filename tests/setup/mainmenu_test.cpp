@@ -20,6 +20,7 @@
 #include "setup/mainmenu.h"
 #include "setup/mode.h"
 #include "setup/mouse.h"
+#include "setup/presets_file.h"
 #include "setup/sound.h"
 #include "setup/startup.h"
 #include "setup_test_support.h"
@@ -45,10 +46,19 @@ class MainMenu : public TuiHarnessTest {
   protected:
     void Open(int mission = MISSION_DOOM) {
         current_mission = mission;
+        // The windows that read files of the setup's own read them here.
+        config_dir = settings_.path() + qv_test::kDirSeparator;
+        ResetPresets();
         OpenMainMenu();
         Settle();
     }
+    void TearDown() override {
+        TuiHarnessTest::TearDown();
+        ResetPresets();
+    }
     setup_test::ScopedRestore<int> mission_{current_mission};
+    setup_test::ScopedRestore<std::string> config_dir_{config_dir};
+    TempDir settings_{"qv-menu-settings"};
 };
 
 TEST_F(MainMenu, ListsTheWindowsAndTheLaunchForTheGame) {
@@ -80,6 +90,8 @@ TEST_F(MainMenu, ListsTheWindowsAndTheLaunchForTheGame) {
                                         "Start a Network Game",
                                         "Join a Network Game",
                                         "Multiplayer Configuration",
+                                        "",
+                                        "Play with mods...",
                                         "---",
                                         "ESC=Quit F2=Warp ENTER=Select",
                                     }))
@@ -106,6 +118,7 @@ TEST_F(MainMenu, OpensItsWindowsOrSaysTheyAreNotAvailable) {
         {"Start a Network Game", "Start multiplayer game", true},
         {"Join a Network Game", "Join multiplayer game", true},
         {"Multiplayer Configuration", "Multiplayer Configuration", true},
+        {"Play with mods...", "Play with mods", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.button);
