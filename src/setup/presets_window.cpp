@@ -555,7 +555,8 @@ void AddFiles(const std::vector<std::string> &paths) {
     const size_t before = editor.preset.files.size();
     const size_t added = AddPresetFiles(editor.preset, paths);
     StoreEditor();
-    RebuildFiles();
+    // The selection goes to the first file added, which says it was.
+    RebuildFiles(added > 0 ? std::optional<size_t>(before) : std::nullopt);
     if (added < paths.size()) {
         ShowMessage("Files not added",
                     added == 0 && before == editor.preset.files.size()

@@ -122,6 +122,9 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     EXPECT_EQ(TopWindowTitle(), "Play with mods");
     EXPECT_TRUE(FindText("No presets yet: N makes one.").first >= 0) << TH_ScreenDump();
     EXPECT_THAT(TopWindowLines().back(), HasSubstr("ESC=Close E=Edit ENTER=Launch"));
+    // The keys the action line has no room for are read with the window.
+    EXPECT_THAT(TUI_DescribeWindow(TUI_GetTopWindow()),
+                HasSubstr("N=New F4=Edit R=Rename D=Duplicate Del=Delete"));
 
     // N asks for the name, typing at once; Enter opens the editor.
     Press(SDL_SCANCODE_N);
@@ -173,6 +176,35 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     // Saved as "Save parameters and launch" saves, and marked launched.
     EXPECT_TRUE(std::filesystem::exists(qv_test::FromUtf8(main_path)));
     EXPECT_THAT(ReadFile(PresetsPath()).value_or(""), HasSubstr(qv_test::WithLineEnds("last\n")));
+}
+
+TEST_F(PresetsWindow, WithComingBackSwitchedOffTheLaunchEndsTheSetup) {
+    AddPreset(Presets(), "doom", "Once");
+    AddPresetFiles(Presets().presets[0], {wads / "a.wad"});
+    SavePresets();
+    constexpr int kStillOpen = 3;
+    const int status = setup_test::RunInChild([&] {
+        Open();
+        // The setting, switched off and kept in the file.
+        for (int i = 0; i < 3 && Spoken().find("Come back here") == std::string::npos; ++i) {
+            Press(SDL_SCANCODE_DOWN);
+        }
+        Press(SDL_SCANCODE_SPACE);
+        if (Presets().return_after_game) {
+            return kStillOpen + 1;
+        }
+        Press(SDL_SCANCODE_UP);
+        Press(SDL_SCANCODE_RETURN); // exits with the launch
+        return kStillOpen;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(Recorded("response"),
+              qv_test::WithLineEnds("-merge\n\"" + wads / "a.wad" + "\"\n-config\n" +
+                                    ResponseFileArgument(main_path).value_or("?") +
+                                    "\n-extraconfig\n" +
+                                    ResponseFileArgument(extra_path).value_or("?") + "\n"));
+    EXPECT_THAT(ReadFile(PresetsPath()).value_or(""),
+                HasSubstr(qv_test::WithLineEnds("return-after-game no\n")));
 }
 
 TEST_F(PresetsWindow, AMissingFileIsShownAndKeepsTheGameFromStarting) {
