@@ -16,6 +16,13 @@ PRESETS_ROW = 10
 PRESETS_FILE = "quillvane-setup-presets.txt"
 
 
+def typed(text):
+    """Text as it reads after the paths in it were typed into the window:
+    under Wine, xdotool's capitals arrive in lower case (the file system
+    there ignores case, so the paths still lead to the files)."""
+    return text.lower() if qv_e2e.WINDOWS else text
+
+
 class PresetsTest(test_launch.EngineSessionTestCase):
     def setUp(self):
         super().setUp()
@@ -74,9 +81,9 @@ class PresetsTest(test_launch.EngineSessionTestCase):
         response = os.path.join(session.home, "engine", "response")
         self.assertTrue(qv_e2e.wait_file(response), session.output())
         self.assertTrue(session.wait_children_ended())
-        self.assertEqual(self.recorded(session, "response"),
-                         '-merge\n"%s"\n"%s"\n-game\ndoom\n' % (self.wad("c.wad"),
-                                                                 self.wad("b.wad")))
+        self.assertEqual(typed(self.recorded(session, "response")),
+                         typed('-merge\n"%s"\n"%s"\n-game\ndoom\n' % (self.wad("c.wad"),
+                                                                       self.wad("b.wad"))))
         # The setup is still there, in the list: Escape closes it, and the
         # main menu's Escape asks whether to save.
         self.assertIsNotNone(session.wait_image_settled())
@@ -84,9 +91,9 @@ class PresetsTest(test_launch.EngineSessionTestCase):
         session.key("Escape", "Escape", "Return")
         self.assert_exit(session, 0)
 
-        text = self.presets_text(session)
-        self.assertIn("[Sigil]\ngame doom\noff %s\nwad %s\nwad %s\nlast\n"
-                      % (self.wad("a.wad"), self.wad("c.wad"), self.wad("b.wad")), text)
+        text = typed(self.presets_text(session))
+        self.assertIn(typed("[Sigil]\ngame doom\noff %s\nwad %s\nwad %s\nlast\n"
+                            % (self.wad("a.wad"), self.wad("c.wad"), self.wad("b.wad"))), text)
         # Saved before the game started, as "Save parameters and launch" saves.
         self.assertTrue(os.path.exists(os.path.join(session.config_dir, "default.cfg")))
 

@@ -75,6 +75,13 @@ class PresetsWindow : public TuiHarnessTest, protected setup_test::EngineWorld {
         ADD_FAILURE() << "nothing says " << spoken << "\n" << said << "\n" << TH_ScreenDump();
     }
 
+    // The screen row that shows `text` ("" when none does): a long path is
+    // cut at the front to fit its row.
+    static std::string RowWith(const std::string &text) {
+        const int y = FindText(text).second;
+        return y >= 0 ? TH_Row(y) : "";
+    }
+
     std::string Spoken() {
         tui_widget_t *leaf = TUI_GetFocusedLeaf(TUI_GetTopWindow());
         return leaf != nullptr ? TUI_DescribeWidget(leaf) : "(nothing)";
@@ -138,7 +145,7 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     AddTyped(wads / "fix.deh");
     Drop(wads / "b.wad");
     EXPECT_EQ(FileNames(), (std::vector<std::string>{"+a.wad", "+fix.deh", "+b.wad"}));
-    EXPECT_TRUE(FindText("[x] WAD " + wads / "b.wad").first >= 0) << TH_ScreenDump();
+    EXPECT_THAT(RowWith("b.wad"), HasSubstr("[x] WAD ")) << TH_ScreenDump();
 
     // The last file up, once; then switched off with Space.
     SelectSpoken("File 3 of 3, b.wad, WAD, on");
@@ -148,7 +155,7 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     Press(SDL_SCANCODE_SPACE);
     EXPECT_EQ(FileNames(), (std::vector<std::string>{"+a.wad", "-b.wad", "+fix.deh"}));
     EXPECT_EQ(Spoken(), "File 2 of 3, b.wad, WAD, off");
-    EXPECT_TRUE(FindText("[ ] WAD " + wads / "b.wad").first >= 0) << TH_ScreenDump();
+    EXPECT_THAT(RowWith("b.wad"), HasSubstr("[ ] WAD ")) << TH_ScreenDump();
 
     // An option, then back to the list, which shows the preset.
     SelectSpoken("No monsters");
