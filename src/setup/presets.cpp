@@ -8,6 +8,8 @@
 #include <cctype>
 #include <charconv>
 #include <iterator>
+#include <map>
+#include <set>
 
 #include "base/m_misc.h"
 #include "gamedata/iwad.h"
@@ -104,6 +106,46 @@ bool HasControlCharacter(std::string_view text) {
     });
 }
 
+bool IsContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Characters, not bytes: a name may hold UTF-8.
+size_t CharCount(std::string_view text) {
+    return static_cast<size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return !IsContinuationByte(c); }));
+}
+
+// The first `chars` characters of the text, the white space after them trimmed.
+std::string CutName(const std::string &text, size_t chars) {
+    size_t end = 0;
+    for (size_t kept = 0; end < text.size(); ++end) {
+        if (!IsContinuationByte(text[end]) && kept++ == chars) {
+            break;
+        }
+    }
+    return std::string(Trim(std::string_view(text).substr(0, end)));
+}
+
+// Control characters as spaces, the ends trimmed.
+std::string WithoutControlCharacters(const std::string &text) {
+    std::string clean = text;
+    for (char &c : clean) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            c = ' ';
+        }
+    }
+    return std::string(Trim(clean));
+}
+
+// Names are unique within a game, ASCII letter case ignored.
+std::string NameKey(const std::string &game, const std::string &name) {
+    std::string key = game + '\n' + name;
+    M_MakeLowerCase(key);
+    return key;
+}
+
 // ---------------------------------------------------------------- reading
 
 struct parser_t {
@@ -133,17 +175,23 @@ struct parser_t {
         }
     }
 
-    // A file line: "wad PATH", "deh PATH", "off PATH" or "off deh PATH".
+    // A file line: "wad PATH", "deh PATH", "off PATH", or "off deh PATH"
+    // and "off wad PATH" where the name does not say the kind. An absolute
+    // path never starts with a word, so the two cannot be confused.
     void AddFile(std::string_view word, std::string_view value) {
         preset_file_t file;
         file.enabled = word != "off";
         std::string_view path = value;
+        const auto starts_with_kind = [&path](std::string_view kind) {
+            return path.size() > kind.size() && path.substr(0, kind.size()) == kind &&
+                   IsBlank(path[kind.size()]);
+        };
         if (word == "deh") {
             file.kind = PRESET_FILE_DEH;
         } else if (word == "off") {
-            if (path.substr(0, 4) == "deh " || path.substr(0, 4) == "deh\t") {
-                file.kind = PRESET_FILE_DEH;
-                path = Trim(path.substr(4));
+            if (starts_with_kind("deh") || starts_with_kind("wad")) {
+                file.kind = path[0] == 'd' ? PRESET_FILE_DEH : PRESET_FILE_WAD;
+                path = Trim(path.substr(3));
             } else {
                 file.kind = PresetFileKindOf(std::string(path));
             }
@@ -256,9 +304,13 @@ struct parser_t {
     }
 
     // Names are checked once the whole preset is read: its game may come
-    // after its first lines.
+    // after its first lines. A name the window could not have given (too
+    // long, a control character, another preset's) is mended rather than
+    // lost, and said; the file is copied aside before it is written again.
     void Finish() {
         std::vector<preset_t> presets;
+        std::set<std::string> taken;           // NameKey of each name kept
+        std::map<std::string, size_t> last_of; // game -> its preset launched last
         for (size_t i = 0; i < list.presets.size(); ++i) {
             preset_t &preset = list.presets[i];
             if (!has_game[i]) {
@@ -267,28 +319,30 @@ struct parser_t {
             if (preset.name.empty()) {
                 continue; // reported where it starts
             }
-            preset_list_t so_far;
-            so_far.presets = presets;
-            if (PresetNameProblem(so_far, preset.game, preset.name) != nullptr) {
-                const std::string name = preset.name;
-                preset.name = TrimmedPresetName(preset.name).substr(0, kMaxPresetNameLength);
-                for (int n = 2; preset.name.empty() ||
-                                PresetNameProblem(so_far, preset.game, preset.name) != nullptr;
-                     ++n) {
-                    const std::string suffix = " (" + std::to_string(n) + ")";
-                    std::string base = TrimmedPresetName(name);
-                    base = base.substr(0, kMaxPresetNameLength - suffix.size());
-                    preset.name = base + suffix;
-                }
-                problems.push_back(
-                    {start_lines[i], "another preset of " + preset.game + " is named \"" + name +
-                                         "\"; this one is now \"" + preset.name + "\""});
+            const std::string given = preset.name;
+            const std::string base = CutName(WithoutControlCharacters(given), kMaxPresetNameLength);
+            const char *why = nullptr;
+            if (base != given) {
+                why = HasControlCharacter(given) ? "it held a control character"
+                                                 : "it was longer than 40 characters";
             }
+            std::string name = base.empty() ? std::string("Preset") : base;
+            for (int n = 2; taken.count(NameKey(preset.game, name)) != 0; ++n) {
+                const std::string suffix = " (" + std::to_string(n) + ")";
+                name = CutName(base, kMaxPresetNameLength - suffix.size()) + suffix;
+                why = "another preset of this game has this name";
+            }
+            if (why != nullptr) {
+                problems.push_back({start_lines[i], "the preset \"" + given + "\" is now \"" +
+                                                        name + "\": " + why});
+            }
+            preset.name = name;
+            taken.insert(NameKey(preset.game, name));
             if (preset.last_launched) {
-                for (preset_t &other : presets) {
-                    if (other.game == preset.game) {
-                        other.last_launched = false;
-                    }
+                const auto [at, first] = last_of.try_emplace(preset.game, presets.size());
+                if (!first) {
+                    presets[at->second].last_launched = false;
+                    at->second = presets.size();
                 }
             }
             presets.push_back(std::move(preset));
@@ -315,9 +369,10 @@ void AppendPreset(std::string &text, const preset_t &preset) {
         if (file.enabled) {
             AppendLine(text, (deh ? "deh " : "wad ") + file.path);
         } else {
-            // A patch whose name does not say so keeps its kind.
-            const bool say_deh = deh && PresetFileKindOf(file.path) != PRESET_FILE_DEH;
-            AppendLine(text, (say_deh ? "off deh " : "off ") + file.path);
+            // A file whose name does not say its kind keeps it.
+            const bool say_kind = PresetFileKindOf(file.path) != file.kind;
+            AppendLine(text, std::string(say_kind ? (deh ? "off deh " : "off wad ") : "off ") +
+                                 file.path);
         }
     }
     if (preset.skill != 0) {
@@ -364,7 +419,9 @@ preset_list_t ParsePresets(std::string_view text, std::vector<preset_problem_t> 
             end = text.size();
         }
         std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') {
+        // Written on Windows, or edited there; a line cannot keep a
+        // carriage return of its own, as one is taken off when read.
+        while (!line.empty() && line.back() == '\r') {
             line.remove_suffix(1);
         }
         ++parser.line_number;
@@ -448,7 +505,7 @@ const char *PresetNameProblem(const preset_list_t &list, const std::string &game
     if (HasControlCharacter(trimmed)) {
         return "a name cannot hold a line break or a control character";
     }
-    if (trimmed.size() > kMaxPresetNameLength) {
+    if (CharCount(trimmed) > kMaxPresetNameLength) {
         return "a name is at most 40 characters long";
     }
     for (size_t i : PresetsOfGame(list, game)) {
@@ -491,7 +548,7 @@ std::optional<size_t> DuplicatePreset(preset_list_t &list, size_t index) {
     for (int n = 1;; ++n) {
         const std::string suffix = n == 1 ? " (copy)" : " (copy " + std::to_string(n) + ")";
         copy.name =
-            list.presets[index].name.substr(0, kMaxPresetNameLength - suffix.size()) + suffix;
+            CutName(list.presets[index].name, kMaxPresetNameLength - suffix.size()) + suffix;
         if (PresetNameProblem(list, copy.game, copy.name) == nullptr) {
             break;
         }

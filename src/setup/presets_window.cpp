@@ -110,8 +110,17 @@ void SaveAndReport() {
     }
 }
 
+// Counts the openings of the list window: a task posted while one was open
+// is dropped once it has closed (the setup is leaving, or handing over to
+// the game), as the windows it would touch are gone.
+unsigned list_generation = 0;
+
 void Later(std::function<void()> task) {
-    TUI_PostToMainLoop(std::move(task));
+    TUI_PostToMainLoop([generation = list_generation, task = std::move(task)] {
+        if (generation == list_generation) {
+            task();
+        }
+    });
 }
 
 // ---------------------------------------------------------------- the list window
@@ -197,6 +206,7 @@ void RebuildList(std::optional<size_t> select = std::nullopt) {
 
 void ForgetListWindow(tui_widget_t *, void *) {
     list_window = list_window_t{};
+    ++list_generation;
 }
 
 void ReturnSettingChanged(tui_widget_t *, void *) {
@@ -819,6 +829,7 @@ void LaunchPreset(size_t index) {
 void OpenPresetsWindow(tui_widget_t *, void *) {
     preset_list_t &list = Presets();
     list_window = list_window_t{};
+    ++list_generation;
     list_window.return_after_game = list.return_after_game ? 1 : 0;
 
     tui_window_t *window = TUI_CreateWindow(kListTitle);

@@ -102,9 +102,13 @@ TEST(PresetFile, LinesNotUnderstoodAreKeptWhereTheyWere) {
     EXPECT_THAT(list.presets[0].other_lines,
                 ElementsAre("sourceport-hint prboom", "# keep this one first"));
     EXPECT_EQ(list.presets[1].game, "heretic");
-    // A patch switched off keeps its kind although its name does not say it.
+    // A file switched off keeps its kind although its name does not say it.
     EXPECT_THAT(list.presets[1].files,
                 ElementsAre(preset_file_t{Abs("/w/patch.txt"), PRESET_FILE_DEH, false}));
+    preset_list_t kinds = list;
+    kinds.presets[0].files.push_back({Abs("/w/level.deh"), PRESET_FILE_WAD, false});
+    kinds.presets[0].files.push_back({Abs("/w/fix.deh"), PRESET_FILE_DEH, false});
+    EXPECT_EQ(Parse(FormatPresets(kinds)), kinds);
     EXPECT_TRUE(list.presets[1].last_launched);
 
     const std::string written = FormatPresets(list);
@@ -150,14 +154,48 @@ TEST(PresetFile, ALineThatCannotBeTakenIsReportedAndTheRestKept) {
     }
 }
 
-TEST(PresetFile, ASecondPresetOfANameInTheSameGameIsRenamed) {
-    std::vector<preset_problem_t> problems;
-    const preset_list_t list = Parse("[Duo]\ngame hexen\n[duo]\ngame hexen\nfast\n", &problems);
-    ASSERT_EQ(list.presets.size(), 2u);
-    EXPECT_EQ(list.presets[1].name, "duo (2)");
-    EXPECT_TRUE(list.presets[1].fast);
-    ASSERT_EQ(problems.size(), 1u);
-    EXPECT_EQ(problems[0].line, 3);
+TEST(PresetFile, ANameTheWindowCouldNotGiveIsMendedAndSaid) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> names;
+        const char *why; // null: taken as it is
+    };
+    const std::string long_name(45, 'x');
+    const Case cases[] = {
+        {"[Duo]\ngame hexen\n[duo]\ngame hexen\n[DUO]\ngame hexen\n",
+         {"Duo", "duo (2)", "DUO (3)"},
+         "another preset of this game has this name"},
+        {"[Duo]\ngame hexen\n[Duo]\ngame doom\n", {"Duo", "Duo"}, nullptr},
+        {"[a\tb]\n", {"a b"}, "it held a control character"},
+        {"[" + long_name + "]\n[" + long_name + "]\n",
+         {std::string(40, 'x'), std::string(36, 'x') + " (2)"},
+         "it was longer than 40 characters"},
+        // Cut at a character, not inside one.
+        {"[" + std::string(39, 'x') + "\xc3\xa9]\n", {std::string(39, 'x') + "\xc3\xa9"}, nullptr},
+        {"[" + std::string(39, 'x') + "\xc3\xa9\xc3\xa9]\n",
+         {std::string(39, 'x') + "\xc3\xa9"},
+         "it was longer than 40 characters"},
+    };
+    for (const Case &c : cases) {
+        std::vector<preset_problem_t> problems;
+        const preset_list_t list = Parse(c.text, &problems);
+        std::vector<std::string> names;
+        for (const preset_t &p : list.presets) {
+            names.push_back(p.name);
+        }
+        EXPECT_EQ(names, c.names) << testing::PrintToString(c.text);
+        if (c.why == nullptr) {
+            EXPECT_TRUE(problems.empty()) << testing::PrintToString(c.text);
+        } else {
+            ASSERT_FALSE(problems.empty()) << testing::PrintToString(c.text);
+            EXPECT_THAT(problems.front().reason, HasSubstr(c.why));
+        }
+    }
+    // The preset launched last is one per game: the later mark wins.
+    const preset_list_t list = Parse("[A]\nlast\n[B]\nlast\n[C]\ngame hexen\nlast\n");
+    EXPECT_FALSE(list.presets[0].last_launched);
+    EXPECT_TRUE(list.presets[1].last_launched);
+    EXPECT_TRUE(list.presets[2].last_launched);
 }
 
 TEST(PresetNames, NamesAreUniqueWithinAGame) {
