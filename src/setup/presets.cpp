@@ -32,11 +32,16 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// Blanks and carriage returns: a line read back has lost those at its end.
+bool IsTrimmed(char c) {
+    return IsBlank(c) || c == '\r';
+}
+
 std::string_view Trim(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front())) {
+    while (!text.empty() && IsTrimmed(text.front())) {
         text.remove_prefix(1);
     }
-    while (!text.empty() && IsBlank(text.back())) {
+    while (!text.empty() && IsTrimmed(text.back())) {
         text.remove_suffix(1);
     }
     return text;
@@ -320,13 +325,16 @@ struct parser_t {
                 continue; // reported where it starts
             }
             const std::string given = preset.name;
-            const std::string base = CutName(WithoutControlCharacters(given), kMaxPresetNameLength);
+            std::string base = CutName(WithoutControlCharacters(given), kMaxPresetNameLength);
             const char *why = nullptr;
             if (base != given) {
                 why = HasControlCharacter(given) ? "it held a control character"
                                                  : "it was longer than 40 characters";
             }
-            std::string name = base.empty() ? std::string("Preset") : base;
+            if (base.empty()) {
+                base = "Preset"; // nothing was left of it
+            }
+            std::string name = base;
             for (int n = 2; taken.count(NameKey(preset.game, name)) != 0; ++n) {
                 const std::string suffix = " (" + std::to_string(n) + ")";
                 name = CutName(base, kMaxPresetNameLength - suffix.size()) + suffix;

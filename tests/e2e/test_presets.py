@@ -53,26 +53,48 @@ class PresetsTest(test_launch.EngineSessionTestCase):
         session.type_text(text)
         session.key("Return")
 
+    def wait_presets(self, session, *parts):
+        """Waits until the presets file holds each of `parts` (the window
+        saves after every change), so the next keys meet the state the test
+        means; fails with the file's text at the deadline."""
+        def holds():
+            try:
+                text = typed(self.presets_text(session))
+            except OSError:
+                return False
+            return all(typed(part) in text for part in parts)
+        if not qv_e2e.wait_until(holds):
+            try:
+                text = self.presets_text(session)
+            except OSError as error:
+                text = str(error)
+            self.fail("the presets file never held %r:\n%s\n%s" % (parts, text, session.output()))
+
     def test_a_preset_is_made_edited_reordered_launched_and_the_window_comes_back(self):
         self.add_engine()
         session = self.open_session(["-game", "doom"])
         session.key(*["Down"] * PRESETS_ROW, "Return")
         # N: the name is typed at once; Enter opens the editor.
+        self.assertIsNotNone(session.wait_image_settled())
         session.key("n")
         self.assertTrue(session.wait_editing())
         session.type_text("Sigil")
         session.key("Return")
+        self.wait_presets(session, "[Sigil]\n")
         # No IWAD is installed, so the IWAD box is followed by the files and
         # "Add a file"; a file added is selected.
         self.assertIsNotNone(session.wait_image_settled())
         for name in ("a.wad", "b.wad", "c.wad"):
             session.key("Down")
             self.type_line(session, self.wad(name))
+            self.wait_presets(session, "wad %s\n" % self.wad(name))
             self.assertIsNotNone(session.wait_image_settled())
         # c.wad up one place, then a.wad (the first) switched off.
         session.key("u")
+        self.wait_presets(session, "wad %s\nwad %s\n" % (self.wad("c.wad"), self.wad("b.wad")))
         self.assertIsNotNone(session.wait_image_settled())
         session.key("Up", "space")
+        self.wait_presets(session, "off %s\n" % self.wad("a.wad"))
         self.assertIsNotNone(session.wait_image_settled())
         # Back to the list, and Enter launches the preset.
         session.key("Escape")

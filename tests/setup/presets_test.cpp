@@ -198,6 +198,22 @@ TEST(PresetFile, ANameTheWindowCouldNotGiveIsMendedAndSaid) {
     EXPECT_TRUE(list.presets[2].last_launched);
 }
 
+TEST(PresetFile, WhatIsWrittenReadsBackAsTheSameList) {
+    // Texts that once read back otherwise (found by the fuzzer).
+    const std::string cases[] = {
+        "[\x1c]\n[\x1c]\n",
+        Rooted("[A]\nwad /ROOT/w/a.wad\r\r \r\nother\r \r\n"),
+        Rooted("[B]\noff /ROOT/w/level.deh\n[C]\noff wad /ROOT/w/x.deh\n"),
+    };
+    for (const std::string &text : cases) {
+        const preset_list_t list = Parse(text);
+        std::vector<preset_problem_t> problems;
+        const std::string written = FormatPresets(list);
+        EXPECT_EQ(Parse(written, &problems), list) << testing::PrintToString(text);
+        EXPECT_TRUE(problems.empty()) << testing::PrintToString(text);
+    }
+}
+
 TEST(PresetNames, NamesAreUniqueWithinAGame) {
     preset_list_t list;
     ASSERT_EQ(AddPreset(list, "doom", "  Sigil  "), 0u);
