@@ -240,12 +240,12 @@ class SpeechTest(qv_e2e.SessionTestCase):
     @unittest.skipIf(SPEECH_DISPATCHER is None, "speech-dispatcher is not installed")
     def test_speech_dispatcher_by_ear_and_after_a_restart(self):
         session, service = self.open_speaking(["-game", "doom", "-speech"])
-        first = TITLE + ". Main Menu. Configure Display, button, 1 of 10"
+        first = TITLE + ". Main Menu. Configure Display, button, 1 of 11"
         self.assertEqual(service.wait_last(first), first, "started on demand, it says the title")
         self.assertIsNotNone(service.pid(), "the service runs from the session's runtime folder")
         steps = [
-            ("Down", "Configure Sound, button, 2 of 10"),
-            ("Up", "Configure Display, button, 1 of 10"),
+            ("Down", "Configure Sound, button, 2 of 11"),
+            ("Up", "Configure Display, button, 1 of 11"),
             ("Return", "Display Configuration. Full screen, check box, checked. Window size, "
                        "9 choices, unavailable while Full screen is checked"),
             ("space", "not checked. Window size, 9 choices, shown"),
@@ -253,7 +253,7 @@ class SpeechTest(qv_e2e.SessionTestCase):
             ("F11", "Display Configuration. Window size. 320x240, radio button, not selected, "
                     "1 of 9. Another column with Right"),
             ("F12", "ESC, Close. A, Advanced. ENTER, Select. F1, Help."),
-            ("Escape", "Main Menu. Configure Display, button, 1 of 10"),
+            ("Escape", "Main Menu. Configure Display, button, 1 of 11"),
         ]
         for key, words in steps:
             self.hear(service, session, key, words)
@@ -309,15 +309,15 @@ class SpeechTest(qv_e2e.SessionTestCase):
         self.assertTrue(bus.screen_reader(home))
         # The first words after it: the next key's.
         words = None
-        for key, expected in (("Up", "Configure Display, button, 1 of 10"),
-                              ("Down", "Configure Sound, button, 2 of 10"),
-                              ("Up", "Configure Display, button, 1 of 10")):
+        for key, expected in (("Up", "Configure Display, button, 1 of 11"),
+                              ("Down", "Configure Sound, button, 2 of 11"),
+                              ("Up", "Configure Display, button, 1 of 11")):
             session.key(key)
             words = service.wait_last(expected, 5)
             if words == expected:
                 break
-        self.assertIn(words, ("Configure Display, button, 1 of 10",
-                              "Configure Sound, button, 2 of 10"),
+        self.assertIn(words, ("Configure Display, button, 1 of 11",
+                              "Configure Sound, button, 2 of 11"),
                       "the screen reader came on: speech started without -speech")
         self.hear(service, session, "Return",
                   "Display Configuration. Full screen, check box, checked. Window size, "

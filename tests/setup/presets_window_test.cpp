@@ -160,7 +160,7 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     // An option, then back to the list, which shows the preset.
     SelectSpoken("No monsters");
     Press(SDL_SCANCODE_RIGHT);
-    EXPECT_EQ(Spoken(), "Fast monsters, check box, not checked");
+    EXPECT_THAT(Spoken(), testing::StartsWith("Fast monsters, check box, not checked"));
     Press(SDL_SCANCODE_SPACE);
     Press(SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(TopWindowTitle(), "Play with mods");

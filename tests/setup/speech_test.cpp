@@ -81,9 +81,9 @@ TEST_F(SpokenSetup, MainMenuCheckBoxKeyCaptureAndQuitBox) {
     fullscreen = 1;
     key_up = TUI_KEY_UP;
     OpenMainMenu();
-    EXPECT_TRUE(Heard(GetSetupTitle() + ". Main Menu. Configure Display, button, 1 of 10"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "Configure Sound, button, 2 of 10"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_UP, "Configure Display, button, 1 of 10"));
+    EXPECT_TRUE(Heard(GetSetupTitle() + ". Main Menu. Configure Display, button, 1 of 11"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "Configure Sound, button, 2 of 11"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_UP, "Configure Display, button, 1 of 11"));
 
     // The display window and its check box.
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN,
@@ -94,7 +94,7 @@ TEST_F(SpokenSetup, MainMenuCheckBoxKeyCaptureAndQuitBox) {
     EXPECT_EQ(fullscreen, 0);
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN,
                              "Window size. 320x240, radio button, not selected, 1 of 9"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Main Menu. Configure Display, button, 1 of 10"))
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Main Menu. Configure Display, button, 1 of 11"))
         << "the window returned to is named again";
 
     // A key binding captured.
@@ -120,13 +120,13 @@ TEST_F(SpokenSetup, MainMenuCheckBoxKeyCaptureAndQuitBox) {
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F12, "ESC, Close. T, Test. ENTER, Select. F1, Help."))
         << "the action line on request";
     EXPECT_TRUE(
-        PressAndHear(SDL_SCANCODE_ESCAPE, "Main Menu. Configure Keyboard, button, 3 of 10"));
+        PressAndHear(SDL_SCANCODE_ESCAPE, "Main Menu. Configure Keyboard, button, 3 of 11"));
 
     // The quit confirmation says its text before its first button.
     EXPECT_TRUE(
         PressAndHear(SDL_SCANCODE_ESCAPE, "Exiting setup. Save settings? Yes, button, 1 of 2"));
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "No, button, 2 of 2"));
-    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Keyboard, button, 3 of 10"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Configure Keyboard, button, 3 of 11"));
 }
 
 TEST_F(SpokenSetup, DropDownListAndItsChoice) {
@@ -232,7 +232,7 @@ TEST(SpeechChoice, CommandLineEnvironmentAndScreenReader) {
         setup_ui_test::Settle();
         if (c.spoken) {
             EXPECT_EQ(state, plat_speech_state_t::speaking);
-            EXPECT_TRUE(service.WaitForLast("Configure Sound, button, 2 of 10"));
+            EXPECT_TRUE(service.WaitForLast("Configure Sound, button, 2 of 11"));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             EXPECT_EQ(service.Spoken(), std::vector<std::string>{});
