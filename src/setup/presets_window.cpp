@@ -497,9 +497,13 @@ void FoundIwadChosen(tui_widget_t *, void *) {
     }
 }
 
-void IwadChosen(tui_fileselector_t *selector, const std::vector<std::string> &paths, void *) {
+void IwadChosen(tui_fileselector_t *selector, const std::vector<std::string> &paths,
+                const std::vector<plat_chooser_refusal_t> &refused, void *) {
     if (!paths.empty()) {
         TUI_SetFileSelectorPath(selector, paths.front());
+    }
+    if (!refused.empty()) {
+        TUI_ShowRefusedFiles("IWAD not taken", refused);
     }
 }
 
@@ -586,8 +590,14 @@ void AddPathTyped(tui_widget_t *, void *) {
     });
 }
 
-void FilesChosen(tui_fileselector_t *, const std::vector<std::string> &paths, void *) {
-    Later([paths] { AddFiles(paths); });
+void FilesChosen(tui_fileselector_t *, const std::vector<std::string> &paths,
+                 const std::vector<plat_chooser_refusal_t> &refused, void *) {
+    Later([paths, refused] {
+        AddFiles(paths);
+        if (!refused.empty()) {
+            TUI_ShowRefusedFiles("Files not added", refused);
+        }
+    });
 }
 
 void FileDropped(tui_window_t *, const char *path, void *) {
