@@ -6,6 +6,7 @@ import os
 import shutil
 import tempfile
 import unittest
+import uuid
 
 import qv_e2e
 import test_launch
@@ -26,7 +27,10 @@ def typed(text):
 class PresetsTest(test_launch.EngineSessionTestCase):
     def setUp(self):
         super().setUp()
-        self.wads = tempfile.mkdtemp(prefix="qv-e2e-wads-")
+        # Lower-case letters and digits only: under Wine, xdotool types a
+        # character it needs Shift for without it ("_" as "-").
+        self.wads = os.path.join(tempfile.gettempdir(), "qv-e2e-wads-" + uuid.uuid4().hex)
+        os.makedirs(self.wads)
         self.addCleanup(shutil.rmtree, self.wads, True)
         for name in ("a.wad", "b.wad", "c.wad"):
             with open(os.path.join(self.wads, name), "wb") as f:

@@ -339,7 +339,7 @@ class SpeechTest(qv_e2e.SessionTestCase):
         # service, not found there either, is started by the test).
         session, service = self.open_speaking(["-game", "doom", "-speech", "-nogui"],
                                               {"PATH": "/nonexistent"}, start_service=True)
-        first = TITLE + ". Main Menu. Configure Display, button, 1 of 10"
+        first = TITLE + ". Main Menu. Configure Display, button, 1 of 11"
         self.assertEqual(service.wait_last(first), first)
         session.key(*["Down"] * LAUNCH_ROW, "Return")
         self.assert_exit(session, 1)
