@@ -858,7 +858,7 @@ void OpenPresetsWindow(tui_widget_t *, void *) {
         TUI_CreateCheckBox("Come back here after the game", &list_window.return_after_game);
     TUI_Connect(come_back, "changed", ReturnSettingChanged, nullptr);
     TUI_AppendWidget(window, come_back);
-    TUI_AppendWidget(window, TUI_CreateLabel("N=New  F4=Edit  R=Rename  D=Duplicate  Del=Delete"));
+    TUI_AppendWidget(window, TUI_CreateLabel("N=New  F4=Edit  R=Rename  D=Duplicate  DEL=Delete"));
 
     tui_window_action_t *edit = TUI_CreateWindowAction('e', "Edit");
     TUI_Connect(edit, "pressed", EditSelected, nullptr);

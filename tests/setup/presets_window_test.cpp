@@ -131,7 +131,7 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     EXPECT_THAT(TopWindowLines().back(), HasSubstr("ESC=Close E=Edit ENTER=Launch"));
     // The keys the action line has no room for are read with the window.
     EXPECT_THAT(TUI_DescribeWindow(TUI_GetTopWindow()),
-                HasSubstr("N=New F4=Edit R=Rename D=Duplicate Del=Delete"));
+                HasSubstr("N, new. F4, edit. R, rename. D, duplicate. Del, delete."));
 
     // N asks for the name, typing at once; Enter opens the editor.
     Press(SDL_SCANCODE_N);
