@@ -39,6 +39,25 @@ int main(int argc, char **argv) {
     I_SetErrorBoxShown(!M_HasParm("-nogui"));
     M_SetExeDir();
 
+    // An option that takes a value but ends the command line would otherwise
+    // be ignored without a word.
+    static const struct {
+        const char *name;
+        const char *value;
+    } kValued[] = {
+        {"-game", "a game: one of doom, heretic, hexen, strife"},
+        {"-port", "a UDP port from 1 to 65535"},
+        {"-config", "a file name"},
+        {"-extraconfig", "a file name"},
+        {"-savedir", "a folder"},
+    };
+    for (const auto &option : kValued) {
+        if (M_FindParm(option.name) != 0 && M_FindParmWithValues(option.name, 1) == 0) {
+            I_Error("Invalid parameter - '%s' is given without its value: it takes %s", option.name,
+                    option.value);
+        }
+    }
+
     // Refused at once, as the multiplayer window refuses such a port, rather
     // than ignored when a search starts.
     if (NET_SDL_PortParameter() < 0) {

@@ -56,6 +56,12 @@ class VersionTest(unittest.TestCase):
              "Invalid parameter - '-port 99999': UDP ports are numbered from 1 to 65535\n"),
             (["-game", "doom", "-port", "0"],
              "Invalid parameter - '-port 0': UDP ports are numbered from 1 to 65535\n"),
+            (["-game"], "Invalid parameter - '-game' is given without its value: it takes a "
+                        "game: one of doom, heretic, hexen, strife\n"),
+            (["-game", "doom", "-port"], "Invalid parameter - '-port' is given without its "
+                                         "value: it takes a UDP port from 1 to 65535\n"),
+            (["-game", "doom", "-config"], "Invalid parameter - '-config' is given without its "
+                                           "value: it takes a file name\n"),
         )
         for args, message in cases:
             with self.subTest(args=args):
