@@ -159,9 +159,16 @@ std::vector<launch_line_t> JoinGameParameters() {
     const std::string address = ConnectAddress();
     // One argument: quoted should it hold white space, for the game to judge.
     const std::vector<std::string> arguments = {"-connect", address};
-    lines.push_back(UserLaunchLine("-connect " + ResponseFileArgument(address).value_or(address),
-                                   &arguments, "The server address", address,
-                                   "Mend it in \"Connect to address\"."));
+    launch_line_t connect =
+        UserLaunchLine("-connect " + ResponseFileArgument(address).value_or(address), &arguments,
+                       "The server address", address, "Mend it in \"Connect to address\".");
+    // The rule the browser keeps servers by: the game would only fail to
+    // find such a server after the setup has gone.
+    if (connect.problem == nullptr && !SavedServerAddressValid(address)) {
+        connect.problem = "it is not a server address (a name or an IPv4 address, "
+                          "and after a ':' a port from 1 to 65535)";
+    }
+    lines.push_back(std::move(connect));
     AddClass(lines);
     AddExtraParameters(lines);
     AddGameFile(lines);

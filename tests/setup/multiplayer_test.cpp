@@ -745,6 +745,14 @@ TEST_F(MultiplayerLaunch, ALineTheResponseFileCannotCarryIsNamedAndNothingStarts
          join_at("10.0.0.5 \"x"),
          {},
          "10.0.0.5 \"x"},
+        {"a port beyond 65535",
+         "doom",
+         {},
+         "Join a Network Game",
+         join_at("localhost:99999"),
+         {},
+         "it is not a server address"},
+        {"no host, only colons", "doom", {}, "Join a Network Game", join_at(":::"), {}, ":::"},
     };
     for (const LaunchCase &c : cases) {
         SCOPED_TRACE(c.name);
