@@ -9,6 +9,7 @@
 
 #include "base/m_argv.h"
 #include "config/m_config.h"
+#include "platform/platform.h"
 #include "platform/platform_system.h"
 #include "setup/execute.h"
 #include "setup/mode.h"
@@ -83,6 +84,80 @@ std::string WrapMessageText(const std::string &text, size_t width, const std::st
     return wrapped;
 }
 
+std::string SystemBoxText(const std::string &text, size_t width) {
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line;
+        size_t length = 0; // characters on `line`
+        const auto flush = [&] {
+            out += line + "\n";
+            line.clear();
+            length = 0;
+        };
+        size_t word_start = start;
+        while (word_start <= end) {
+            size_t word_end = text.find(' ', word_start);
+            if (word_end == std::string::npos || word_end > end) {
+                word_end = end;
+            }
+            std::string word = text.substr(word_start, word_end - word_start);
+            word_start = word_end + 1;
+            if (length > 0 && length + 1 + CharCount(word) > width) {
+                flush();
+            } else if (length > 0) {
+                line += ' ';
+                ++length;
+            }
+            // A word wider than a line goes on in pieces, each ending after
+            // the last path separator that fits, else the last '/', else
+            // where the line is full, on whole characters.
+            while (length + CharCount(word) > width) {
+                size_t fits = 0;
+                size_t count = 0;
+                size_t after_separator = 0;
+                size_t after_slash = 0;
+                for (size_t i = 0; i < word.size(); ++i) {
+                    if (!IsContinuationByte(word[i])) {
+                        if (length + count == width) {
+                            break;
+                        }
+                        ++count;
+                    }
+                    fits = i + 1;
+                    if (word[i] == PATH_SEPARATOR) {
+                        after_separator = fits;
+                    } else if (word[i] == '/') {
+                        after_slash = fits;
+                    }
+                }
+                while (fits < word.size() && IsContinuationByte(word[fits])) {
+                    ++fits;
+                }
+                const size_t take = after_separator > 0 ? after_separator
+                                    : after_slash > 0   ? after_slash
+                                                        : fits;
+                line += word.substr(0, take);
+                word.erase(0, take);
+                flush();
+            }
+            line += word;
+            length += CharCount(word);
+        }
+        out += line;
+        if (end == text.size()) {
+            break;
+        }
+        out += "\n";
+        start = end + 1;
+    }
+    return out;
+}
+
 tui_window_t *OpenMessageWindow(const char *title, const std::string &text) {
     return TUI_MessageBoxText(title, text);
 }
@@ -121,7 +196,7 @@ void RunGameAndExit(std::unique_ptr<response_file_t> file) {
     if (!M_HasParm("-nogui")) {
         // The program's own error box: on Windows a wide-text one, so a
         // reason naming a path outside ASCII reads right.
-        PLAT_ShowErrorBox(kLaunchFailureTitle, message.c_str());
+        PLAT_ShowErrorBox(kLaunchFailureTitle, SystemBoxText(message).c_str());
     }
     std::exit(1);
 }
@@ -130,7 +205,7 @@ void ReportOutsideWindows(const char *title, const std::string &text) {
     std::fprintf(stderr, "%s\n", text.c_str());
     SpeakLastWords(std::string(title) + ". " + text);
     if (!M_HasParm("-nogui")) {
-        PLAT_ShowErrorBox(title, text.c_str());
+        PLAT_ShowErrorBox(title, SystemBoxText(text).c_str());
     }
 }
 

@@ -21,6 +21,12 @@ std::string FitMessageLine(const std::string &text, size_t width = 70);
 // a word wider than a line (a path) is cut, as FitMessageLine cuts it.
 std::string WrapMessageText(const std::string &text, size_t width, const std::string &indent);
 
+// A text for the system's own box, which grows as wide as its longest line:
+// each line wrapped at spaces into lines of at most `width` characters, and
+// a word wider than that (a list of folders) broken after a '/' or the path
+// separator, else anywhere; nothing is left out.
+std::string SystemBoxText(const std::string &text, size_t width = 76);
+
 // Room for a path in a message box, beside a short heading.
 constexpr size_t kBoxPathWidth = 58;
 

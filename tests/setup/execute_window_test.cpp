@@ -6,6 +6,7 @@
 
 #include "config/m_config.h"
 #include "harness/tui_harness.h"
+#include "platform/platform.h"
 #include "setup/compatibility.h"
 #include "setup/execute.h"
 #include "setup/execute_window.h"
@@ -151,6 +152,32 @@ TEST(MessageText, SentencesWrapAndOnlyPathsAreCut) {
     }
     EXPECT_EQ(FitMessageLine("/\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9", 5),
               "...\xC3\xA9\xC3\xA9");
+}
+
+// The system's box is as wide as its longest line: a long PATH made it wider
+// than the screen, both ends out of sight. Nothing may be left out.
+TEST(SystemBoxText, EveryLineFitsAndNothingIsLost) {
+    const std::string sep(1, PATH_SEPARATOR);
+    std::string e12;
+    for (int i = 0; i < 12; ++i) {
+        e12 += "\xC3\xA9";
+    }
+    const struct {
+        std::string text;
+        size_t width;
+        std::string shown;
+    } cases[] = {
+        {"short\nlines", 20, "short\nlines"},
+        {"nor in a folder of PATH: /usr/local/bin" + sep + "/usr/bin" + sep + "/bin", 20,
+         "nor in a folder of\nPATH:\n/usr/local/bin" + sep + "\n/usr/bin" + sep + "/bin"},
+        {"in /a/very/long/folder/without/separators", 20,
+         "in\n/a/very/long/folder/\nwithout/separators"},
+        {"abcdefghijklmnopqrstuvwxyz", 10, "abcdefghij\nklmnopqrst\nuvwxyz"},
+        {e12, 10, e12.substr(0, 20) + "\n" + e12.substr(20)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(SystemBoxText(c.text, c.width), c.shown) << c.text;
+    }
 }
 
 } // namespace
