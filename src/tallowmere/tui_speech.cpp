@@ -36,6 +36,7 @@ struct tui_speech_state_t {
         groups;
     std::string keyed;          // asked for with a key this turn: cuts off
     bool closed_titled = false; // a window with a title closed this turn
+    unsigned long events = 0;   // input events read by the last turn
 
     // What the last turn found; the pointers are compared, never followed.
     const tui_window_t *top = nullptr;
@@ -1032,6 +1033,11 @@ void TUI_SpeechEndTurn() {
 
     tui_window_t *top = TUI_GetTopWindow();
     std::string utterance;
+    // A turn without input that changed the window already being said (a
+    // search's result selected, say): the program's own news, queued.
+    const bool own_news = TUI_EventCount() == state.events && top != nullptr && top == state.top &&
+                          state.opened.empty();
+    state.events = TUI_EventCount();
     if (top != nullptr) {
         bool opened =
             std::find(state.opened.begin(), state.opened.end(), top) != state.opened.end();
@@ -1111,7 +1117,7 @@ void TUI_SpeechEndTurn() {
     tui_speech_mode_t mode = TUI_SPEECH_CUT;
     if (!state.keyed.empty()) {
         TUI_AppendSentence(utterance, state.keyed);
-    } else if (utterance.empty()) {
+    } else if (utterance.empty() || own_news) {
         mode = TUI_SPEECH_QUEUE;
     }
     for (const std::string &text : state.requested) {

@@ -419,6 +419,49 @@ TEST_F(Browser, SaysEachServerAsItIsSelectedAndTheCountWhenTheSearchEnds) {
     TUI_SetSpeechListener(nullptr, nullptr);
 }
 
+void RecordWordsAndMode(const char *utterance, tui_speech_mode_t mode, void *data) {
+    static_cast<std::vector<std::string> *>(data)->push_back(
+        (mode == TUI_SPEECH_QUEUE ? "+ " : "") + std::string(utterance));
+}
+
+// By ear: the browser's own news (what it waits for, the first server
+// selected, the count at the end) waits for the window's title instead of
+// cutting it off, however fast the search ends.
+TEST_F(Browser, ItsOwnNewsWaitsForTheWindowsTitle) {
+    std::vector<std::string> said;
+    TUI_SetSpeechListener(RecordWordsAndMode, &said);
+    StartServers({Server("Three of four", 3)});
+    Search();
+    TUI_SetSpeechListener(nullptr, nullptr);
+    auto opened = std::find_if(said.begin(), said.end(), [](const std::string &words) {
+        return words.rfind("Find Internet server. ", 0) == 0;
+    });
+    ASSERT_NE(opened, said.end()) << testing::PrintToString(said);
+    EXPECT_THAT(*opened, testing::HasSubstr("Asking the master server 127.0.0.1"));
+    ASSERT_GT(said.end() - opened, 1) << testing::PrintToString(said);
+    for (auto it = opened + 1; it != said.end(); ++it) {
+        EXPECT_EQ(it->rfind("+ ", 0), 0u) << "waits for the title: " << *it;
+    }
+    EXPECT_THAT(said.back(), testing::HasSubstr("1 server, 1 answered"));
+
+    // A master whose name is still being looked up: said after the title, in
+    // the same words, and the failure later waits for it too.
+    Press(SDL_SCANCODE_ESCAPE);
+    master_env_.reset();
+    ScopedEnv unresolvable(NET_MASTER_SERVER_VARIABLE, "no-such-master.invalid");
+    said.clear();
+    TUI_SetSpeechListener(RecordWordsAndMode, &said);
+    testing::internal::CaptureStderr();
+    ClickText("Find server on Internet...");
+    RunToEnd();
+    testing::internal::GetCapturedStderr();
+    TUI_SetSpeechListener(nullptr, nullptr);
+    ASSERT_GE(said.size(), 2u) << testing::PrintToString(said);
+    EXPECT_EQ(said[0].rfind("Find Internet server. ", 0), 0u) << said[0];
+    EXPECT_THAT(said[0], testing::HasSubstr("Looking up no-such-master.invalid..."));
+    EXPECT_EQ(said.back().rfind("+ Master server no-such-master.invalid", 0), 0u) << said.back();
+}
+
 TEST_F(Browser, ChoosingAServerFillsTheAddressAndPicksItsGame) {
     ServerInfoFields running = Server("Game on", 2);
     running.game_running = 1;

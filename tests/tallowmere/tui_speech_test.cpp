@@ -184,7 +184,14 @@ TEST_F(SpeechTest, MessageBoxesAndPromptsSayTheirText) {
     TUI_AppendWidget(prompt, step);
     EXPECT_EQ(Said(), Words{"Calibration. Center the stick."});
     TUI_SetLabelText(step, "Push the stick up.");
-    EXPECT_EQ(Said(), Words{"Push the stick up."});
+    EXPECT_EQ(Said(), Words{"+ Push the stick up."})
+        << "changed by the program alone: waits for what is being said";
+    SDL_Event input = {};
+    input.type = SDL_KEYUP;
+    input.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    SDL_PushEvent(&input);
+    TUI_SetLabelText(step, "Push the stick left.");
+    EXPECT_EQ(Said(), Words{"Push the stick left."}) << "after input it cuts what is being said";
     (void)key;
 }
 
