@@ -218,9 +218,16 @@ def speech_warnings(err):
 
 
 class SpeechTest(qv_e2e.SessionTestCase):
-    def open_speaking(self, args, extra_env=None, start_service=False):
+    def open_speaking(self, args, extra_env=None, start_service=False, settings=None):
+        """`settings`: a folder whose configuration files the program finds
+        as its own (those a run before saved)."""
         session = SpeechSession(extra_env, args=args)
         self.addCleanup(session.close)
+        if settings is not None:
+            os.makedirs(session.config_dir, exist_ok=True)
+            for name in os.listdir(settings):
+                if name.endswith(".cfg"):
+                    shutil.copy2(os.path.join(settings, name), session.config_dir)
         service = SpeechDispatcher(session)
         session.extra_env.update(service.env())
         # Stopped after the program, whoever started it.
@@ -236,6 +243,14 @@ class SpeechTest(qv_e2e.SessionTestCase):
     def hear(self, service, session, key, words):
         session.key(key)
         self.assertEqual(service.wait_last(words), words, "after " + key)
+
+    def wait_heard(self, service, condition):
+        qv_e2e.wait_until(lambda: condition((service.lines() or [""])[-1]), 15)
+        return (service.lines() or [""])[-1]
+
+    def hear_steps(self, service, session, steps):
+        for key, words in steps:
+            self.hear(service, session, key, words)
 
     @unittest.skipIf(SPEECH_DISPATCHER is None, "speech-dispatcher is not installed")
     def test_speech_dispatcher_by_ear_and_after_a_restart(self):
@@ -353,6 +368,71 @@ class SpeechTest(qv_e2e.SessionTestCase):
         self.assertEqual(service.wait_last(first), first)
         self.hear(service, session, "Escape", "Exiting setup. Save settings? Yes, button, 1 of 2")
         self.hear(service, session, "Down", "No, button, 2 of 2")
+        session.key("Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(service.wait_last("Leaving setup without saving."),
+                         "Leaving setup without saving.")
+
+    @unittest.skipIf(SPEECH_DISPATCHER is None, "speech-dispatcher is not installed")
+    def test_everyday_tasks_by_ear(self):
+        # A setting changed and saved in the display window.
+        session, service = self.open_speaking(["-game", "doom", "-speech"])
+        first = TITLE + ". Main Menu. Configure Display, button, 1 of 11"
+        self.assertEqual(service.wait_last(first), first)
+        self.hear_steps(service, session, [
+            ("Return", "Display Configuration. Full screen, check box, checked. Window size, "
+                       "9 choices, unavailable while Full screen is checked"),
+            ("space", "not checked. Window size, 9 choices, shown"),
+            ("Escape", "Main Menu. Configure Display, button, 1 of 11"),
+            ("Escape", "Exiting setup. Save settings? Yes, button, 1 of 2"),
+        ])
+        session.key("Return")
+        self.assert_exit(session, 0)
+        self.assertEqual(service.wait_last("Settings saved. Leaving setup."),
+                         "Settings saved. Leaving setup.")
+        saved = session.config_dir
+
+        # Opened again on what was saved: a key bound, with its clash told, and
+        # the player name typed; then left without saving.
+        session, service = self.open_speaking(["-game", "doom", "-speech"], settings=saved)
+        self.assertEqual(service.wait_last(first), first)
+        self.hear_steps(service, session, [
+            ("Return", "Display Configuration. Full screen, check box, not checked"),
+            ("Escape", "Main Menu. Configure Display, button, 1 of 11"),
+            ("Down", "Configure Sound, button, 2 of 11"),
+            ("Down", "Configure Keyboard, button, 3 of 11"),
+            ("Return", "Keyboard configuration. Movement. Move Forward, key, UP, 1 of 10. "
+                       "Another column with Right"),
+            ("Return", "Press the new key... Escape cancels. F11 and F12 stay speech keys."),
+            ("F11", "Press the new key..."),
+            ("F12", "ESC, Close."),
+            ("w", "Move Forward, key, W, 1 of 10"),
+            ("Down", "Move Backward, key, DOWN, 3 of 10"),
+            ("Return", "Press the new key... Escape cancels. F11 and F12 stay speech keys."),
+            ("w", "Move Backward, key, W, 3 of 10. W taken from Move Forward, now none."),
+            ("F12", "ESC, Close. T, Test. ENTER, Select. F1, Help."),
+            ("Escape", "Main Menu. Configure Keyboard, button, 3 of 11"),
+        ])
+        session.key(*["Down"] * 6)
+        self.hear(service, session, "Down", "Multiplayer Configuration, button, 10 of 11")
+        # The name is made up at the first start: heard, then erased to its start.
+        session.key("Return")
+        opened = self.wait_heard(service, lambda words: words.startswith("Multiplayer "))
+        self.assertTrue(opened.startswith("Multiplayer Configuration. Player name, text, "),
+                        opened)
+        name = opened.split("Player name, text, ")[1]
+        self.hear(service, session, "Return", "Editing, " + name)
+        session.key(*["BackSpace"] * (len(name) + 2))
+        erased = self.wait_heard(service, lambda words: words.endswith("blank"))
+        self.assertEqual(erased, name[0] + ", blank")
+        session.type_text("zed")
+        self.assertEqual(service.wait_last("d"), "d")
+        self.hear(service, session, "Return", "Done, zed")
+        self.hear_steps(service, session, [
+            ("Escape", "Main Menu. Multiplayer Configuration, button, 10 of 11"),
+            ("Escape", "Exiting setup. Save settings? Yes, button, 1 of 2"),
+            ("Down", "No, button, 2 of 2"),
+        ])
         session.key("Return")
         self.assert_exit(session, 0)
         self.assertEqual(service.wait_last("Leaving setup without saving."),
