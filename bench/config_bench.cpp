@@ -25,8 +25,8 @@
 #include "base/m_argv.h"
 #include "config/m_config.h"
 #include "config/m_controls.h"
-#include "setup/mode.h"
-#include "setup/startup.h"
+#include "setup/core/mode.h"
+#include "setup/core/startup.h"
 
 namespace {
 

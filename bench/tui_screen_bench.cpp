@@ -10,10 +10,10 @@
 // Run headless: the offscreen driver and the software renderer, without the
 // threaded framebuffer rasteriser. At the end the medians and the ratio to
 // the floor are printed per font.
-#include "setup/keyboard.h"
-#include "setup/mainmenu.h"
-#include "setup/mode.h"
-#include "setup/startup.h"
+#include "setup/controls/keyboard.h"
+#include "setup/core/mainmenu.h"
+#include "setup/core/mode.h"
+#include "setup/core/startup.h"
 #include "tallowmere/tallowmere.h"
 
 #include <SDL.h>

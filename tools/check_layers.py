@@ -12,7 +12,9 @@
   through the toolkit and asks the platform);
 - a D-Bus, COM or Win32 header is included outside src/platform (Win32 also
   in the program's entry, src/main): everything else reaches them through
-  the platform's narrow headers.
+  the platform's narrow headers;
+- inside a library of rooms (the setup: one folder per thing players see),
+  a file lies outside every room, or a room includes a room it may not use.
 
 Each allowance beyond these rules is named below with its reason.
 """
@@ -33,9 +35,42 @@ ALLOWED = {
     "main": {"setup", "base", "config", "gamedata", "net", "tallowmere", "platform"},
 }
 
+# The rooms of a library that has them, and the rooms each may include from
+# (itself always). The core (start-up, main menu) opens every window; the
+# windows' rooms do not know one another, but each may launch the game.
+ROOMS = {
+    "setup": {
+        "core": {"controls", "network", "launching", "mods"},
+        "controls": {"launching"},
+        "network": {"launching"},
+        "mods": {"launching"},
+        "launching": set(),
+    },
+}
+# The floor of a library's rooms: the headers of one room that rooms otherwise
+# barred from it may read, and which rooms. A floor file includes nothing of
+# the library but the floor, so it stays below every room that reads it.
+ROOM_FLOOR = {
+    "setup": {
+        # The game being configured: what every window reads.
+        "core/mode.h": {"controls", "network", "mods", "launching"},
+        # The way out of a launch stops the speech session.
+        "core/speech.h": {"launching"},
+    },
+}
+# Known includes of one room's header by a file of a room that may not use
+# it, each with its reason; a new one fails.
+ROOM_ALLOWANCES = {
+    "setup": {
+        # The preset editor's skill drop-down offers the game's skill names as
+        # the multiplayer windows show them (GameSkillLabels), not a copy.
+        "mods/presets_window.cpp": {"network/multiplayer.h"},
+    },
+}
+
 INCLUDE = re.compile(rb'^\s*#\s*include\s*"([A-Za-z0-9_]+)/')
 SYSTEM_INCLUDE = re.compile(rb'^\s*#\s*include\s*[<"]([^>"]+)[>"]')
-OWN_INCLUDE = re.compile(rb'^\s*#\s*include\s*"([A-Za-z0-9_]+)/([A-Za-z0-9_]+)\.h"')
+OWN_INCLUDE = re.compile(rb'^\s*#\s*include\s*"([A-Za-z0-9_]+)/([A-Za-z0-9_/]+)\.h"')
 
 # D-Bus (sd-bus, libdbus, GDBus) and COM: src/platform only.
 PLATFORM_ONLY = re.compile(r"^(systemd/sd-bus|dbus/|gio/|shobjidl|objbase|combaseapi|ole2|"
@@ -58,21 +93,31 @@ SDL_ALLOWANCES = {
     # The UDP transport over SDL2_net, the network's one module.
     "net/net_sdl.h", "net/net_sdl.cpp",
     # The gamepad windows read SDL's joysticks and game controllers directly.
-    "setup/joystick.cpp", "setup/joystick_widgets.h",
+    "setup/controls/joystick.cpp", "setup/controls/joystick_widgets.h",
     # SDL_VIDEODRIVER read and written as SDL itself does.
-    "setup/display.cpp",
+    "setup/core/display.cpp",
     # The window icon drawn on a thread of its own, and SDL's error text.
-    "setup/setup.cpp", "setup/setup_icon.cpp",
+    "setup/core/setup.cpp", "setup/core/setup_icon.cpp",
 }
 
+def library_files(path):
+    """The .cpp and .h files of a library, as paths relative to its folder
+    (rooms and all), in order."""
+    found = []
+    for top, dirs, names in os.walk(path):
+        dirs.sort()
+        for name in names:
+            if name.endswith((".cpp", ".h")):
+                found.append(os.path.relpath(os.path.join(top, name), path).replace(os.sep, "/"))
+    return sorted(found)
+
+
 def module_includes(path, folder):
-    """The files (by module name) of the folder each of its files includes,
-    itself left out."""
+    """The files (by module: the path in the library without its suffix) of
+    the folder each of its files includes, itself left out."""
     edges = {}
-    for name in sorted(os.listdir(path)):
+    for name in library_files(path):
         base, ext = os.path.splitext(name)
-        if ext not in (".cpp", ".h"):
-            continue
         targets = edges.setdefault(base, set())
         with open(os.path.join(path, name), "rb") as f:
             for line in f:
@@ -139,6 +184,28 @@ def loop_through(edges, members, start):
     return sorted(members)
 
 
+def room_fault(folder, name, header):
+    """Why the file `name` of a library of rooms may not include `header`
+    (a path inside the same library), or None."""
+    rooms = ROOMS[folder]
+    floor = ROOM_FLOOR.get(folder, {})
+    room = name.split("/")[0]
+    target = header.split("/")[0]
+    if "/" not in header or target not in rooms:
+        return "%s is in no room of %s" % (header, folder)
+    if os.path.splitext(name)[0] + ".h" in floor:
+        if header in floor:
+            return None
+        return "the floor of %s's rooms (%s) must not include %s" % (folder, name, header)
+    if target == room or target in rooms[room]:
+        return None
+    if room in floor.get(header, ()):
+        return None
+    if header in ROOM_ALLOWANCES.get(folder, {}).get(name, ()):
+        return None
+    return "%s/ must not include %s/ (%s)" % (room, target, header)
+
+
 def check_file(path, folder, name, faults):
     allowed = ALLOWED[folder] | {folder}
     where = folder + "/" + name
@@ -148,6 +215,11 @@ def check_file(path, folder, name, faults):
             if m and m.group(1).decode() in ALLOWED and m.group(1).decode() not in allowed:
                 faults.append("%s/%s:%d: %s must not include %s/"
                               % (path, name, number, folder, m.group(1).decode()))
+            m = OWN_INCLUDE.match(line)
+            if m and m.group(1).decode() == folder and folder in ROOMS:
+                fault = room_fault(folder, name, m.group(2).decode() + ".h")
+                if fault:
+                    faults.append("%s/%s:%d: %s" % (path, name, number, fault))
             m = SYSTEM_INCLUDE.match(line)
             if not m:
                 continue
@@ -174,9 +246,14 @@ def check(src):
             faults.append("%s: a folder with no place in the layers (add it to %s)"
                           % (path, os.path.basename(__file__)))
             continue
-        for name in sorted(os.listdir(path)):
-            if name.endswith((".cpp", ".h")):
-                check_file(path, folder, name, faults)
+        for name in library_files(path):
+            if folder in ROOMS and name.split("/")[0] not in ROOMS[folder]:
+                faults.append("%s/%s: in no room of %s (%s): put it in the room of what "
+                              "players see it in, or add one to %s"
+                              % (path, name, folder, ", ".join(sorted(ROOMS[folder])),
+                                 os.path.basename(__file__)))
+                continue
+            check_file(path, folder, name, faults)
         edges = module_includes(path, folder)
         for members in circles(edges):
             faults.append("%s: its files include one another in a circle: %s"

@@ -13,7 +13,7 @@
 #include "net/net_sdl.h"
 #include "platform/platform_system.h"
 #include "qv_version.h"
-#include "setup/setup.h"
+#include "setup/core/setup.h"
 
 int main(int argc, char **argv) {
     M_InitArgv(argc, argv);

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "setup/setup_icon.h"
+#include "setup/core/setup_icon.h"
 
 int main(int argc, char **argv) {
     if (argc != 2) {
