@@ -329,8 +329,17 @@ std::string browser_list_t::StatusText(const browser_search_state_t &search,
     const std::size_t answered = AnsweredCount();
     std::string text;
     if (search.lan) {
+        // The player's own servers are asked directly, wherever they are:
+        // they are no find of the local network's.
+        const std::size_t kept = static_cast<std::size_t>(
+            std::count_if(servers_.begin(), servers_.end(), [this](const browser_server_t &s) {
+                return s.fresh && IsKept(s.address);
+            }));
         text = search.searching ? "Searching the local network..."
-                                : std::to_string(answered) + " found on the local network";
+                                : std::to_string(answered - kept) + " found on the local network";
+        if (!search.searching && kept > 0) {
+            text += "; " + std::to_string(kept) + " of the favourite and recent servers answered";
+        }
     } else if (search.master_lookup) {
         text = "Looking up " + search.master + "...";
     } else if (!search.master_problem.empty() && answered == 0 && left_out_.empty()) {

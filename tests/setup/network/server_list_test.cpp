@@ -336,6 +336,13 @@ TEST(BrowserList, TheStatusCountsWhatIsListedAndSaysWhatFailed) {
              foreign(l, 1);
          },
          "2 found on the local network; 1 left out (unknown protocol)"},
+        {"local network, a favourite asked directly",
+         [&](browser_list_t &l, browser_search_state_t &s) {
+             s.lan = true;
+             l.SetKept({"10.0.0.2"}, {});
+             answered(l, 2);
+         },
+         "1 found on the local network; 1 of the favourite and recent servers answered"},
         {"filters",
          [&](browser_list_t &l, browser_search_state_t &) {
              answered(l, 2);
