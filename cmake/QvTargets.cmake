@@ -20,7 +20,7 @@ endfunction()
 # A GoogleTest executable registered with CTest. UI tests run headless on SDL's
 # offscreen driver with the plain software renderer.
 function(qv_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
@@ -30,6 +30,12 @@ function(qv_add_test name)
   qv_apply_warnings(${name})
   # Under an emulator (Wine) the test list is read when the tests run: at
   # build time Wine's helper processes would keep the build's pipe open.
+  # Tests that share one outside resource (under Wine: the prefix's one
+  # registry) take turns with it.
+  set(lock)
+  if(ARG_RESOURCE_LOCK)
+    set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
   set(discovery_mode POST_BUILD)
   if(CMAKE_CROSSCOMPILING)
     set(discovery_mode PRE_TEST)
@@ -38,7 +44,8 @@ function(qv_add_test name)
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE ${discovery_mode}
     PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SDL_FRAMEBUFFER_ACCELERATION=0;SDL_RENDER_DRIVER=software")
+      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SDL_FRAMEBUFFER_ACCELERATION=0;SDL_RENDER_DRIVER=software"
+    ${lock})
 endfunction()
 
 # A Python unittest module run as one CTest test, from the folder that holds

@@ -51,13 +51,25 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-wineboot -i >/dev/null 2>&1
-wineserver -w
+# The first boot of a new prefix: said when it fails, and tried once more,
+# so that a run never ends here without a word.
+boot_log="$run/wineboot.log"
+if ! wineboot -i >"$boot_log" 2>&1; then
+    echo "test-windows: wineboot failed (status $?); trying once more" >&2
+    wineserver -k 2>/dev/null || true
+    wineserver -w 2>/dev/null || true
+    if ! wineboot -i >"$boot_log" 2>&1; then
+        cat "$boot_log" >&2
+        echo "test-windows: wineboot could not make the Wine prefix $WINEPREFIX" >&2
+        exit 1
+    fi
+fi
+wineserver -w || echo "test-windows: wineserver -w ended with status $?" >&2
 # One server for the whole run: each test otherwise pays for starting Wine.
 # The warm-up has its streams closed so that Wine's service processes hold
-# no pipe of ours.
-wineserver -p
-wine cmd /c exit 0 </dev/null >/dev/null 2>&1
+# no pipe of ours; it only warms, so its status does not matter.
+wineserver -p || echo "test-windows: no persistent wineserver (status $?); each test starts one" >&2
+wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 
 cd "$build"
 # The benchmark (label bench) runs only when asked for (make bench-windows):

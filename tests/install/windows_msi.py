@@ -164,6 +164,10 @@ class WindowsInstallerTest(qv_e2e.SessionTestCase):
 
         result = wine("msiexec", "/x", self.msi, "/qn", check=False)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
+        # A program that has just ended can hold its file for a moment on a
+        # busy machine; the removal is given that moment, not more.
+        files = [os.path.join(self.folder, name) for name in PROGRAMS + ["README.txt", "LICENSE.txt"]]
+        qv_e2e.wait_until(lambda: not any(os.path.exists(f) for f in files), 15)
         for name in PROGRAMS + ["README.txt", "LICENSE.txt"]:
             self.assertFalse(os.path.exists(os.path.join(self.folder, name)), name)
         self.assertEqual(start_menu("*"), [])
