@@ -416,8 +416,10 @@ class SpeechTest(qv_e2e.SessionTestCase):
         session.key(*["Down"] * 6)
         self.hear(service, session, "Down", "Multiplayer Configuration, button, 10 of 11")
         # The name is made up at the first start: heard, then erased to its start.
+        # The window's own words, not the button's heard before Return.
         session.key("Return")
-        opened = self.wait_heard(service, lambda words: words.startswith("Multiplayer "))
+        opened = self.wait_heard(
+            service, lambda words: words.startswith("Multiplayer Configuration. "))
         self.assertTrue(opened.startswith("Multiplayer Configuration. Player name, text, "),
                         opened)
         name = opened.split("Player name, text, ")[1]
