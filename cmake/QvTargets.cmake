@@ -36,6 +36,9 @@ function(qv_add_test name)
   if(ARG_RESOURCE_LOCK)
     set(lock RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
+  # The discovered tests' properties are written out as one flat list, where
+  # a list-valued property would fall apart (and take the lock with it): the
+  # environment is one variable, and the UI harness sets the rest.
   set(discovery_mode POST_BUILD)
   if(CMAKE_CROSSCOMPILING)
     set(discovery_mode PRE_TEST)
@@ -43,9 +46,7 @@ function(qv_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE ${discovery_mode}
-    PROPERTIES ENVIRONMENT
-      "SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy;SDL_FRAMEBUFFER_ACCELERATION=0;SDL_RENDER_DRIVER=software"
-    ${lock})
+    PROPERTIES ENVIRONMENT SDL_VIDEODRIVER=offscreen ${lock})
 endfunction()
 
 # A Python unittest module run as one CTest test, from the folder that holds

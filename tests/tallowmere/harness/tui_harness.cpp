@@ -100,6 +100,7 @@ std::string th_cell_t::text() const {
 bool TH_Start(const char *font) {
     SetDefaultEnv("SDL_VIDEODRIVER", "offscreen");
     SetDefaultEnv("SDL_RENDER_DRIVER", "software");
+    SetDefaultEnv("SDL_AUDIODRIVER", "dummy");
     // Otherwise a threaded software rasteriser makes every present slow.
     SetDefaultEnv("SDL_FRAMEBUFFER_ACCELERATION", "0");
     qv_test::SetEnvVar("TALLOWMERE_FONT", font);
