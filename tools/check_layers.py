@@ -61,11 +61,7 @@ ROOM_FLOOR = {
 # Known includes of one room's header by a file of a room that may not use
 # it, each with its reason; a new one fails.
 ROOM_ALLOWANCES = {
-    "setup": {
-        # The preset editor's skill drop-down offers the game's skill names as
-        # the multiplayer windows show them (GameSkillLabels), not a copy.
-        "mods/presets_window.cpp": {"network/multiplayer.h"},
-    },
+    "setup": {},
 }
 
 INCLUDE = re.compile(rb'^\s*#\s*include\s*"([A-Za-z0-9_]+)/')

@@ -39,6 +39,22 @@ std::vector<const iwad_entry_t *> game_iwads;
 
 game_chooser_t game_chooser = nullptr;
 
+constexpr const char *kChexFile = "chex.wad";
+
+const char *doom_skills[kGameSkillCount] = {"I'm too young to die.", "Hey, not too rough.",
+                                            "Hurt me plenty.", "Ultra-Violence.", "NIGHTMARE!"};
+const char *chex_skills[kGameSkillCount] = {"Easy does it", "Not so sticky", "Gobs of goo",
+                                            "Extreme ooze", "SUPER SLIMEY!"};
+const char *heretic_skills[kGameSkillCount] = {"Thou needeth a wet-nurse", "Yellowbellies-R-us",
+                                               "Bringest them oneth", "Thou art a smite-meister",
+                                               "Black plague possesses thee"};
+const char *fighter_skills[kGameSkillCount] = {"Squire", "Knight", "Warrior", "Berserker", "Titan"};
+const char *cleric_skills[kGameSkillCount] = {"Altar boy", "Acolyte", "Priest", "Cardinal", "Pope"};
+const char *mage_skills[kGameSkillCount] = {"Apprentice", "Enchanter", "Sorceror", "Warlock",
+                                            "Archimage"};
+const char *strife_skills[kGameSkillCount] = {"Training", "Rookie", "Veteran", "Elite",
+                                              "Bloodbath"};
+
 // SetGame with the game's installed IWADs already searched for.
 void UseGame(const game_entry_t *game, std::vector<const iwad_entry_t *> iwads) {
     game_iwads = std::move(iwads);
@@ -136,4 +152,31 @@ const char *GetGameExecutable() {
 
 const std::vector<const iwad_entry_t *> &GetGameIWADs() {
     return game_iwads;
+}
+
+bool IsChexQuestIwad(const iwad_entry_t *game) {
+    return std::strcmp(game->file_name, kChexFile) == 0;
+}
+
+const char **GameSkillLabels(const iwad_entry_t *game, int hexen_class) {
+    if (game != nullptr && IsChexQuestIwad(game)) {
+        return chex_skills;
+    }
+    switch (game != nullptr ? static_cast<int>(game->mission) : current_mission) {
+    case MISSION_HEXEN:
+        switch (hexen_class) {
+        case 0:
+            return fighter_skills;
+        case 1:
+            return cleric_skills;
+        default:
+            return mage_skills;
+        }
+    case MISSION_STRIFE:
+        return strife_skills;
+    case MISSION_HERETIC:
+        return heretic_skills;
+    default:
+        return doom_skills;
+    }
 }

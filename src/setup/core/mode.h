@@ -69,3 +69,13 @@ std::string GetSetupTitle();
 const char *GetGameExecutable();
 // The installed IWADs of the current game, in table order.
 const std::vector<const iwad_entry_t *> &GetGameIWADs();
+
+// Chex Quest runs on Doom's engine with names and levels of its own.
+bool IsChexQuestIwad(const iwad_entry_t *game);
+
+// The skills of a game, easiest first: the engine's -skill 1 to 5.
+constexpr int kGameSkillCount = 5;
+// The game's names for its skills, as the engine's menu shows them: Chex
+// Quest's own, and in Hexen those of the character class (0 Fighter,
+// 1 Cleric, 2 Mage). The game is the IWAD's mission; null: the current game.
+const char **GameSkillLabels(const iwad_entry_t *game, int hexen_class);

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <iterator>
 #include <optional>
@@ -119,26 +118,11 @@ constexpr const char *kWarpHelpPage = "setup-level-warp";
 constexpr const char *kJoinHelpPage = "setup-multi-join";
 constexpr const char *kConfigHelpPage = "setup-multi-config";
 
-constexpr int kSkillCount = 5;
 constexpr int kWarpLabelBytes = 10;
 constexpr int kMapsPerEpisode = 9;
 constexpr int kMapGridColumns = 6;
 constexpr int kMapGridCells = 60;
 constexpr int kChexMaps = 5; // the levels a Chex Quest warp offers: E1M1 to E1M5
-constexpr const char *kChexFile = "chex.wad";
-
-const char *doom_skills[kSkillCount] = {"I'm too young to die.", "Hey, not too rough.",
-                                        "Hurt me plenty.", "Ultra-Violence.", "NIGHTMARE!"};
-const char *chex_skills[kSkillCount] = {"Easy does it", "Not so sticky", "Gobs of goo",
-                                        "Extreme ooze", "SUPER SLIMEY!"};
-const char *heretic_skills[kSkillCount] = {"Thou needeth a wet-nurse", "Yellowbellies-R-us",
-                                           "Bringest them oneth", "Thou art a smite-meister",
-                                           "Black plague possesses thee"};
-const char *fighter_skills[kSkillCount] = {"Squire", "Knight", "Warrior", "Berserker", "Titan"};
-const char *cleric_skills[kSkillCount] = {"Altar boy", "Acolyte", "Priest", "Cardinal", "Pope"};
-const char *mage_skills[kSkillCount] = {"Apprentice", "Enchanter", "Sorceror", "Warlock",
-                                        "Archimage"};
-const char *strife_skills[kSkillCount] = {"Training", "Rookie", "Veteran", "Elite", "Bloodbath"};
 
 const char *character_classes[] = {"Fighter", "Cleric", "Mage"};
 const char *game_types[] = {"Co-operative", "Deathmatch", "Deathmatch 2.0"};
@@ -155,10 +139,6 @@ const iwad_entry_t *CurrentGameEntry() {
     return games[static_cast<size_t>(launch_settings.game_index)];
 }
 
-bool IsChexQuest(const iwad_entry_t *game) {
-    return std::strcmp(game->file_name, kChexFile) == 0;
-}
-
 // ---------------------------------------------------------------- start window state
 
 // The widgets a game or class change refreshes; only one start (or warp)
@@ -171,29 +151,6 @@ start_window_t start_window;
 
 void ForgetStartWindow(tui_widget_t *, void *) {
     start_window = start_window_t{};
-}
-
-const char **SkillLabels(const iwad_entry_t *game) {
-    if (IsChexQuest(game)) {
-        return chex_skills;
-    }
-    switch (current_mission) {
-    case MISSION_HEXEN:
-        switch (launch_settings.character_class) {
-        case 0:
-            return fighter_skills;
-        case 1:
-            return cleric_skills;
-        default:
-            return mage_skills;
-        }
-    case MISSION_STRIFE:
-        return strife_skills;
-    case MISSION_HERETIC:
-        return heretic_skills;
-    default:
-        return doom_skills;
-    }
 }
 
 void UpdateWarpButton() {
@@ -212,8 +169,9 @@ void UpdateWarpButton() {
 
 void UpdateSkillLabels() {
     if (start_window.skill != nullptr) {
-        start_window.skill->values = SkillLabels(CurrentGameEntry());
-        start_window.skill->num_values = kSkillCount;
+        start_window.skill->values =
+            GameSkillLabels(CurrentGameEntry(), launch_settings.character_class);
+        start_window.skill->num_values = kGameSkillCount;
     }
 }
 
@@ -224,7 +182,7 @@ bool LevelOffered(const iwad_entry_t *game, int warp_type, int episode, int map)
         return episode == 1 && map >= 1 && map <= kMapGridCells &&
                IsValidLevel(game->mission, game->mode, 1, map);
     }
-    if (IsChexQuest(game)) {
+    if (IsChexQuestIwad(game)) {
         return episode == 1 && map >= 1 && map <= kChexMaps &&
                IsValidLevel(game->mission, game->mode, 1, map);
     }
@@ -325,7 +283,7 @@ void OpenLevelSelectWindow(tui_widget_t *, void *) {
     char label[16];
 
     if (launch_settings.warp_type == 0) {
-        const bool chex = IsChexQuest(game);
+        const bool chex = IsChexQuestIwad(game);
         const int episodes = chex ? 1 : EpisodeCount(game->mission, game->mode);
         const int maps = chex ? kChexMaps : kMapsPerEpisode;
         TUI_SetTableColumns(window, std::max(episodes, 1));
@@ -504,7 +462,9 @@ void OpenStartWindow(bool server) {
         TUI_Connect(classes, "changed", RefreshSkillLabels, nullptr);
         TUI_AppendWidgets(window, TUI_CreateLabel("Character class "), classes, nullptr);
     }
-    start_window.skill = TUI_CreateDropdownList(&launch_settings.skill, doom_skills, kSkillCount);
+    start_window.skill = TUI_CreateDropdownList(
+        &launch_settings.skill,
+        GameSkillLabels(CurrentGameEntry(), launch_settings.character_class), kGameSkillCount);
     start_window.warp = TUI_CreateButtonWithAction("?", OpenLevelSelectWindow, nullptr);
     TUI_AppendWidgets(window, TUI_CreateLabel("Skill"), start_window.skill,
                       TUI_CreateLabel("Level warp"), start_window.warp, nullptr);
@@ -603,11 +563,4 @@ void MultiplayerConfigWindow(tui_widget_t *, void *) {
                           nullptr);
     }
     TUI_AppendWidget(window, macros);
-}
-
-const char **GameSkillLabels(const iwad_entry_t *game) {
-    if (game == nullptr) {
-        game = CurrentGameEntry();
-    }
-    return SkillLabels(game);
 }

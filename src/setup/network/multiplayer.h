@@ -29,11 +29,6 @@ void SetDefaultPlayerName();
 // current time in seconds.
 std::string RandomPlayerName();
 
-struct iwad_entry_t;
-// The five skill names of a game (index 0 the easiest), as the start
-// window shows them for that IWAD; null: the current game's.
-const char **GameSkillLabels(const iwad_entry_t *game);
-
 // The windows, opened from the main menu: "Start multiplayer game", "Level
 // Warp" (the start window without the server rows), "Join multiplayer game"
 // and "Multiplayer Configuration".

@@ -1,128 +1,23 @@
 // The "Play with mods" windows driven with real SDL events: presets made,
 // edited, reordered, launched and deleted, the file they are kept in, and
-// what speech says of them.
+// what speech says of them. The editor alone: presets_editor_test.cpp.
 #include "setup/mods/presets_window.h"
 
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
+#include <filesystem>
+#include <string>
+#include <vector>
 
-#include <cstring>
-
-#include "base/m_misc.h"
-#include "config/m_config.h"
-#include "harness/tui_harness.h"
-#include "setup/mods/presets.h"
-#include "setup/mods/presets_file.h"
-#include "setup/setup_test_support.h"
-#include "setup/ui_test_support.h"
-#include "support/test_platform.h"
+#include "setup/mods/presets_window_test_support.h"
 
 namespace {
 
+using presets_test::PresetsWindow;
 using setup_test::ReadFile;
-using setup_test::ScopedArgs;
-using setup_test::TempDir;
 using setup_ui_test::FindText;
 using setup_ui_test::Press;
-using setup_ui_test::SelectedWidget;
-using setup_ui_test::Settle;
 using setup_ui_test::TopWindowLines;
 using setup_ui_test::TopWindowTitle;
 using testing::HasSubstr;
-
-class PresetsWindow : public TuiHarnessTest, protected setup_test::EngineWorld {
-  protected:
-    void SetUp() override {
-        TuiHarnessTest::SetUp();
-        SetGame(&game_table[0]);
-        config_dir = settings.path() + qv_test::kDirSeparator;
-        ResetPresets();
-        M_LoadConfig();
-        wads.Write("a.wad", "PWAD");
-        wads.Write("b.wad", "PWAD");
-        wads.Write("fix.deh", "Patch");
-    }
-    void TearDown() override {
-        TuiHarnessTest::TearDown();
-        ResetPresets();
-    }
-
-    void Open() {
-        OpenPresetsWindow(nullptr, nullptr);
-        Settle();
-    }
-
-    void Type(const std::string &text) {
-        TH_TypeText(text.c_str());
-        Settle();
-    }
-
-    // Moves the selection from the top of the window down, as the user
-    // would, until the focused widget's speech says `spoken`.
-    void SelectSpoken(const std::string &spoken) {
-        for (int i = 0; i < 30; ++i) {
-            TH_KeyPress(SDL_SCANCODE_UP);
-        }
-        Settle();
-        std::string said;
-        for (int i = 0; i < 30; ++i) {
-            if (Spoken().find(spoken) != std::string::npos) {
-                return;
-            }
-            said += Spoken() + " | ";
-            Press(SDL_SCANCODE_DOWN);
-        }
-        ADD_FAILURE() << "nothing says " << spoken << "\n" << said << "\n" << TH_ScreenDump();
-    }
-
-    // The screen row that shows `text` ("" when none does): a long path is
-    // cut at the front to fit its row.
-    static std::string RowWith(const std::string &text) {
-        const int y = FindText(text).second;
-        return y >= 0 ? TH_Row(y) : "";
-    }
-
-    std::string Spoken() {
-        tui_widget_t *leaf = TUI_GetFocusedLeaf(TUI_GetTopWindow());
-        return leaf != nullptr ? TUI_DescribeWidget(leaf) : "(nothing)";
-    }
-
-    // Types a path into the "Add a file" box.
-    void AddTyped(const std::string &path) {
-        setup_ui_test::SelectWidgetAfter("Add a file",
-                                         [] { return TUI_GetFocusedLeaf(TUI_GetTopWindow()); });
-        Press(SDL_SCANCODE_RETURN);
-        Type(path);
-        Press(SDL_SCANCODE_RETURN);
-    }
-
-    void Drop(const std::string &path) {
-        SDL_Event event = {};
-        event.type = SDL_DROPFILE;
-        event.drop.file = SDL_strdup(path.c_str());
-        TH_PushEvent(event);
-        Settle();
-    }
-
-    std::vector<std::string> FileNames() const {
-        std::vector<std::string> names;
-        const preset_list_t &list = Presets();
-        if (!list.presets.empty()) {
-            for (const preset_file_t &file : list.presets[0].files) {
-                names.push_back((file.enabled ? "+" : "-") +
-                                std::string(M_FileNamePart(file.path.c_str())));
-            }
-        }
-        return names;
-    }
-
-    TempDir settings{"qv-presets-settings"};
-    TempDir wads{"qv-presets-wads"};
-    const std::string main_path = settings / "main.cfg";
-    const std::string extra_path = settings / "extra.cfg";
-    ScopedArgs args{{"quillvane-setup", "-config", main_path, "-extraconfig", extra_path}};
-    setup_test::ScopedRestore<std::string> config_dir_{config_dir};
-};
 
 TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBack) {
     Open();
@@ -233,52 +128,6 @@ TEST_F(PresetsWindow, AMissingFileIsShownAndKeepsTheGameFromStarting) {
     EXPECT_TRUE(FindText("gone.wad  (missing)").first >= 0) << TH_ScreenDump();
     SelectSpoken("gone.wad");
     EXPECT_EQ(Spoken(), "File 2 of 2, gone.wad, WAD, on, missing");
-}
-
-TEST_F(PresetsWindow, TheIwadIsOneFoundOrAPathAndDecidesWhetherTheWarpHasAnEpisode) {
-    setup_test::InstalledIwads installed({"doom2.wad", "doom.wad"});
-    SetGame(&game_table[0]);
-    AddPreset(Presets(), "doom", "Maps");
-    SavePresets();
-    Open();
-    Press(SDL_SCANCODE_E);
-    ASSERT_EQ(TopWindowTitle(), "Preset: Maps");
-
-    // A path that is not there is shown missing; one of those found is found.
-    SelectSpoken("IWAD");
-    Press(SDL_SCANCODE_RETURN);
-    Type(wads / "nowhere.wad");
-    Press(SDL_SCANCODE_RETURN);
-    EXPECT_TRUE(FindText("Missing: the file is not there.").first >= 0) << TH_ScreenDump();
-    SelectSpoken("Found, list");
-    Press(SDL_SCANCODE_RETURN); // the list opens on its entries
-    EXPECT_TRUE(FindText("Doom II (doom2.wad)").first >= 0) << TH_ScreenDump();
-    setup_ui_test::ClickText("Doom II (doom2.wad)");
-    EXPECT_EQ(Presets().presets[0].iwad, "doom2.wad");
-    EXPECT_TRUE(FindText("Found: ").first >= 0) << TH_ScreenDump();
-
-    // Doom II has no episodes: the warp is a map alone.
-    SelectSpoken("episode");
-    Press(SDL_SCANCODE_RETURN);
-    Type("3");
-    Press(SDL_SCANCODE_RETURN);
-    Press(SDL_SCANCODE_RIGHT);
-    Press(SDL_SCANCODE_RETURN);
-    Type("7");
-    Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Presets().presets[0].warp_map, 7);
-    EXPECT_EQ(Presets().presets[0].warp_episode, 0);
-    EXPECT_THAT(PresetLaunchLines(Presets().presets[0]).back().text, "-warp 7");
-    // Doom has them.
-    SelectSpoken("IWAD");
-    Press(SDL_SCANCODE_RETURN);
-    for (int i = 0; i < 12; ++i) {
-        TH_KeyPress(SDL_SCANCODE_BACKSPACE);
-    }
-    Type("doom.wad");
-    Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(Presets().presets[0].warp_episode, 3);
-    EXPECT_THAT(PresetLaunchLines(Presets().presets[0]).back().text, "-warp 3 7");
 }
 
 TEST_F(PresetsWindow, RenameDuplicateAndDeleteAfterAsking) {
