@@ -427,8 +427,11 @@ class SpeechTest(qv_e2e.SessionTestCase):
         session.key(*["BackSpace"] * (len(name) + 2))
         erased = self.wait_heard(service, lambda words: words.endswith("blank"))
         self.assertEqual(erased, name[0] + ", blank")
-        session.type_text("zed")
-        self.assertEqual(service.wait_last("d"), "d")
+        # A letter at a time, each heard before the next, as a listener types:
+        # two letters read in one turn are said together.
+        for letter in "zed":
+            session.type_text(letter)
+            self.assertEqual(service.wait_last(letter), letter)
         self.hear(service, session, "Return", "Done, zed")
         self.hear_steps(service, session, [
             ("Escape", "Main Menu. Multiplayer Configuration, button, 10 of 11"),
