@@ -550,8 +550,17 @@ class Session:
         when the deadline passes: a key that changes the game renames the
         window when the program gets to it, not when the key is sent."""
         titles = []
-        wait_until(lambda: titles.append(self.title()) or titles[-1] == expected, timeout,
-                   self.running)
+
+        def look():
+            # Under Wine the first named window may be one of Wine's own that
+            # goes away (its console, a prefix update): then look again.
+            if WINDOWS and self.window and not window_viewable(self.xvfb.display, self.window):
+                self.window = next((w for w in self.own_windows()
+                                    if window_name(self.xvfb.display, w)), self.window)
+            titles.append(self.title())
+            return titles[-1] == expected
+
+        wait_until(look, timeout, self.running)
         return titles[-1]
 
     def wait_window_named(self, name, timeout=DEADLINE):
