@@ -28,6 +28,9 @@
 // text, kind and value through its class table's describe operation; a
 // widget without a text of its own takes the label left of it in its row
 // (and a unit label right of it, "minutes"), else one set for it here.
+// This module is the session and the turn; the words are built below it, in
+// tui_speech_text (text alone), tui_speech_widget (a control) and
+// tui_speech_window (a window around its controls).
 #pragma once
 
 #include <string>
