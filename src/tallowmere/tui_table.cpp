@@ -171,6 +171,14 @@ int TUI_NearestSelectable(tui_table_t *table, int r, int c) {
 
 void TUI_SelectCell(tui_table_t *table, int c, int r) {
     if (table->selected_x == c && table->selected_y == r) {
+        // The cell may hold a widget put there since it was selected (the
+        // table cleared and filled again): it is the one with the focus.
+        if (table->focused) {
+            tui_widget_t *now = TUI_CellAt(table, c, r);
+            if (TUI_IsWidgetCell(now)) {
+                TUI_SetWidgetFocus(now, 1);
+            }
+        }
         return;
     }
     if (table->focused) {

@@ -153,6 +153,30 @@ TEST_F(TableTest, ClearKeepsTheColumnStruts) {
     TUI_DestroyWidget(table);
 }
 
+// A list filled again in place (the same row selected before and after)
+// shows its selection: the widget now in the selected cell has the focus and
+// is drawn highlighted, whether it is selected by name or by the drawing.
+TEST_F(TableTest, ATableFilledAgainHighlightsTheWidgetInItsSelectedCell) {
+    TT_CloseWindowsAtExit closer;
+    tui_window_t *window = TUI_CreateWindow("Refill");
+    tui_table_t *rows = TUI_CreateTable(1);
+    TUI_AppendWidgets(rows, TUI_CreateButton("Alpha"), TUI_CreateButton("Beta"), nullptr);
+    TUI_AppendWidget(window, rows);
+    TH_Step();
+    for (bool select_by_name : {true, false}) {
+        SCOPED_TRACE(select_by_name ? "selected by name" : "left to the drawing");
+        TUI_ClearTable(rows);
+        tui_button_t *alpha = TUI_CreateButton("Alpha");
+        TUI_AppendWidgets(rows, alpha, TUI_CreateButton("Beta"), nullptr);
+        if (select_by_name) {
+            TUI_SelectWidget(rows, alpha);
+        }
+        TH_Step();
+        EXPECT_TRUE(alpha->focused);
+        EXPECT_EQ(TH_Cell(alpha->x, alpha->y).bg, TUI_COLOR_GREY) << TH_ScreenDump();
+    }
+}
+
 TEST_F(TableTest, TabWalksWithoutWrapping) {
     TT_CloseWindowsAtExit closer;
     tui_window_t *window = TUI_CreateWindow("Tab");

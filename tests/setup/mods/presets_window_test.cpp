@@ -51,6 +51,7 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     EXPECT_EQ(FileNames(), (std::vector<std::string>{"+a.wad", "-b.wad", "+fix.deh"}));
     EXPECT_EQ(Spoken(), "File 2 of 3, b.wad, WAD, off");
     EXPECT_THAT(RowWith("b.wad"), HasSubstr("[ ] WAD ")) << TH_ScreenDump();
+    EXPECT_TRUE(ShownSelected("b.wad")); // the row made again in its place
 
     // An option, then back to the list, which shows the preset.
     SelectSpoken("No monsters");
@@ -60,6 +61,7 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     Press(SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(TopWindowTitle(), "Play with mods");
     EXPECT_EQ(Spoken(), "Sigil co-op, IWAD the game's choice, 3 files");
+    EXPECT_TRUE(ShownSelected("Sigil co-op"));
     // Everything is in the file already.
     ResetPresets();
     ASSERT_EQ(Presets().presets.size(), 1u);
@@ -75,6 +77,7 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
                   "\n-extraconfig\n" + ResponseFileArgument(extra_path).value_or("?") + "\n"));
     EXPECT_EQ(TopWindowTitle(), "Play with mods") << TH_ScreenDump();
     EXPECT_EQ(FindText("Starting Doom").first, -1);
+    EXPECT_TRUE(ShownSelected("Sigil co-op"));
     // Saved as "Save parameters and launch" saves, and marked launched.
     EXPECT_TRUE(std::filesystem::exists(qv_test::FromUtf8(main_path)));
     EXPECT_THAT(ReadFile(PresetsPath()).value_or(""), HasSubstr(qv_test::WithLineEnds("last\n")));

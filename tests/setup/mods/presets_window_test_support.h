@@ -81,6 +81,21 @@ class PresetsWindow : public TuiHarnessTest, protected setup_test::EngineWorld {
         return y >= 0 ? TH_Row(y) : "";
     }
 
+    // Whether `text` is on the screen drawn as the selection (grey behind it).
+    static testing::AssertionResult ShownSelected(const std::string &text) {
+        const auto [x, y] = FindText(text);
+        if (y < 0) {
+            return testing::AssertionFailure() << text << " is not shown\n" << TH_ScreenDump();
+        }
+        if (TH_Cell(x, y).bg != TUI_COLOR_GREY) {
+            return testing::AssertionFailure()
+                   << text << " is shown, not as the selection (background " << TH_Cell(x, y).bg
+                   << ")\n"
+                   << TH_ScreenDump();
+        }
+        return testing::AssertionSuccess();
+    }
+
     std::string Spoken() {
         tui_widget_t *leaf = TUI_GetFocusedLeaf(TUI_GetTopWindow());
         return leaf != nullptr ? TUI_DescribeWidget(leaf) : "(nothing)";
