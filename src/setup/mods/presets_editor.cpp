@@ -3,7 +3,8 @@
 // moved, switched off and on, taken out), its options and extra parameters.
 // Every change is stored in the presets file at once.
 //
-// Index: the window's state; the IWAD; the file list; keys; the window.
+// Index: the parameters box; the window's state; the IWAD; the file list; keys;
+// the window.
 #include "setup/mods/presets_editor.h"
 
 #include <algorithm>
@@ -39,6 +40,68 @@ const char *kFileExtensions[] = {"wad", "lmp", "pk3", "deh", "bex", "hhe", "seh"
 
 bool FileThere(const std::string &path) {
     return M_PathExists(path.c_str());
+}
+
+// ---------------------------------------------------------------- the parameters box
+
+// The extra parameters' text box drawn as a field: black behind it, as the
+// file selectors' boxes above it are, so that it is seen while it is empty;
+// grey while it is selected, black while it is edited. Its keys, clicks,
+// focus and words are the box's own.
+struct parameters_box_t : tui_widget_t {
+    tui_inputbox_t *inputbox; // owned; its parent is the field
+};
+
+void ParametersBoxSize(tui_widget_t *widget) {
+    auto *field = static_cast<parameters_box_t *>(widget);
+    TUI_CalcWidgetSize(field->inputbox);
+    field->w = field->inputbox->w;
+    field->h = field->inputbox->h;
+}
+
+void ParametersBoxDraw(tui_widget_t *widget) {
+    auto *field = static_cast<parameters_box_t *>(widget);
+    tui_inputbox_t *box = field->inputbox;
+    box->x = field->x;
+    box->y = field->y;
+    box->w = field->w;
+    box->h = field->h;
+    TUI_BGColor(TUI_COLOR_BLACK, 0);
+    TUI_DrawWidget(box);
+}
+
+int ParametersBoxKeyPress(tui_widget_t *widget, int key) {
+    return TUI_WidgetKeyPress(static_cast<parameters_box_t *>(widget)->inputbox, key);
+}
+
+void ParametersBoxDestroy(tui_widget_t *widget) {
+    TUI_DestroyWidget(static_cast<parameters_box_t *>(widget)->inputbox);
+}
+
+void ParametersBoxMousePress(tui_widget_t *widget, int column, int row, int button) {
+    TUI_WidgetMousePress(static_cast<parameters_box_t *>(widget)->inputbox, column, row, button);
+}
+
+void ParametersBoxFocusChange(tui_widget_t *widget, int focused) {
+    TUI_SetWidgetFocus(static_cast<parameters_box_t *>(widget)->inputbox, focused);
+}
+
+void ParametersBoxDescribe(tui_widget_t *widget, tui_widget_description_t *out) {
+    *out = TUI_DescribeWidgetKind(static_cast<parameters_box_t *>(widget)->inputbox);
+}
+
+const tui_widget_class_t parameters_box_class = {
+    TUI_AlwaysSelectable,  ParametersBoxSize,       ParametersBoxDraw, ParametersBoxKeyPress,
+    ParametersBoxDestroy,  ParametersBoxMousePress, nullptr,           ParametersBoxFocusChange,
+    ParametersBoxDescribe,
+};
+
+// The field around the box, which it takes over.
+tui_widget_t *CreateParametersBox(tui_inputbox_t *box) {
+    auto *field = TUI_AllocWidget<parameters_box_t>(&parameters_box_class);
+    field->inputbox = box;
+    box->parent = field;
+    return field;
 }
 
 // ---------------------------------------------------------------- the window's state
@@ -448,7 +511,7 @@ void OpenPresetEditor(size_t index, preset_editor_hooks_t hooks) {
                       TUI_TABLE_OVERFLOW_RIGHT);
     tui_inputbox_t *parameters = TUI_CreateInputBox(&editor.parameters, kParametersWidth);
     TUI_Connect(parameters, "changed", AnyChange, nullptr);
-    TUI_AppendWidgets(window, TUI_CreateLabel("Parameters"), parameters);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Parameters"), CreateParametersBox(parameters));
 
     TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateBrowseAction(window));
     tui_window_action_t *launch = TUI_CreateWindowAction(TUI_KEY_F10, "Launch");

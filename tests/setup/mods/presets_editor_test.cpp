@@ -58,4 +58,39 @@ TEST_F(PresetEditor, TheIwadIsOneFoundOrAPathAndDecidesWhetherTheWarpHasAnEpisod
     EXPECT_THAT(PresetLaunchLines(Presets().presets[0]).back().text, "-warp 3 7");
 }
 
+// The extra parameters' box is seen while it is empty, as a black field
+// like the file boxes above it; it is typed into and said as a text box.
+TEST_F(PresetEditor, TheParametersBoxIsDrawnAsAFieldWhileEmpty) {
+    AddPreset(Presets(), "doom", "Plain");
+    SavePresets();
+    Open();
+    Press(SDL_SCANCODE_E);
+    ASSERT_EQ(TopWindowTitle(), "Preset: Plain");
+    // The black run on a row, from its first black cell right of the label.
+    const auto field_on_row = [](const std::string &label) {
+        const auto [x, y] = FindText(label);
+        int start = x + static_cast<int>(label.size());
+        while (start < 80 && TH_Cell(start, y).bg != TUI_COLOR_BLACK) {
+            ++start;
+        }
+        int end = start;
+        while (end < 80 && TH_Cell(end, y).bg == TUI_COLOR_BLACK) {
+            ++end;
+        }
+        return std::pair<int, int>(start, end);
+    };
+    const std::pair<int, int> parameters = field_on_row("Parameters");
+    const std::pair<int, int> add = field_on_row("Add a file");
+    EXPECT_GE(parameters.second - parameters.first, 50) << TH_ScreenDump();
+    EXPECT_EQ(parameters.second, add.second) << "ends where the file box ends\n" << TH_ScreenDump();
+
+    SelectSpoken("Parameters");
+    EXPECT_EQ(Spoken(), "Parameters, text, empty");
+    Press(SDL_SCANCODE_RETURN);
+    Type("-timer 10");
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Presets().presets[0].parameters, "-timer 10");
+    EXPECT_TRUE(FindText("-timer 10").first >= 0) << TH_ScreenDump();
+}
+
 } // namespace
