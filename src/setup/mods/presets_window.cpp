@@ -193,9 +193,6 @@ int ListKeyListener(tui_window_t *, int key, void *) {
             PresetsLater([i] { OpenDeleteQuestion(i); });
         }
         return 1;
-    case TUI_KEY_F4:
-        EditSelected(nullptr, nullptr);
-        return 1;
     default:
         return 0;
     }
@@ -399,7 +396,9 @@ void OpenPresetsWindow(tui_widget_t *, void *) {
         TUI_CreateCheckBox("Come back here after the game", &list_window.return_after_game);
     TUI_Connect(come_back, "changed", ReturnSettingChanged, nullptr);
     TUI_AppendWidget(window, come_back);
-    TUI_AppendWidget(window, TUI_CreateLabel("N=New  F4=Edit  R=Rename  D=Duplicate  DEL=Delete"));
+    // The keys the action line has no room for; E edits and Enter launches
+    // there. F4 is left to its meaning elsewhere: browsing for a file.
+    TUI_AppendWidget(window, TUI_CreateLabel("N=New  R=Rename  D=Duplicate  DEL=Delete"));
 
     tui_window_action_t *edit = TUI_CreateWindowAction('e', "Edit");
     TUI_Connect(edit, "pressed", EditSelected, nullptr);

@@ -23,10 +23,20 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     Open();
     EXPECT_EQ(TopWindowTitle(), "Play with mods");
     EXPECT_TRUE(FindText("No presets yet: N makes one.").first >= 0) << TH_ScreenDump();
+    // Each key is shown once: E and Enter in the action line, the others on
+    // the line above it, which is read with the window.
     EXPECT_THAT(TopWindowLines().back(), HasSubstr("ESC=Close E=Edit ENTER=Launch"));
-    // The keys the action line has no room for are read with the window.
     EXPECT_THAT(TUI_DescribeWindow(TUI_GetTopWindow()),
-                HasSubstr("N, new. F4, edit. R, rename. D, duplicate. Del, delete."));
+                HasSubstr("N, new. R, rename. D, duplicate. Del, delete."));
+    for (const char *key : {"E=", "F4", "N=", "R=", "D=", "DEL="}) {
+        size_t shown = 0;
+        for (const std::string &row : TH_Screen()) {
+            for (size_t at = row.find(key); at != std::string::npos; at = row.find(key, at + 1)) {
+                shown += at == 0 || row[at - 1] == ' ' ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(shown, std::string(key) == "F4" ? 0u : 1u) << key << "\n" << TH_ScreenDump();
+    }
 
     // N asks for the name, typing at once; Enter opens the editor.
     Press(SDL_SCANCODE_N);
