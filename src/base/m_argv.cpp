@@ -23,40 +23,27 @@ namespace {
 // The vector a response file is spliced into holds at most this many entries.
 constexpr size_t kMaxResponseArgs = 100;
 
+// Far more than the 99 arguments of any length a command line takes; a
+// stream that goes on (a device, an endless pipe) ends there.
+constexpr size_t kMaxResponseFileBytes = 4 * 1024 * 1024;
+
 // The bytes of the response file; ends the program when it cannot be read.
 std::string ReadWholeFile(FILE *stream, const char *filename) {
-    std::string buffer;
-    long size = M_FileSize(stream);
-    try {
-        if (size < 0) {
-            // A pipe (say, -response <(...)) has no size: read it to its end.
-            char chunk[4096];
-            size_t got;
-            while ((got = std::fread(chunk, 1, sizeof(chunk), stream)) > 0) {
-                buffer.append(chunk, got);
-            }
-            bool failed = std::ferror(stream) != 0;
-            std::fclose(stream);
-            if (failed) {
-                I_Error("Failed to read full contents of '%s'", filename);
-            }
-            return buffer;
-        }
-        buffer.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc &) {
+    // A pipe (say, -response <(...)) is read to its end as a file is.
+    m_read_failure_t failure;
+    std::optional<std::string> text = M_ReadStreamBounded(stream, kMaxResponseFileBytes, &failure);
+    std::fclose(stream);
+    if (failure.too_long) {
+        I_Error("Response file '%s' is larger than %d KiB", filename,
+                static_cast<int>(kMaxResponseFileBytes / 1024));
+    }
+    if (failure.error == ENOMEM) {
         I_Error("Failed to allocate memory for response file '%s'", filename);
     }
-    size_t have = 0;
-    while (have < buffer.size()) {
-        size_t got = std::fread(buffer.data() + have, 1, buffer.size() - have, stream);
-        if (got == 0) {
-            std::fclose(stream);
-            I_Error("Failed to read full contents of '%s'", filename);
-        }
-        have += got;
+    if (!text) {
+        I_Error("Failed to read full contents of '%s'", filename);
     }
-    std::fclose(stream);
-    return buffer;
+    return std::move(*text);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // File, path, encoding and string utilities used by every subsystem.
 #include "base/m_misc.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -224,6 +226,61 @@ long M_FileSize(FILE *stream) {
     long length = std::ftell(stream);
     std::fseek(stream, saved, SEEK_SET);
     return length;
+}
+
+std::optional<std::string> M_ReadStreamBounded(FILE *stream, size_t limit,
+                                               m_read_failure_t *failure) {
+    m_read_failure_t ignored;
+    failure = failure != nullptr ? failure : &ignored;
+    *failure = m_read_failure_t{};
+    limit = std::min(limit, SIZE_MAX - 1); // room for the byte past it
+    std::string text;
+    char chunk[16 * 1024];
+    errno = 0;
+    try {
+        // One byte past the limit tells a file of exactly `limit` bytes from
+        // a longer one.
+        while (text.size() <= limit) {
+            const size_t want = std::min(sizeof(chunk), limit + 1 - text.size());
+            const size_t got = std::fread(chunk, 1, want, stream);
+            text.append(chunk, got);
+            if (got < want) {
+                break;
+            }
+        }
+    } catch (const std::bad_alloc &) {
+        failure->error = ENOMEM;
+    }
+    if (failure->error == 0 && std::ferror(stream) != 0) {
+        failure->error = errno != 0 ? errno : EIO;
+    }
+    if (failure->error == 0 && text.size() > limit) {
+        failure->too_long = true;
+    }
+    if (failure->error != 0 || failure->too_long) {
+        errno = failure->error != 0 ? failure->error : EFBIG;
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::optional<std::string> M_ReadFileBounded(const char *path, size_t limit,
+                                             m_read_failure_t *failure) {
+    m_read_failure_t ignored;
+    failure = failure != nullptr ? failure : &ignored;
+    *failure = m_read_failure_t{};
+    errno = 0;
+    FILE *stream = M_OpenRegularFile(path);
+    if (stream == nullptr) {
+        failure->error = errno != 0 ? errno : EINVAL;
+        errno = failure->error;
+        return std::nullopt;
+    }
+    std::optional<std::string> text = M_ReadStreamBounded(stream, limit, failure);
+    const int saved = errno;
+    std::fclose(stream);
+    errno = saved;
+    return text;
 }
 
 namespace {

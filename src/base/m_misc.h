@@ -36,6 +36,23 @@ bool M_SameFile(const char *a, const char *b);
 // The first case variant of path that exists, or no value.
 std::optional<std::string> M_FindFileAnyCase(const char *path);
 long M_FileSize(FILE *stream);
+// Why M_ReadFileBounded or M_ReadStreamBounded gave no bytes.
+struct m_read_failure_t {
+    // errno of the open or the read (ENOENT: there is no such file; EINVAL:
+    // not a regular file; ENOMEM: no room for the bytes); 0 when too long.
+    int error = 0;
+    bool too_long = false; // more than the limit: none of it is given
+};
+// The bytes of the stream from where it stands to its end, when they are at
+// most `limit`; otherwise no value, and `failure` (when given) and errno say
+// why. The stream is left open. A pipe is read to its end, or one byte past
+// the limit.
+std::optional<std::string> M_ReadStreamBounded(FILE *stream, size_t limit,
+                                               m_read_failure_t *failure = nullptr);
+// The same for a regular file, opened as M_OpenRegularFile opens it (so a
+// FIFO or device never blocks) and closed again.
+std::optional<std::string> M_ReadFileBounded(const char *path, size_t limit,
+                                             m_read_failure_t *failure = nullptr);
 // Why M_SaveFile failed.
 struct m_save_failure_t {
     int error = 0; // errno of the step that failed

@@ -252,13 +252,8 @@ void M_SetMusicPackDir() {
     std::string readme_path = music_dir + DIR_SEPARATOR_S + "README.txt";
     // Written again only when it differs: a save reaches the disk before it
     // returns, which each start would otherwise wait for.
-    if (FILE *existing = M_OpenRegularFile(readme_path.c_str())) {
-        std::string text(readme.size() + 1, '\0');
-        const size_t got = std::fread(text.data(), 1, text.size(), existing);
-        std::fclose(existing);
-        if (got == readme.size() && text.compare(0, got, readme) == 0) {
-            return;
-        }
+    if (M_ReadFileBounded(readme_path.c_str(), readme.size()) == readme) {
+        return;
     }
     M_SaveFile(readme_path.c_str(), readme.data(), readme.size());
 }

@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 #include <system_error>
 
@@ -94,7 +92,7 @@ constexpr const char *kSteamHomeRoots[] = {
 };
 constexpr const char *kSteamLibraryList = "steamapps/libraryfolders.vdf";
 // A library list is a few kilobytes; anything far larger is not one.
-constexpr std::uintmax_t kMaxSteamLibraryListBytes = 1 << 20;
+constexpr std::size_t kMaxSteamLibraryListBytes = 1 << 20;
 
 constexpr const char *kXdgGamesSubdir = "games/doom";
 constexpr const char *kXdgDefaultDataDirs[] = {"/usr/local/share", "/usr/share"};
@@ -218,17 +216,9 @@ void SplitInto(search_list_t &list, const std::string &text, char separator, boo
 
 std::vector<std::string> ReadSteamLibraries(const std::string &steam_root) {
     std::string list_path = JoinPath(steam_root, kSteamLibraryList, '/');
-    std::error_code ec;
-    std::uintmax_t size = fs::file_size(ToFsPath(list_path), ec);
-    if (ec || size > kMaxSteamLibraryListBytes) {
-        return {};
-    }
-    std::ifstream in(ToFsPath(list_path), std::ios::binary);
-    if (!in) {
-        return {};
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return ParseSteamLibraryPaths(text);
+    const std::optional<std::string> text =
+        M_ReadFileBounded(list_path.c_str(), kMaxSteamLibraryListBytes);
+    return text ? ParseSteamLibraryPaths(*text) : std::vector<std::string>{};
 }
 
 void AddWindowsDirs(search_list_t &list, const iwad_search_sources_t &sources) {

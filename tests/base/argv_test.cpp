@@ -256,6 +256,13 @@ TEST_F(ResponseFileErrors, UnclosedQuoteNamesTheFile) {
                 HasSubstr("Quotes unclosed in response file '" + cut + "'"));
 }
 
+TEST_F(ResponseFileErrors, AFileBeyondAnyCommandLineIsRefused) {
+    // Blanks alone: it is the size that is refused, not what it holds.
+    const std::string huge = dir.Write("huge.rsp", std::string(4 * 1024 * 1024 + 1, ' '));
+    EXPECT_EXIT(ExpandInChild({"prog", "-nogui", "@" + huge}), ExitedWithCode(kFatalExitCode),
+                HasSubstr("Response file '" + huge + "' is larger than 4096 KiB"));
+}
+
 TEST_F(ResponseFileErrors, TooManyArguments) {
     auto words = [](int n) {
         std::string text;

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +210,43 @@ TEST(Files, CreateRemoveAndSize) {
     EXPECT_EQ(M_RemoveFile(file.c_str()), 0);
     EXPECT_NE(M_RemoveFile(file.c_str()), 0);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST(Files, BoundedReadsGiveTheWholeFileOrWhyNot) {
+    TempDir dir;
+    dir.Write("four.txt", "1234");
+    dir.Write("empty.txt", "");
+    M_CreateDirectory(dir.File("folder").c_str());
+    const struct {
+        const char *name;
+        size_t limit;
+        std::optional<std::string> text;
+        int error;
+        bool too_long;
+    } cases[] = {
+        {"four.txt", 4, "1234", 0, false}, // exactly the limit
+        {"four.txt", 100, "1234", 0, false},
+        {"four.txt", 3, std::nullopt, 0, true},
+        {"four.txt", SIZE_MAX, "1234", 0, false},
+        {"empty.txt", 0, "", 0, false},
+        {"missing.txt", 10, std::nullopt, ENOENT, false},
+        {"folder", 10, std::nullopt, EISDIR, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(c.limit));
+        m_read_failure_t failure{99, true};
+        EXPECT_EQ(M_ReadFileBounded(dir.File(c.name).c_str(), c.limit, &failure), c.text);
+        EXPECT_EQ(failure.error, c.error);
+        EXPECT_EQ(failure.too_long, c.too_long);
+    }
+    // A stream is read from where it stands, and left open.
+    FILE *stream = M_OpenFile(dir.File("four.txt").c_str(), "rb");
+    ASSERT_NE(stream, nullptr);
+    std::fseek(stream, 1, SEEK_SET);
+    EXPECT_EQ(M_ReadStreamBounded(stream, 3), "234");
+    EXPECT_EQ(std::fseek(stream, 0, SEEK_SET), 0);
+    EXPECT_EQ(M_ReadStreamBounded(stream, 3), std::nullopt);
+    std::fclose(stream);
 }
 
 // Names outside ASCII, one beyond the 16-bit range (a surrogate pair in
