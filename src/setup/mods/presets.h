@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "config/m_kept_file.h"
 #include "setup/launching/execute.h"
 
 constexpr const char *PRESETS_FILENAME = "quillvane-setup-presets.txt";
@@ -85,10 +86,7 @@ struct preset_list_t {
 };
 
 // Something in the file that could not be taken: its line (1 on) and why.
-struct preset_problem_t {
-    int line;
-    std::string reason;
-};
+using preset_problem_t = kept_file_problem_t;
 
 // Reads the file's text. A line that cannot be taken is left out and
 // reported; everything else is kept (a second preset of a name is renamed).

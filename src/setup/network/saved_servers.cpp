@@ -2,9 +2,10 @@
 //
 // The file holds one entry a line, "favourite ADDRESS" or "recent ADDRESS",
 // recent ones most recent first; blank lines and lines starting with "#"
-// are ignored. A file that is not of this form is copied aside as
-// "<file>.damaged" and the lists start afresh; a file that exists but cannot
-// be read is never written over.
+// are ignored. It is kept by the rule of the setup's own files
+// (config/m_kept_file.h): a line not of this form is left out and the file
+// as it was copied aside before it is written again; a file that exists but
+// cannot be read is never written over.
 #include "setup/network/saved_servers.h"
 
 #include <algorithm>
@@ -13,16 +14,18 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 #include "base/m_argv.h"
 #include "base/m_misc.h"
 #include "config/m_config.h"
+#include "config/m_kept_file.h"
 #include "platform/platform_paths.h"
 
 namespace {
 
 constexpr std::size_t kMaxAddressLength = 255; // a host name's limit
-constexpr long kMaxFileBytes = 64 * 1024;
+constexpr std::size_t kMaxFileBytes = 64 * 1024;
 constexpr const char *kFavouriteWord = "favourite";
 constexpr const char *kRecentWord = "recent";
 constexpr const char *kHeaderLines[] = {
@@ -32,51 +35,15 @@ constexpr const char *kHeaderLines[] = {
 
 struct store_t {
     bool loaded = false;
-    bool writable = true; // false: the file exists but could not be read
-    std::string path;
+    kept_file_t file;
     saved_servers_t servers;
-    std::string message;
 };
 store_t store;
 
-void Note(const std::string &message) {
-    std::fprintf(stderr, "%s\n", message.c_str());
-    store.message = message;
-}
-
-// Reads the whole file; no value when it cannot be read (errno says why).
-std::optional<std::string> ReadWholeFile(const std::string &path) {
-    FILE *stream = M_OpenRegularFile(path.c_str());
-    if (stream == nullptr) {
-        return std::nullopt;
-    }
-    std::string text;
-    char chunk[4096];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof(chunk), stream)) > 0) {
-        text.append(chunk, got);
-        if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) {
-            break; // reported as damage by the caller
-        }
-    }
-    const bool failed = std::ferror(stream) != 0;
-    const int saved_errno = errno;
-    std::fclose(stream);
-    if (failed) {
-        errno = saved_errno;
-        return std::nullopt;
-    }
-    return text;
-}
-
-// Parses the file's text; on damage returns false with the line and reason.
-bool ParseServers(const std::string &text, saved_servers_t &out, int &bad_line,
-                  std::string &reason) {
-    if (text.size() > static_cast<std::size_t>(kMaxFileBytes)) {
-        bad_line = 0;
-        reason = "the file is too long";
-        return false;
-    }
+// Takes the entries of the file's text; a line that is not one is left out
+// and named in `problems`.
+saved_servers_t ParseServers(const std::string &text, std::vector<kept_file_problem_t> &problems) {
+    saved_servers_t out;
     int line_number = 0;
     std::size_t start = 0;
     while (start < text.size()) {
@@ -100,17 +67,18 @@ bool ParseServers(const std::string &text, saved_servers_t &out, int &bad_line,
                                          : word == kRecentWord  ? &out.recent
                                                                 : nullptr;
         if (list == nullptr || !SavedServerAddressValid(address)) {
-            bad_line = line_number;
-            reason = list == nullptr ? "not \"favourite\" or \"recent\" followed by an address"
-                                     : "not a server address";
-            return false;
+            problems.push_back({line_number, list == nullptr
+                                                 ? "not \"favourite\" or \"recent\" followed by "
+                                                   "an address"
+                                                 : "not a server address"});
+            continue;
         }
         const std::size_t limit = list == &out.recent ? kMaxRecentServers : kMaxFavouriteServers;
         if (std::find(list->begin(), list->end(), address) == list->end() && list->size() < limit) {
             list->push_back(address);
         }
     }
-    return true;
+    return out;
 }
 
 void Load() {
@@ -119,42 +87,23 @@ void Load() {
     }
     store = store_t{};
     store.loaded = true;
-    store.path = SavedServersPath();
-    errno = 0;
-    const std::optional<std::string> text = ReadWholeFile(store.path);
+    const std::optional<std::string> text = M_ReadKeptFile(
+        store.file, SavedServersPath(), "The file of favourite and recent servers", kMaxFileBytes);
     if (!text) {
-        if (errno != ENOENT) {
-            store.writable = false;
-            Note("The favourite and recent servers in " + store.path + " could not be read (" +
-                 std::strerror(errno) + "); they are left as they are and not saved this time.");
-        }
         return;
     }
-    int bad_line = 0;
-    std::string reason;
-    saved_servers_t parsed;
-    if (ParseServers(*text, parsed, bad_line, reason)) {
-        store.servers = std::move(parsed);
-        return;
-    }
-    const std::string aside = store.path + ".damaged";
-    const bool kept = M_SaveFile(aside.c_str(), text->data(), text->size());
-    const std::string where = bad_line > 0 ? "line " + std::to_string(bad_line) + ": " : "";
-    Note("The favourite and recent servers in " + store.path + " were damaged (" + where + reason +
-         "). " +
-         (kept ? "The file was kept as " + aside + " and the lists start afresh."
-               : "The lists start afresh; the file is left as it was (" + aside +
-                     " could not be written)."));
-    if (!kept) {
-        store.writable = false;
+    std::vector<kept_file_problem_t> problems;
+    store.servers = ParseServers(*text, problems);
+    if (!problems.empty()) {
+        M_KeepDamagedFile(store.file, *text, problems);
     }
 }
 
 bool Save() {
-    if (!store.writable) {
+    if (!M_KeptFileMaySave(store.file)) {
         return false;
     }
-    const bool saved = M_WriteFileAtomically(store.path.c_str(), [](FILE *stream) {
+    const bool saved = M_WriteFileAtomically(store.file.path.c_str(), [](FILE *stream) {
         // Lines end as the settings files' do (CRLF on Windows), so the
         // user's editor shows them alike.
         std::string text;
@@ -170,8 +119,8 @@ bool Save() {
         return std::fwrite(text.data(), 1, text.size(), stream) == text.size();
     });
     if (!saved) {
-        Note("The favourite and recent servers could not be saved in " + store.path + " (" +
-             std::strerror(errno) + ").");
+        M_NoteKeptFile(store.file, "The favourite and recent servers could not be saved in " +
+                                       store.file.path + " (" + std::strerror(errno) + ").");
     }
     return saved;
 }
@@ -255,8 +204,8 @@ bool SetFavouriteServer(const std::string &address, bool favourite) {
     }
     if (favourite) {
         if (list.size() >= kMaxFavouriteServers) {
-            Note("At most " + std::to_string(kMaxFavouriteServers) +
-                 " favourite servers are kept.");
+            M_NoteKeptFile(store.file, "At most " + std::to_string(kMaxFavouriteServers) +
+                                           " favourite servers are kept.");
             return false;
         }
         list.push_back(address);
@@ -281,9 +230,7 @@ bool RecordRecentServer(const std::string &address) {
 }
 
 std::string TakeSavedServersMessage() {
-    std::string message;
-    message.swap(store.message);
-    return message;
+    return M_TakeKeptFileMessage(store.file);
 }
 
 void ResetSavedServers() {

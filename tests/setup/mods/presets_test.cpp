@@ -472,9 +472,19 @@ TEST_F(PresetStore, ADamagedFileIsCopiedAsideWithAMessage) {
     EXPECT_THAT(TakePresetsMessage(), HasSubstr(".damaged"));
     EXPECT_EQ(setup_test::ReadFile(Path() + ".damaged"), text);
     EXPECT_TRUE(Presets().presets[0].fast);
+    // Started again before anything was saved: the same copy is named, and
+    // no other is made.
+    ResetPresets();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(Presets().presets.size(), 1u);
+    testing::internal::GetCapturedStderr();
+    EXPECT_THAT(TakePresetsMessage(), HasSubstr("kept as " + PresetsPath() + ".damaged."));
+    EXPECT_FALSE(std::filesystem::exists(qv_test::FromUtf8(Path() + ".damaged.2")));
     // The next save writes what was read; the copy keeps the rest.
     EXPECT_TRUE(SavePresets());
     EXPECT_THAT(Read(), testing::Not(HasSubstr("skill")));
+    EXPECT_TRUE(Presets().presets[0].fast);
+    EXPECT_EQ(setup_test::ReadFile(Path() + ".damaged"), text);
 }
 
 TEST_F(PresetStore, AFileThatCannotBeReadOrIsReadOnlyIsNeverReplaced) {

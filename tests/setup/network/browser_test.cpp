@@ -866,21 +866,24 @@ TEST_F(Browser, AFavouriteTakenOffAndRefreshedAwayLeavesNothingSelected) {
     EXPECT_EQ(TopWindowTitle(), "Find Internet server");
 }
 
-TEST_F(Browser, ADamagedOrMissingServersFileStartsTheListsAfresh) {
+TEST_F(Browser, ADamagedServersFileKeepsTheGoodEntriesAndACopy) {
     struct Case {
         const char *name;
-        const char *content;  // null: no file
-        const char *message;  // in the box, or null for none
-        std::size_t size = 0; // of a content with NULs in it; else its length
+        const char *content;                      // null: no file
+        const char *message;                      // in the box, or null for none
+        std::vector<std::string> favourites = {}; // what is kept of it
+        std::size_t size = 0;                     // of a content with NULs in it; else its length
     };
     // The start of a program's header, NULs included.
     static constexpr char kElf[] = "\x7f"
                                    "ELF\x02\x01\x01\x00\x00\x00\x00";
     const Case cases[] = {
         {"missing", nullptr, nullptr},
-        {"damaged", "favourite 10.0.0.1\nfavourite 10.0.0.2 extra words\n",
-         "were damaged (line 2: not a server address)"},
-        {"binary", kElf, "were damaged (line 1", sizeof(kElf) - 1},
+        {"damaged",
+         "favourite 10.0.0.1\nfavourite 10.0.0.2 extra words\n",
+         "was damaged (line 2: not a server address)",
+         {"10.0.0.1"}},
+        {"binary", kElf, "was damaged (line 1", {}, sizeof(kElf) - 1},
         {"fine", "# kept\n\nrecent 127.0.0.1:9\r\n", nullptr},
     };
     for (const Case &c : cases) {
@@ -900,11 +903,11 @@ TEST_F(Browser, ADamagedOrMissingServersFileStartsTheListsAfresh) {
         if (c.message != nullptr) {
             EXPECT_EQ(TopWindowTitle(), "Favourite servers") << TH_ScreenDump();
             EXPECT_THAT(err, testing::HasSubstr(c.message));
-            EXPECT_THAT(err, testing::HasSubstr("was kept as " + path + ".damaged"));
+            EXPECT_THAT(err, testing::HasSubstr("is kept as " + path + ".damaged."));
             EXPECT_EQ(files_.Read(std::string(SAVED_SERVERS_FILENAME) + ".damaged").substr(0, 4),
                       std::string(c.content).substr(0, 4));
             Press(SDL_SCANCODE_ESCAPE);
-            EXPECT_TRUE(SavedServers().favourites.empty());
+            EXPECT_EQ(SavedServers().favourites, c.favourites);
             EXPECT_TRUE(SavedServers().recent.empty());
         } else {
             EXPECT_EQ(err, "");
@@ -914,11 +917,15 @@ TEST_F(Browser, ADamagedOrMissingServersFileStartsTheListsAfresh) {
         if (std::string(c.name) == "fine") {
             EXPECT_EQ(SavedServers().recent, std::vector<std::string>{"127.0.0.1:9"});
         }
-        // The lists are written afresh at the next change.
+        // What was kept is written at the next change.
         Press(SDL_SCANCODE_ESCAPE);
         RecordRecentServer("127.0.0.1:7");
         EXPECT_THAT(files_.Read(SAVED_SERVERS_FILENAME),
                     testing::HasSubstr("recent 127.0.0.1:7" + std::string(PLAT_LINE_END)));
+        for (const std::string &kept : c.favourites) {
+            EXPECT_THAT(files_.Read(SAVED_SERVERS_FILENAME),
+                        testing::HasSubstr("favourite " + kept + PLAT_LINE_END));
+        }
     }
 }
 

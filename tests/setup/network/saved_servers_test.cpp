@@ -120,6 +120,34 @@ TEST_F(SavedServers, LinesEndAsTheSettingsFilesDo) {
     EXPECT_GT(ends, 2u);
 }
 
+TEST_F(SavedServers, ABadLineLeavesTheGoodEntriesAndTheFileAside) {
+    const std::string path = dir_ / SAVED_SERVERS_FILENAME;
+    const std::string text = "favourite 10.0.0.1\nfavourite bad address\nrecent 10.0.0.2\nwho\n";
+    setup_test::WriteFile(path, text);
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE("start " + std::to_string(start));
+        ResetSavedServers();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(::SavedServers().favourites, std::vector<std::string>{"10.0.0.1"});
+        EXPECT_EQ(::SavedServers().recent, std::vector<std::string>{"10.0.0.2"});
+        testing::internal::GetCapturedStderr();
+        // Every bad line named, in one message; the copy is made once.
+        const std::string message = TakeSavedServersMessage();
+        EXPECT_THAT(message, testing::HasSubstr("line 2: not a server address; line 4: not "
+                                                "\"favourite\" or \"recent\""));
+        EXPECT_THAT(message, testing::HasSubstr("kept as " + path + ".damaged."));
+        EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+        EXPECT_EQ(setup_test::ReadFile(path + ".damaged"), text);
+        EXPECT_FALSE(std::filesystem::exists(qv_test::FromUtf8(path + ".damaged.2")));
+    }
+    // The next change writes the good entries with it.
+    ASSERT_TRUE(SetFavouriteServer("10.0.0.3", true));
+    ResetSavedServers();
+    EXPECT_EQ(::SavedServers().favourites, (std::vector<std::string>{"10.0.0.1", "10.0.0.3"}));
+    EXPECT_EQ(::SavedServers().recent, std::vector<std::string>{"10.0.0.2"});
+    EXPECT_EQ(TakeSavedServersMessage(), "");
+}
+
 TEST_F(SavedServers, AFileThatCannotBeReadIsNeverWrittenOver) {
     // A folder where the file should be: it exists, and reading it fails.
     std::filesystem::create_directory(qv_test::FromUtf8(dir_ / SAVED_SERVERS_FILENAME));
