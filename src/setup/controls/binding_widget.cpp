@@ -13,3 +13,7 @@ void DrawBindingText(tui_widget_t *widget, const char *text, int width) {
 int CaptureChecksConflicts() {
     return TUI_GetModifierState(TUI_MOD_SHIFT) ? 0 : 1;
 }
+
+void SpeakCaptureHint(bool keys_bind) {
+    TUI_Speak(keys_bind ? "Escape cancels. F11 and F12 stay speech keys." : "Escape cancels.");
+}

@@ -13,6 +13,12 @@ void DrawBindingText(tui_widget_t *widget, const char *text, int width);
 // begins lets two controls share one binding.
 int CaptureChecksConflicts();
 
+// Said as a capture prompt opens, after its text: how to leave it. A key
+// prompt (keys_bind) also says that F11 and F12 stay speech keys, as every
+// other key becomes the binding there; the mouse and controller prompts take
+// no key, so the speech keys keep their meaning without a word.
+void SpeakCaptureHint(bool keys_bind);
+
 // Key press of a binding widget kind W whose binding is W::*kBinding: Enter
 // starts a capture (handled); Backspace and Delete set the binding to kNone
 // without "set" and, like every other key, go on unhandled.

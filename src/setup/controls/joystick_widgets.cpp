@@ -383,6 +383,7 @@ void PromptClosed(tui_widget_t *, void *user_data) {
 tui_window_t *OpenCapturePrompt(pad_button_widget_t *widget) {
     widget->prompt = TUI_MessageBox(nullptr, "Press the new button on the controller...");
     TUI_Connect(widget->prompt, "closed", PromptClosed, widget);
+    SpeakCaptureHint(false);
     return widget->prompt;
 }
 

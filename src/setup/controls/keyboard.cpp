@@ -86,7 +86,7 @@ void StartKeyCapture(tui_widget_t *widget) {
     key_widget->check_conflicts = CaptureChecksConflicts();
     tui_window_t *prompt = TUI_MessageBox(nullptr, "Press the new key...");
     TUI_SetWindowKeyListener(prompt, KeyPromptListener, key_widget);
-    TUI_Speak("Escape cancels. F11 and F12 stay speech keys.");
+    SpeakCaptureHint(true);
     TUI_Connect(prompt, "closed", EndKeyCapture, nullptr);
     // The physical key position, whatever the layout: the game reads the
     // binding as a scan code.

@@ -88,6 +88,7 @@ void StartMouseCapture(tui_widget_t *widget) {
     mouse_widget->check_conflicts = CaptureChecksConflicts();
     tui_window_t *prompt = TUI_MessageBox(nullptr, "Press the new mouse button...");
     TUI_SetWindowMouseListener(prompt, MousePromptListener, mouse_widget);
+    SpeakCaptureHint(false);
 }
 
 void MouseWidgetDestroy(tui_widget_t *) {}

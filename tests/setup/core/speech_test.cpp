@@ -15,6 +15,8 @@
 #include "gamedata/game_mode.h"
 #include "harness/tui_harness.h"
 #include "platform/platform_speech.h"
+#include "setup/controls/joystick_test_support.h"
+#include "setup/controls/mouse.h"
 #include "setup/core/display.h"
 #include "setup/core/mainmenu.h"
 #include "setup/core/mode.h"
@@ -75,6 +77,7 @@ class SpokenSetup : public TuiHarnessTest {
     ScopedRestore<int> key_up_{key_up};
     ScopedRestore<int> key_down_{key_down};
     ScopedRestore<int> music_{snd_musicdevice};
+    ScopedRestore<int> mouse_fire_{mouseb_fire};
 };
 
 TEST_F(SpokenSetup, MainMenuCheckBoxKeyCaptureAndQuitBox) {
@@ -150,6 +153,47 @@ TEST_F(SpokenSetup, DropDownListAndItsChoice) {
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Chip type, list, open, 2 items. OPL2, 1 of 2"));
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_DOWN, "OPL3, 2 of 2"));
     EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Chip type, list, OPL3"));
+}
+
+// The mouse-button and controller prompts take no key: they say how to
+// leave them, F11 and F12 keep their speech meaning and Escape binds nothing.
+TEST_F(SpokenSetup, MouseAndControllerPromptsSayHowToCancel) {
+    mouseb_fire = 0;
+    OpenMouseWindow(nullptr, nullptr);
+    setup_ui_test::Settle();
+    for (int i = 0; i < 10 && TUI_DescribeWidget(TUI_GetFocusedLeaf(TUI_GetTopWindow()))
+                                      .rfind("Fire/Attack, mouse button", 0) != 0;
+         ++i) {
+        Press(SDL_SCANCODE_DOWN);
+    }
+    EXPECT_TRUE(Heard("Buttons. Fire/Attack, mouse button, LEFT, 1 of 2"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN, "Press the new mouse button... Escape cancels."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F11, "Press the new mouse button..."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F12, "ESC, Close."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Fire/Attack, mouse button, LEFT, 1 of 2"));
+    EXPECT_EQ(mouseb_fire, 0);
+    TH_CloseAllWindows();
+
+    joystick_test::ScopedPadSettings pad_settings;
+    joystick_test::VirtualDevices devices;
+    const SDL_JoystickID pad =
+        devices.Attach({"Test Pad", 6, 15, 0, joystick_test::kMicrosoft, joystick_test::kXbox360Pad,
+                        joystick_test::kTwinStickMapping});
+    joystick_index = joystick_test::VirtualDevices::Index(pad);
+    use_gamepad = 1;
+    joyb_fire = 0;
+    tui_window_t *window = TUI_CreateWindow("Buttons");
+    TUI_SetTableColumns(window, 2);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Fire/Attack"), CreatePadButtonWidget(&joyb_fire),
+                      nullptr);
+    EXPECT_TRUE(Heard("Buttons. Fire/Attack, controller button, BUTTON #1"));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_RETURN,
+                             "Press the new button on the controller... Escape cancels."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F11, "Press the new button on the controller..."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_F12, "ESC, Close."));
+    EXPECT_TRUE(PressAndHear(SDL_SCANCODE_ESCAPE, "Fire/Attack, controller button, BUTTON #1"));
+    EXPECT_EQ(joyb_fire, 0);
+    TH_CloseAllWindows();
 }
 
 // A service that takes the connection and never answers: keys are handled
