@@ -34,8 +34,12 @@ namespace {
 
 using plat_clock_t = std::chrono::steady_clock;
 
-// How long a stop waits for the speech thread before leaving it behind.
+// How long a stop waits for the speech thread before leaving it behind: a
+// session that never reached its service, and one that did and has the
+// program's last words to hand over ("Failed to start the game"), which a
+// loaded machine's service may take a while to take.
 constexpr auto kStopWait = std::chrono::milliseconds(500);
+constexpr auto kLastWordsWait = std::chrono::milliseconds(3000);
 // How often the screen-reader watcher looks at its stop flag (and, on
 // Windows, at the system's flag).
 constexpr int kWatchPeriodMs = 250;
@@ -610,7 +614,9 @@ void PLAT_StopSpeech() {
     std::unique_lock<std::mutex> lock(session->mutex);
     session->stop = true;
     session->wake.notify_all();
-    session->settled.wait_for(lock, kStopWait, [&] { return session->finished; });
+    // Speaking: the thread ends as soon as the last words are handed over.
+    const auto wait = session->state == plat_speech_state_t::speaking ? kLastWordsWait : kStopWait;
+    session->settled.wait_for(lock, wait, [&] { return session->finished; });
 }
 
 plat_speech_state_t PLAT_SpeechState() {

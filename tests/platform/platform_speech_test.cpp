@@ -147,6 +147,25 @@ TEST_F(SpeechSession, QueuedWordsStopsAndLastWords) {
     EXPECT_NE(service.Commands().back(), "CANCEL SELF") << "the last words are left to finish";
 }
 
+// A service slow to answer (a loaded machine): the words handed over just
+// before the session ends still reach it before the stop returns, that is
+// before the program leaves.
+TEST_F(SpeechSession, LastWordsReachASlowService) {
+    PLAT_SetSpeechTimeouts(kSpeechReplyTimeoutMs, kTestRetryIntervalMs);
+    qv_test::SsipStandIn service;
+    ASSERT_TRUE(service.ok());
+    qv_test::ScopedEnv address("SPEECHD_ADDRESS", service.Address().c_str());
+    PLAT_StartSpeech(false);
+    ASSERT_EQ(PLAT_WaitForSpeechStart(kStartTimeoutMs), plat_speech_state_t::speaking);
+    PLAT_Speak("Settings saved. Starting Doom.");
+    ASSERT_TRUE(service.WaitForLast("Settings saved. Starting Doom."));
+    service.SetMode(ssip_mode_t::slow);
+    PLAT_SpeakAfter("Failed to start the game.");
+    PLAT_StopSpeech();
+    EXPECT_EQ(service.Spoken(), (std::vector<std::string>{"Settings saved. Starting Doom.",
+                                                          "Failed to start the game."}));
+}
+
 // No reply of a service may end, hang or slow the program: each broken
 // service is one warning that says what it did, and the caller never waits.
 TEST_F(SpeechSession, BrokenServicesNeverHoldOrEndTheProgram) {

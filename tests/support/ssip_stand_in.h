@@ -101,7 +101,10 @@ enum class ssip_mode_t {
     hang_on_speak, // answers everything but SPEAK
     close_at_once, // closes every connection as it takes it
     never_accept,  // its queue is full: a connect is never answered
+    slow,          // answers everything, each reply after kSsipSlowReplyMs (a loaded machine)
 };
+
+constexpr int kSsipSlowReplyMs = 700;
 
 class SsipStandIn {
   public:
@@ -346,6 +349,9 @@ class SsipStandIn {
             if (command == "SPEAK") {
                 return;
             }
+            break;
+        case ssip_mode_t::slow:
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSsipSlowReplyMs));
             break;
         case ssip_mode_t::answer:
             break;
