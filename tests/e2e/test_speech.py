@@ -8,6 +8,7 @@ launcher on a private session bus, whose screen-reader flag is turned on and
 off while the program runs."""
 
 import os
+import re
 import shutil
 import signal
 import socket
@@ -17,6 +18,7 @@ import time
 import unittest
 
 import qv_e2e
+import qv_peers
 
 SPEECH_DISPATCHER = shutil.which("speech-dispatcher")
 A11Y_LAUNCHER = next((path for path in ("/usr/libexec/at-spi-bus-launcher",
@@ -218,11 +220,31 @@ def speech_warnings(err):
 
 
 class SpeechTest(qv_e2e.SessionTestCase):
-    def open_speaking(self, args, extra_env=None, start_service=False, settings=None):
+    def open_speaking(self, args, extra_env=None, start_service=False, settings=None,
+                      engine=False):
         """`settings`: a folder whose configuration files the program finds
-        as its own (those a run before saved)."""
-        session = SpeechSession(extra_env, args=args)
+        as its own (those a run before saved). `engine`: the stand-in engine
+        beside the program, recording what it is given in $HOME/engine."""
+        binary = None
+        if engine:
+            if not qv_e2e.STAND_IN_ENGINE:
+                self.skipTest("QV_STAND_IN_ENGINE names no stand-in engine")
+            if not qv_e2e.WINDOWS:
+                # The engine is looked for beside the program first; Windows
+                # sessions run a copy of the program in a folder of their own.
+                folder = tempfile.mkdtemp(prefix="qv-e2e-bin-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                binary = os.path.join(folder, "quillvane-setup")
+                shutil.copy2(qv_e2e.BINARY, binary)
+                shutil.copy2(qv_e2e.STAND_IN_ENGINE, os.path.join(folder, "quillvane-doom"))
+        session = SpeechSession(extra_env, args=args, binary=binary)
         self.addCleanup(session.close)
+        if engine:
+            if qv_e2e.WINDOWS:
+                session.add_program(qv_e2e.STAND_IN_ENGINE, "quillvane-doom.exe")
+            os.makedirs(os.path.join(session.home, "engine"))
+            session.extra_env["QV_ENGINE_RECORD"] = qv_e2e.native_path(
+                os.path.join(session.home, "engine"))
         if settings is not None:
             os.makedirs(session.config_dir, exist_ok=True)
             for name in os.listdir(settings):
@@ -240,17 +262,32 @@ class SpeechTest(qv_e2e.SessionTestCase):
             self.fail("no window appeared\nstdout:\n%s\nstderr:\n%s" % (out, err))
         return session, service
 
-    def hear(self, service, session, key, words):
-        session.key(key)
-        self.assertEqual(service.wait_last(words), words, "after " + key)
+    def hear(self, service, session, key, words, start=False, typed=False):
+        """Presses `key` (types it, with `typed`) and waits for the words it
+        brings: a line said after the key (so words said twice running are
+        heard twice), the whole line or, with `start`, its beginning."""
+        before = len(service.lines())
+        if typed:
+            session.type_text(key)
+        else:
+            session.key(key)
+        matches = (lambda line: line.startswith(words)) if start else (lambda line: line == words)
+        qv_e2e.wait_until(lambda: len(service.lines()) > before
+                          and matches(service.lines()[-1]), 15)
+        heard = service.lines()[before:]
+        self.assertTrue(heard and matches(heard[-1]),
+                        "after %s: expected %r, heard %r" % (key, words, heard))
+        return heard[-1]
 
     def wait_heard(self, service, condition):
         qv_e2e.wait_until(lambda: condition((service.lines() or [""])[-1]), 15)
         return (service.lines() or [""])[-1]
 
     def hear_steps(self, service, session, steps):
-        for key, words in steps:
-            self.hear(service, session, key, words)
+        """(key, words) pairs; (key, words, True) for words heard by their
+        beginning."""
+        for key, words, *start in steps:
+            self.hear(service, session, key, words, start=bool(start and start[0]))
 
     @unittest.skipIf(SPEECH_DISPATCHER is None, "speech-dispatcher is not installed")
     def test_speech_dispatcher_by_ear_and_after_a_restart(self):
@@ -358,6 +395,10 @@ class SpeechTest(qv_e2e.SessionTestCase):
         self.assertEqual(service.wait_last(first), first)
         session.key(*["Down"] * LAUNCH_ROW, "Return")
         self.assert_exit(session, 1)
+        # Handed over before the program ended; the service may write it
+        # down a moment later.
+        qv_e2e.wait_until(lambda: any(line.startswith("Failed to start the game. ")
+                                      for line in service.lines()), 15)
         lines = service.lines()
         self.assertIn("Settings saved. Starting Doom.", lines)
         failed = [line for line in lines if line.startswith("Failed to start the game. ")]
@@ -442,6 +483,168 @@ class SpeechTest(qv_e2e.SessionTestCase):
         self.assert_exit(session, 0)
         self.assertEqual(service.wait_last("Leaving setup without saving."),
                          "Leaving setup without saving.")
+
+    @unittest.skipIf(SPEECH_DISPATCHER is None, "speech-dispatcher is not installed")
+    def test_a_setting_in_each_window_the_browser_and_a_network_game_by_ear(self):
+        # A master server listing one game server, both on this machine, and
+        # the stand-in engine beside the program.
+        peers = qv_peers.Servers([qv_peers.server_info("Over here", players=1)])
+        self.addCleanup(peers.__exit__)
+        session, service = self.open_speaking(
+            ["-game", "doom", "-speech"], {"QUILLVANE_MASTER_SERVER": peers.master.address},
+            engine=True)
+        first = TITLE + ". Main Menu. Configure Display, button, 1 of 11"
+        self.assertEqual(service.wait_last(first), first)
+        # Unavailable while Full screen is on: the group is said with the
+        # check box that governs it.
+        unavailable = "Window size, 9 choices, unavailable while Full screen is checked"
+        # Each choice of the music device tells what it leaves out.
+        self.hear_steps(service, session, [
+            # Sound: a check box, then the drop-down opened with its count.
+            ("Down", "Configure Sound, button, 2 of 11"),
+            ("Return", "Sound configuration. Sound effects. Digital sound effects, radio button, "
+                       "selected, 3 of 7"),
+            ("Down", "Pitch-shifted sounds, check box, not checked"),
+            ("space", "checked"),
+            ("Down", "Music. Disabled, radio button, not selected, 4 of 7.", True),
+            ("Down", "OPL (Adlib/Soundblaster), radio button, selected, 5 of 7.", True),
+            ("Down", "Chip type, list, OPL2"),
+            ("Return", "Chip type, list, open, 2 items. OPL2, 1 of 2"),
+            ("Down", "OPL3, 2 of 2"),
+            ("Return", "Chip type, list, OPL3"),
+            ("Escape", "Main Menu. Configure Sound, button, 2 of 11"),
+            # Display: the group Full screen hides is found, then shown.
+            ("Up", "Configure Display, button, 1 of 11"),
+            ("Return", "Display Configuration. Full screen, check box, checked. " + unavailable),
+            ("Down", "End of list"),
+            ("F11", "Display Configuration. Full screen, check box, checked. " + unavailable),
+            ("space", "not checked. Window size, 9 choices, shown"),
+            ("Down", "Window size. 320x240, radio button, not selected, 1 of 9"),
+            ("Down", "800x600, radio button, selected, 4 of 9"),
+            ("Right", "960x720, radio button, not selected, 5 of 9"),
+            ("space", "selected"),
+            ("Escape", "Main Menu. Configure Display, button, 1 of 11"),
+            # Keyboard: the second column announced, a mark said as a word.
+            ("Down", "Configure Sound, button, 2 of 11"),
+            ("Down", "Configure Keyboard, button, 3 of 11"),
+            ("Return", "Keyboard configuration. Movement. Move Forward, key, UP, 1 of 10. "
+                       "Another column with Right"),
+            ("Right", "Strafe Left, key, comma, 2 of 10"),
+            ("Return", "Press the new key... Escape cancels. F11 and F12 stay speech keys."),
+            ("slash", "Strafe Left, key, slash, 2 of 10"),
+            ("Escape", "Main Menu. Configure Keyboard, button, 3 of 11"),
+            # Mouse: a check box, and the button prompt says how to leave it.
+            ("Down", "Configure Mouse, button, 4 of 11"),
+            ("Return", "Mouse configuration. Enable mouse, check box, checked, 1 of 4"),
+            ("Down", "Allow vertical mouse movement, check box, checked, 2 of 4"),
+            ("space", "not checked"),
+            ("Down", "Grab mouse in windowed mode, check box, checked, 3 of 4"),
+            ("Down", 'Double click acts as "use", check box, checked, 4 of 4'),
+            ("Down", "Mouse motion. Speed, number, 5"),
+            ("Down", "Acceleration, number, 2.0"),
+            ("Down", "Acceleration threshold, number, 10"),
+            ("Down", "Buttons. Fire/Attack, mouse button, LEFT, 1 of 2"),
+            ("Return", "Press the new mouse button... Escape cancels."),
+            ("F11", "Press the new mouse button..."),
+            ("F12", "ESC, Close."),
+            ("Escape", "Fire/Attack, mouse button, LEFT, 1 of 2"),
+            ("Escape", "Main Menu. Configure Mouse, button, 4 of 11"),
+            # Gamepad: with no controller, its analog settings.
+            ("Down", "Configure Gamepad/Joystick, button, 5 of 11"),
+            ("Return", "Gamepad/Joystick configuration. Controller, button, None set, 1 of 2"),
+            ("Down", "Axes. Forward/backward, axis, AXIS #1, 1 of 3"),
+            ("Down", "Turn left/right, axis, AXIS #0, 2 of 3"),
+            ("Down", "Strafe left/right, axis, (none), 3 of 3"),
+            ("Down", "Analog settings, button, 2 of 2"),
+            ("Return", "Analog Settings. Use analog controls, check box, not checked"),
+            ("space", "checked"),
+            ("Escape", "Gamepad/Joystick configuration. Analog settings, button, 2 of 2"),
+            ("Escape", "Main Menu. Configure Gamepad/Joystick, button, 5 of 11"),
+        ])
+
+        # Multiplayer Configuration: the player name erased to its start and
+        # typed one character at a time until the box is full.
+        for words in ("Compatibility, button, 6 of 11", "Save parameters and launch DOOM, "
+                      "button, 7 of 11", "Start a Network Game, button, 8 of 11",
+                      "Join a Network Game, button, 9 of 11",
+                      "Multiplayer Configuration, button, 10 of 11"):
+            self.hear(service, session, "Down", words)
+        opened = self.hear(service, session, "Return",
+                           "Multiplayer Configuration. Player name, text, ", start=True)
+        name = opened.split("Player name, text, ")[1]
+        self.hear(service, session, "Return", "Editing, " + name)
+        session.key(*["BackSpace"] * (len(name) + 2))
+        erased = self.wait_heard(service, lambda words: words.endswith("blank"))
+        self.assertEqual(erased, name[0] + ", blank")
+        # 25 characters, the box's size; marks and the blank said as words.
+        typed = "zed, who plays by ear 2.0"
+        spoken = {",": "comma", ".": "period", " ": "space"}
+        for i, char in enumerate(typed):
+            words = spoken.get(char, char) + (", full" if i == len(typed) - 1 else "")
+            self.hear(service, session, char, words, typed=True)
+        self.hear_steps(service, session, [
+            ("Return", "Done, " + typed),
+            ("Escape", "Main Menu. Multiplayer Configuration, button, 10 of 11"),
+            # The browser: its title first, with the hints in words, then
+            # what its search finds, queued after it rather than cutting it.
+            ("Up", "Join a Network Game, button, 9 of 11"),
+            ("Return", "Join multiplayer game. Game. Doom. Server. Connect to address, text, "
+                       "empty"),
+            ("Down", "Find server on Internet..., button, 1 of 3"),
+        ])
+        before = len(service.lines())
+        session.key("Return")
+        server = peers.servers[0].address
+        self.wait_heard(service, lambda words: words.startswith(server + ", "))
+        heard = service.lines()[before:]
+        self.assertEqual(heard[0], "Find Internet server. Enter, join. F2, favourite. Type to "
+                         "filter. F3, sort. Asking the master server %s..."
+                         % peers.master.address, heard)
+        self.assertTrue(heard[-1].startswith(server + ", 1 of 4 players, Doom II, "), heard)
+        self.assertEqual([words for words in heard if words.startswith("Find Internet")],
+                         heard[:1], "the title once, before all else")
+        self.assertFalse([words for words in heard if "Querying 0 of 0" in words], heard)
+
+        # A network game started with a skill and a level of its own, after
+        # a look at the named slots of Add WADs.
+        self.hear_steps(service, session, [
+            ("Escape", "Join multiplayer game. Find server on Internet..., button, 1 of 3"),
+            ("Escape", "Main Menu. Join a Network Game, button, 9 of 11"),
+            ("Up", "Start a Network Game, button, 8 of 11"),
+            ("Return", "Start multiplayer game. Game. Doom. Skill, list, Hurt me plenty."),
+            ("Return", "Skill, list, open, 5 items. Hurt me plenty., 3 of 5"),
+            ("Down", "Ultra-Violence., 4 of 5"),
+            ("Return", "Skill, list, Ultra-Violence."),
+            ("Down", "Level warp, button, E1M1, 1 of 2"),
+            ("Return", "Select level. E1M1, button, 1 of 27. Another column with Right"),
+            ("Right", "E2M1, button, 2 of 27"),
+            ("Down", "E2M2, button, 5 of 27"),
+            ("Return", "Start multiplayer game. Level warp, button, E2M2, 1 of 2"),
+            ("w", "Add WADs. WAD 1 of 10, file, empty"),
+            ("Down", "WAD 2 of 10, file, empty"),
+            ("Down", "WAD 3 of 10, file, empty"),
+            ("Escape", "Start multiplayer game. Level warp, button, E2M2, 1 of 2"),
+        ])
+        session.key("F10")
+        self.assert_exit(session, 0)
+        self.assertEqual(service.wait_last("Settings saved. Starting Doom."),
+                         "Settings saved. Starting Doom.")
+        with open(os.path.join(session.home, "engine", "response"), encoding="utf-8") as f:
+            response = qv_e2e.text_lines(f.read()).split("\n")
+        for line in ("-skill 4", "-warp 2 2", "-server"):
+            self.assertIn(line, response)
+
+        # Every change reached the saved files.
+        saved = ""
+        for name in ("default.cfg", "quillvane-doom.cfg"):
+            with open(os.path.join(session.config_dir, name), encoding="utf-8") as f:
+                saved += qv_e2e.text_lines(f.read())
+        for variable, value in (("snd_pitchshift", "1"), ("snd_dmxoption", '"-opl3"'),
+                                ("fullscreen", "0"), ("window_width", "960"),
+                                ("window_height", "720"), ("key_strafeleft", "53"),
+                                ("novert", "1"), ("use_analog", "1"),
+                                ("player_name", '"%s"' % typed)):
+            self.assertRegex(saved, r"(?m)^%s +%s$" % (variable, re.escape(value)))
 
     def test_no_service_gives_one_warning_and_the_program_goes_on(self):
         # A port nothing listens on.
