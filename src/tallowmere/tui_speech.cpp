@@ -52,13 +52,36 @@ tui_speech_state_t &State() {
 
 int TUI_SpeechObserver(const tui_notice_t *notice, void *);
 
+// Sets the words for a widget, or (null) forgets them.
+void TUI_SetWidgetWords(std::unordered_map<const tui_widget_t *, std::string> &words,
+                        tui_widget_t *widget, const char *text) {
+    if (widget == nullptr) {
+        return;
+    }
+    if (text == nullptr) {
+        words.erase(widget);
+    } else {
+        words[widget] = TUI_CleanText(text);
+    }
+}
+
+// Forgets what the toolkit told of this turn, once the turn is said (or,
+// with no listener, not).
+void TUI_ForgetTurnNews(tui_speech_state_t &state) {
+    state.opened.clear();
+    state.requested.clear();
+    state.desktop_title.reset();
+    state.keyed.clear();
+    state.closed_titled = false;
+}
+
 tui_widget_t *TUI_ChildOf(tui_widget_t *widget) {
     if (TUI_IsScrollPane(widget)) {
         return static_cast<tui_scrollpane_t *>(widget)->child;
     }
     if (TUI_IsConditional(widget)) {
         auto *conditional = static_cast<tui_conditional_t *>(widget);
-        return *conditional->variable == conditional->value ? conditional->child : nullptr;
+        return TUI_ConditionShown(conditional) ? conditional->child : nullptr;
     }
     return nullptr;
 }
@@ -94,25 +117,11 @@ void TUI_Speak(const char *text) {
 }
 
 void TUI_SetWidgetSpeechLabel(tui_widget_t *widget, const char *label) {
-    if (widget == nullptr) {
-        return;
-    }
-    if (label == nullptr) {
-        TUI_WidgetSpeechWords().labels.erase(widget);
-    } else {
-        TUI_WidgetSpeechWords().labels[widget] = TUI_CleanText(label);
-    }
+    TUI_SetWidgetWords(TUI_WidgetSpeechWords().labels, widget, label);
 }
 
 void TUI_SetWidgetSpeechText(tui_widget_t *widget, const char *text) {
-    if (widget == nullptr) {
-        return;
-    }
-    if (text == nullptr) {
-        TUI_WidgetSpeechWords().whole_texts.erase(widget);
-    } else {
-        TUI_WidgetSpeechWords().whole_texts[widget] = TUI_CleanText(text);
-    }
+    TUI_SetWidgetWords(TUI_WidgetSpeechWords().whole_texts, widget, text);
 }
 
 std::string TUI_DescribeWidget(tui_widget_t *widget) {
@@ -226,11 +235,7 @@ void TUI_SpeechWidgetDestroyed(tui_widget_t *widget) {
 void TUI_SpeechEndTurn() {
     tui_speech_state_t &state = State();
     if (state.listener == nullptr) {
-        state.opened.clear();
-        state.requested.clear();
-        state.desktop_title.reset();
-        state.keyed.clear();
-        state.closed_titled = false;
+        TUI_ForgetTurnNews(state);
         return;
     }
 
@@ -323,11 +328,7 @@ void TUI_SpeechEndTurn() {
     for (const std::string &text : state.requested) {
         TUI_AppendSentence(utterance, text);
     }
-    state.opened.clear();
-    state.requested.clear();
-    state.desktop_title.reset();
-    state.keyed.clear();
-    state.closed_titled = false;
+    TUI_ForgetTurnNews(state);
     if (!utterance.empty()) {
         state.listener(utterance.c_str(), mode, state.listener_data);
     }
@@ -352,9 +353,7 @@ std::string TUI_EndOfList(int key) {
 // Forgets the last turn (the toolkit shuts down).
 void TUI_SpeechReset() {
     tui_speech_state_t &state = State();
-    state.opened.clear();
-    state.requested.clear();
-    state.desktop_title.reset();
+    TUI_ForgetTurnNews(state);
     state.top = nullptr;
     state.leaf = nullptr;
     state.identity.clear();
@@ -363,8 +362,6 @@ void TUI_SpeechReset() {
     state.texts.clear();
     state.kind.clear();
     state.groups.clear();
-    state.keyed.clear();
-    state.closed_titled = false;
 }
 
 int TUI_SpeechObserver(const tui_notice_t *notice, void *) {

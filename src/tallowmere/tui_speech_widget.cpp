@@ -70,34 +70,37 @@ bool TUI_IsSelectableEntry(tui_widget_t *entry) {
     }
     if (TUI_IsConditional(entry)) {
         auto *conditional = static_cast<tui_conditional_t *>(entry);
-        return *conditional->variable == conditional->value &&
-               TUI_IsSelectableEntry(conditional->child);
+        return TUI_ConditionShown(conditional) && TUI_IsSelectableEntry(conditional->child);
     }
     return TUI_SelectableWidget(entry) != 0;
 }
 
-void TUI_CollectLabels(tui_widget_t *widget, const tui_window_t *window,
-                       std::vector<std::string> *texts) {
+void TUI_AppendLabels(tui_widget_t *widget, const tui_window_t *window, std::string *out) {
     if (!TUI_IsCell(widget) || !widget->visible) {
         return;
     }
     if (TUI_IsLabel(widget)) {
         const auto &whole_texts = TUI_WidgetSpeechWords().whole_texts;
         auto whole = whole_texts.find(widget);
-        std::string text = whole != whole_texts.end() ? whole->second : TUI_LabelText(widget);
-        if (!text.empty()) {
-            texts->push_back(text);
-        }
+        TUI_AppendSentence(*out,
+                           whole != whole_texts.end() ? whole->second : TUI_LabelText(widget));
     } else if (TUI_IsTableOrWindow(widget, window)) {
         for (tui_widget_t *entry : static_cast<tui_table_t *>(widget)->widgets) {
-            TUI_CollectLabels(entry, window, texts);
+            TUI_AppendLabels(entry, window, out);
         }
     } else if (TUI_IsConditional(widget)) {
         auto *conditional = static_cast<tui_conditional_t *>(widget);
-        if (*conditional->variable == conditional->value) {
-            TUI_CollectLabels(conditional->child, window, texts);
+        if (TUI_ConditionShown(conditional)) {
+            TUI_AppendLabels(conditional->child, window, out);
         }
     }
+}
+
+std::string TUI_WithoutColons(std::string text) {
+    while (!text.empty() && text.back() == ':') {
+        text.pop_back();
+    }
+    return text;
 }
 
 bool TUI_RowHasSelectable(const tui_table_t *table, int row) {
@@ -203,7 +206,7 @@ tui_window_t *TUI_WindowOf(tui_widget_t *widget) {
 tui_widget_t *TUI_CellLeaf(tui_widget_t *entry) {
     while (TUI_IsCell(entry) && TUI_IsConditional(entry)) {
         auto *conditional = static_cast<tui_conditional_t *>(entry);
-        entry = *conditional->variable == conditional->value ? conditional->child : nullptr;
+        entry = TUI_ConditionShown(conditional) ? conditional->child : nullptr;
     }
     return TUI_IsSelectableEntry(entry) && !TUI_IsTable(entry) ? entry : nullptr;
 }
@@ -262,10 +265,7 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
         row_label = it->second;
     } else {
         // "Connect to address:" names the box; the colon is not said.
-        row_label = TUI_CleanText(TUI_RowLabel(widget, window));
-        while (!row_label.empty() && row_label.back() == ':') {
-            row_label.pop_back();
-        }
+        row_label = TUI_WithoutColons(TUI_CleanText(TUI_RowLabel(widget, window)));
     }
     // Beside a row label the widget's own text is what it holds ("Level
     // warp, button, E1M1").

@@ -8,7 +8,6 @@
 
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "tallowmere/tui_table.h"
 
@@ -42,10 +41,12 @@ bool TUI_RowHasSelectable(const tui_table_t *table, int row);
 
 // A label's lines as one line of words, key hints said in words.
 std::string TUI_LabelText(const tui_widget_t *widget);
-// The labels of a row (or of what a cell holds), in order; a label given
-// words of its own says those (none: it is quiet).
-void TUI_CollectLabels(tui_widget_t *widget, const tui_window_t *window,
-                       std::vector<std::string> *texts);
+// The labels of a row (or of what a cell holds), in order, as sentences
+// after out; a label given words of its own says those (none: it is quiet).
+void TUI_AppendLabels(tui_widget_t *widget, const tui_window_t *window, std::string *out);
+// A label's text as it names a control: "Connect to address:" without its
+// colon.
+std::string TUI_WithoutColons(std::string text);
 
 // The words before the value, and the value.
 struct tui_spoken_widget_t {

@@ -2,6 +2,8 @@
 // groups, and the whole window in order.
 #include "tallowmere/tui_speech_window.h"
 
+#include <optional>
+
 #include "tallowmere/tui_scrollpane.h"
 #include "tallowmere/tui_speech_text.h"
 #include "tallowmere/tui_widgets.h"
@@ -9,9 +11,18 @@
 
 namespace {
 
+// The labels of a row, as sentences.
+std::string TUI_RowTexts(const tui_table_t *table, int row, const tui_window_t *window) {
+    std::string out;
+    for (int c = 0; c < table->columns; ++c) {
+        TUI_AppendLabels(TUI_Entry(table, c, row), window, &out);
+    }
+    return out;
+}
+
 // Asks each table around the widget, from its own out to the window, about
-// the cell the way up sits in: ask(table, column, row); the first answer
-// with words in it is the answer.
+// the cell the way up sits in: ask(table, column, row); the first table that
+// answers (even with no words) gives the answer.
 template <typename Ask>
 std::string TUI_AskTablesAround(tui_widget_t *leaf, const tui_window_t *window, Ask ask) {
     tui_widget_t *node = leaf;
@@ -22,9 +33,9 @@ std::string TUI_AskTablesAround(tui_widget_t *leaf, const tui_window_t *window, 
             int column = 0;
             int row = 0;
             if (TUI_FindCell(table, node, &column, &row)) {
-                std::string answer = ask(table, column, row);
-                if (!answer.empty()) {
-                    return answer;
+                std::optional<std::string> answer = ask(table, column, row);
+                if (answer) {
+                    return *answer;
                 }
             }
         }
@@ -39,33 +50,27 @@ std::string TUI_AskTablesAround(tui_widget_t *leaf, const tui_window_t *window, 
 // A separator's caption or a row of labels alone, the nearest above the
 // widget in its table or in the tables around it.
 std::string TUI_FindHeading(tui_widget_t *leaf, const tui_window_t *window) {
-    return TUI_AskTablesAround(leaf, window, [window](tui_table_t *table, int, int row) {
-        for (int r = row - 1; r >= 1; --r) {
-            for (int c = 0; c < table->columns; ++c) {
-                tui_widget_t *entry = TUI_Entry(table, c, r);
-                if (TUI_IsCell(entry) && TUI_IsSeparator(entry)) {
-                    const auto *separator = static_cast<tui_separator_t *>(entry);
-                    if (separator->caption) {
-                        return TUI_CleanText(*separator->caption);
-                    }
-                }
-            }
-            if (!TUI_RowHasSelectable(table, r)) {
-                std::vector<std::string> texts;
+    return TUI_AskTablesAround(
+        leaf, window, [window](tui_table_t *table, int, int row) -> std::optional<std::string> {
+            for (int r = row - 1; r >= 1; --r) {
                 for (int c = 0; c < table->columns; ++c) {
-                    TUI_CollectLabels(TUI_Entry(table, c, r), window, &texts);
-                }
-                if (!texts.empty()) {
-                    std::string out;
-                    for (const std::string &text : texts) {
-                        TUI_AppendSentence(out, text);
+                    tui_widget_t *entry = TUI_Entry(table, c, r);
+                    if (TUI_IsCell(entry) && TUI_IsSeparator(entry)) {
+                        const auto *separator = static_cast<tui_separator_t *>(entry);
+                        if (separator->caption) {
+                            return TUI_CleanText(*separator->caption);
+                        }
                     }
-                    return out;
+                }
+                if (!TUI_RowHasSelectable(table, r)) {
+                    std::string texts = TUI_RowTexts(table, r, window);
+                    if (!texts.empty()) {
+                        return texts;
+                    }
                 }
             }
-        }
-        return std::string();
-    });
+            return std::nullopt;
+        });
 }
 
 // A group a conditional shows or hides: its first heading, else its first
@@ -79,11 +84,7 @@ std::string TUI_GroupName(tui_widget_t *widget, const tui_window_t *window) {
         return separator->caption ? TUI_CleanText(*separator->caption) : "";
     }
     if (TUI_IsLabel(widget)) {
-        std::string text = TUI_LabelText(widget);
-        while (!text.empty() && text.back() == ':') {
-            text.pop_back();
-        }
-        return text;
+        return TUI_WithoutColons(TUI_LabelText(widget));
     }
     if (TUI_IsTableOrWindow(widget, window)) {
         for (tui_widget_t *entry : static_cast<tui_table_t *>(widget)->widgets) {
@@ -136,7 +137,7 @@ void TUI_CollectConditionals(tui_widget_t *widget, const tui_window_t *window,
     } else if (TUI_IsConditional(widget)) {
         auto *conditional = static_cast<tui_conditional_t *>(widget);
         out->push_back(conditional);
-        if (*conditional->variable == conditional->value) {
+        if (TUI_ConditionShown(conditional)) {
             TUI_CollectConditionals(conditional->child, window, out);
         }
     } else if (TUI_IsScrollPane(widget)) {
@@ -157,19 +158,12 @@ std::string TUI_GroupText(tui_conditional_t *conditional, const tui_window_t *wi
 } // namespace
 
 std::string TUI_StandaloneTexts(tui_window_t *window) {
-    std::vector<std::string> texts;
+    std::string out;
     int rows = TUI_RowCount(window);
     for (int r = 1; r < rows; ++r) {
-        if (TUI_RowHasSelectable(window, r)) {
-            continue;
+        if (!TUI_RowHasSelectable(window, r)) {
+            TUI_AppendSentence(out, TUI_RowTexts(window, r, window));
         }
-        for (int c = 0; c < window->columns; ++c) {
-            TUI_CollectLabels(TUI_Entry(window, c, r), window, &texts);
-        }
-    }
-    std::string out;
-    for (const std::string &text : texts) {
-        TUI_AppendSentence(out, text);
     }
     return out;
 }
@@ -185,19 +179,20 @@ tui_spoken_widget_t TUI_SpokenLeaf(tui_widget_t *leaf, const tui_window_t *windo
 }
 
 std::string TUI_ColumnHint(tui_widget_t *leaf, const tui_window_t *window) {
-    return TUI_AskTablesAround(leaf, window, [](tui_table_t *table, int column, int row) {
-        for (int c = column + 1; c < table->columns; ++c) {
-            if (TUI_IsSelectableEntry(TUI_Entry(table, c, row))) {
-                return "Another column with Right";
+    return TUI_AskTablesAround(
+        leaf, window, [](tui_table_t *table, int column, int row) -> std::optional<std::string> {
+            for (int c = column + 1; c < table->columns; ++c) {
+                if (TUI_IsSelectableEntry(TUI_Entry(table, c, row))) {
+                    return "Another column with Right";
+                }
             }
-        }
-        for (int c = column - 1; c >= 0; --c) {
-            if (TUI_IsSelectableEntry(TUI_Entry(table, c, row))) {
-                return "Another column with Left";
+            for (int c = column - 1; c >= 0; --c) {
+                if (TUI_IsSelectableEntry(TUI_Entry(table, c, row))) {
+                    return "Another column with Left";
+                }
             }
-        }
-        return "";
-    });
+            return std::nullopt;
+        });
 }
 
 std::string TUI_HiddenGroups(tui_widget_t *leaf, const tui_window_t *window) {
@@ -209,8 +204,7 @@ std::string TUI_HiddenGroups(tui_widget_t *leaf, const tui_window_t *window) {
     TUI_CollectConditionals(const_cast<tui_window_t *>(window), window, &conditionals);
     std::string out;
     for (tui_conditional_t *conditional : conditionals) {
-        if (conditional->variable != description.variable ||
-            *conditional->variable == conditional->value) {
+        if (conditional->variable != description.variable || TUI_ConditionShown(conditional)) {
             continue;
         }
         std::string group = TUI_GroupText(conditional, window);
@@ -231,7 +225,7 @@ tui_group_states_t TUI_GroupStates(tui_window_t *window) {
     TUI_CollectConditionals(window, window, &conditionals);
     tui_group_states_t states;
     for (tui_conditional_t *conditional : conditionals) {
-        states.emplace_back(conditional, *conditional->variable == conditional->value);
+        states.emplace_back(conditional, TUI_ConditionShown(conditional));
     }
     return states;
 }
@@ -269,11 +263,7 @@ void TUI_ReadWhole(tui_widget_t *widget, const tui_window_t *window, std::string
                 if (TUI_IsLabel(entry)) {
                     // Labels beside controls are said with them.
                     if (!controls) {
-                        std::vector<std::string> texts;
-                        TUI_CollectLabels(entry, window, &texts);
-                        for (const std::string &text : texts) {
-                            TUI_AppendSentence(*out, text);
-                        }
+                        TUI_AppendLabels(entry, window, out);
                     }
                 } else {
                     TUI_ReadWhole(entry, window, out);
@@ -291,7 +281,7 @@ void TUI_ReadWhole(tui_widget_t *widget, const tui_window_t *window, std::string
     }
     if (TUI_IsConditional(widget)) {
         auto *conditional = static_cast<tui_conditional_t *>(widget);
-        if (*conditional->variable == conditional->value) {
+        if (TUI_ConditionShown(conditional)) {
             TUI_ReadWhole(conditional->child, window, out);
         }
         return;

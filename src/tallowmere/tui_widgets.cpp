@@ -294,9 +294,13 @@ const tui_widget_class_t tui_radiobutton_class = {
 
 // ---------------------------------------------------------------- conditional
 
+} // namespace
+
 bool TUI_ConditionShown(const tui_conditional_t *conditional) {
     return *conditional->variable == conditional->value;
 }
+
+namespace {
 
 int TUI_ConditionalSelectable(tui_widget_t *widget) {
     auto *conditional = static_cast<tui_conditional_t *>(widget);

@@ -93,6 +93,8 @@ struct tui_conditional_t : tui_widget_t {
 
 tui_conditional_t *TUI_CreateConditional(int *variable, int value, tui_widget_t *child);
 bool TUI_IsConditional(const tui_widget_t *widget);
+// Whether it shows its child now.
+bool TUI_ConditionShown(const tui_conditional_t *conditional);
 
 // widget when condition is non-zero; otherwise widget is destroyed and an
 // invisible 0 x 0 strut takes its place in an argument list.
