@@ -40,11 +40,12 @@ enum : int {
     TUI_GLYPH_ARROW_DOWN = 25,
     TUI_GLYPH_ARROW_RIGHT = 26,
     TUI_GLYPH_ARROW_LEFT = 27,
-    TUI_GLYPH_INVERTED_QMARK = 168, // substitute for characters without a glyph
-    TUI_GLYPH_GUILLEMET = 174,      // text box overflow mark
-    TUI_GLYPH_SHADE = 177,          // desktop background, scroll bar track
-    TUI_GLYPH_BLOCK = 219,          // scroll bar thumb
-    TUI_GLYPH_TRIPLE_BAR = 240,     // file selector mark
+    TUI_GLYPH_INVERTED_QMARK = 168,  // substitute for characters without a glyph
+    TUI_GLYPH_GUILLEMET = 174,       // text box overflow mark
+    TUI_GLYPH_GUILLEMET_RIGHT = 175, // ... and on the right of an edit
+    TUI_GLYPH_SHADE = 177,           // desktop background, scroll bar track
+    TUI_GLYPH_BLOCK = 219,           // scroll bar thumb
+    TUI_GLYPH_TRIPLE_BAR = 240,      // file selector mark
 };
 
 // Background value and foreground as saved by TUI_SaveColors.

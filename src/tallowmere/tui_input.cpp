@@ -237,6 +237,29 @@ bool IsPrintable(int c) {
     return c >= 32 && c <= 126;
 }
 
+// The keys that move and erase in a text box, and Control (which stops
+// speech), reach an edit besides the typed characters. A keypad key with
+// Num Lock on types its digit instead.
+bool IsEditingKey(const SDL_KeyboardEvent &key) {
+    switch (key.keysym.scancode) {
+    case SDL_SCANCODE_LEFT:
+    case SDL_SCANCODE_RIGHT:
+    case SDL_SCANCODE_HOME:
+    case SDL_SCANCODE_END:
+    case SDL_SCANCODE_DELETE:
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL:
+        return true;
+    case SDL_SCANCODE_KP_4:
+    case SDL_SCANCODE_KP_6:
+    case SDL_SCANCODE_KP_7:
+    case SDL_SCANCODE_KP_1:
+        return (key.keysym.mod & KMOD_NUM) == 0;
+    default:
+        return false;
+    }
+}
+
 int KeyDownCode(const SDL_KeyboardEvent &key, bool *ignore) {
     int k = TUI_ScancodeToKey(key.keysym.scancode);
     int s = key.keysym.sym;
@@ -255,6 +278,9 @@ int KeyDownCode(const SDL_KeyboardEvent &key, bool *ignore) {
         if (s == SDLK_ESCAPE || s == SDLK_BACKSPACE || s == SDLK_RETURN) {
             return IsPrintable(k) ? s : k;
         }
+        if (IsEditingKey(key)) {
+            return k;
+        }
         *ignore = true;
         return 0;
     default:
@@ -263,6 +289,27 @@ int KeyDownCode(const SDL_KeyboardEvent &key, bool *ignore) {
         // would land on an unrelated code such as Pause: keep the physical
         // key's code instead.
         return IsPrintable(k) && IsPrintable(s) ? s : k;
+    }
+}
+
+// A window that takes characters typed outside a text box (type to filter)
+// wants SDL's text events in normal mode too; elsewhere they stay off, as
+// an active input method would swallow key presses.
+bool typed_text_wanted = false;
+// What the last key press typed (TUI_TypedKey).
+int typed_key = 0;
+
+bool TextEventsWanted() {
+    return input_mode == TUI_INPUT_TEXT || (input_mode == TUI_INPUT_NORMAL && typed_text_wanted);
+}
+
+void ApplyTextEvents() {
+    if (TextEventsWanted()) {
+        if (!SDL_IsTextInputActive()) {
+            SDL_StartTextInput();
+        }
+    } else if (SDL_IsTextInputActive()) {
+        SDL_StopTextInput();
     }
 }
 
@@ -306,6 +353,28 @@ int NextPendingCode() {
         ClearPendingText();
     }
     return CharacterCode(c);
+}
+
+// SDL queues a key's text event right behind its key press. In normal mode
+// the text (Shift and the layout applied: "!" for Shift+1) is taken with
+// the press; without one, Shift at least makes a letter a capital.
+int TypedWithKeyPress(int key) {
+    SDL_Event next;
+    if (typed_text_wanted &&
+        SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1 &&
+        next.type == SDL_TEXTINPUT &&
+        SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+        ++events_read;
+        const char *p = next.text.text;
+        unsigned int c = TUI_UTF8_Decode(&p);
+        if (p != next.text.text && c >= 32 && c != 127 && c <= kMaxCodePoint) {
+            return CharacterCode(c);
+        }
+    }
+    if (key >= 'a' && key <= 'z' && TUI_GetModifierState(TUI_MOD_SHIFT)) {
+        return key - ('a' - 'A');
+    }
+    return key;
 }
 
 int TextInputCode(const char *text) {
@@ -381,10 +450,9 @@ int TUI_GetChar() {
     if (HasPendingText()) {
         return NextPendingCode();
     }
-    // The screen starts with SDL's text input off; text mode turns it on.
-    if (input_mode == TUI_INPUT_TEXT && !SDL_IsTextInputActive()) {
-        SDL_StartTextInput();
-    }
+    // The screen starts with SDL's text input off; text mode (or a window
+    // that takes typed characters) turns it on.
+    ApplyTextEvents();
     SDL_Event event;
     while (NextEvent(&event)) {
         if (event_callback != nullptr && event_callback(&event, event_callback_data) != 0) {
@@ -397,6 +465,9 @@ int TUI_GetChar() {
             bool ignore = false;
             int key = KeyDownCode(event.key, &ignore);
             if (!ignore) {
+                typed_key = input_mode == TUI_INPUT_NORMAL && IsPrintable(key)
+                                ? TypedWithKeyPress(key)
+                                : key;
                 return key;
             }
             break;
@@ -486,19 +557,24 @@ void TUI_WakeMainLoop() {
 }
 
 void TUI_SetInputMode(int mode) {
-    if (mode == TUI_INPUT_TEXT) {
-        if (!SDL_IsTextInputActive()) {
-            SDL_StartTextInput();
-        }
-    } else {
-        if (SDL_IsTextInputActive()) {
-            SDL_StopTextInput();
-        }
+    input_mode = mode;
+    ApplyTextEvents();
+    if (mode != TUI_INPUT_TEXT) {
         // Text events are not read outside text-input mode; neither is the
         // rest of one that arrived while it was on.
         ClearPendingText();
     }
-    input_mode = mode;
+}
+
+void TUI_SetTypedTextWanted(bool wanted) {
+    if (wanted != typed_text_wanted) {
+        typed_text_wanted = wanted;
+        ApplyTextEvents();
+    }
+}
+
+int TUI_TypedKey() {
+    return typed_key;
 }
 
 int TUI_GetInputMode() {

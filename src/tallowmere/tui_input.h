@@ -119,6 +119,18 @@ unsigned long TUI_EventCount();
 void TUI_SetInputMode(int mode);
 int TUI_GetInputMode();
 
+// Whether characters typed in normal mode are wanted as typed, with Shift
+// and the keyboard layout (a window that filters as the player types): SDL's
+// text events are then on in normal mode too. The window module sets it for
+// the top window (TUI_SetWindowTypesText).
+void TUI_SetTypedTextWanted(bool wanted);
+// What the key press TUI_GetChar last returned typed: in normal mode, while
+// typed text is wanted, the character its text event carried ("!" for
+// Shift+1, a code point + 384 above 127); without one, the key itself (a
+// letter in capitals with Shift held). Normal mode itself keeps delivering
+// the unshifted key symbol.
+int TUI_TypedKey();
+
 // 1 when either key of the kind (TUI_MOD_*) is held, else 0.
 int TUI_GetModifierState(int which);
 

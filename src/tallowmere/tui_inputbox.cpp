@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "tallowmere/tui_draw.h"
 #include "tallowmere/tui_input.h"
@@ -40,15 +41,17 @@ int TUI_ParseInt(const std::string &text) {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
 }
 
-// Drops the last UTF-8 character (continuation bytes and their lead).
-void TUI_RemoveLastChar(std::string &text) {
-    while (!text.empty()) {
-        unsigned char last = static_cast<unsigned char>(text.back());
-        text.pop_back();
-        if ((last & 0xC0) != 0x80) {
-            break;
-        }
-    }
+// Byte offset of the character at index chars (the end when beyond it).
+size_t TUI_ByteOffset(const std::string &text, int chars) {
+    const char *start = text.c_str();
+    return static_cast<size_t>(TUI_UTF8_SkipChars(start, static_cast<unsigned int>(chars)) - start);
+}
+
+// The character at index chars, as UTF-8 (empty past the end).
+std::string TUI_CharAt(const std::string &text, int chars) {
+    size_t begin = TUI_ByteOffset(text, chars);
+    size_t end = TUI_ByteOffset(text, chars + 1);
+    return text.substr(begin, end - begin);
 }
 
 // At most max_bytes bytes of text, cut at a character boundary.
@@ -78,14 +81,24 @@ void TUI_LoadInputBuffer(tui_inputbox_t *box) {
     }
 }
 
+// The old text stays and the cursor starts after it: typing adds to it
+// (Ctrl+Backspace erases it first).
 void TUI_StartInputEdit(tui_inputbox_t *box) {
     if (TUI_IsTextBox(box)) {
         TUI_LoadInputBuffer(box);
     } else {
         box->buffer.clear(); // a number is typed afresh
     }
+    box->cursor = TUI_CharCount(box->buffer);
+    box->scroll = 0;
     TUI_SetInputMode(TUI_INPUT_TEXT);
     box->editing = 1;
+}
+
+void TUI_SetEditNews(tui_inputbox_t *box, tui_edit_news_t news, std::string text = {}) {
+    box->news = news;
+    box->news_text = std::move(text);
+    ++box->news_serial;
 }
 
 // Stores the buffer and emits "changed" (also when nothing changed). The
@@ -101,16 +114,90 @@ void TUI_FinishInputEdit(tui_inputbox_t *box) {
     TUI_EmitSignal(box, "changed");
 }
 
-void TUI_AppendInputChar(tui_inputbox_t *box, unsigned int cp) {
-    if (TUI_CharCount(box->buffer) >= box->size) {
-        return;
-    }
+void TUI_InsertInputChar(tui_inputbox_t *box, unsigned int cp) {
     char bytes[5] = {};
     char *end = TUI_UTF8_Encode(bytes, cp);
-    if (box->buffer.size() + (end - bytes) > static_cast<size_t>(box->capacity - 1)) {
+    if (TUI_CharCount(box->buffer) >= box->size ||
+        box->buffer.size() + (end - bytes) > static_cast<size_t>(box->capacity - 1)) {
+        TUI_SetEditNews(box, TUI_EDIT_NEWS_FULL);
         return;
     }
-    box->buffer.append(bytes, end);
+    box->buffer.insert(TUI_ByteOffset(box->buffer, box->cursor), bytes,
+                       static_cast<size_t>(end - bytes));
+    ++box->cursor;
+    TUI_SetEditNews(box, TUI_EDIT_NEWS_TYPED, std::string(bytes, end));
+}
+
+// Erases the character at index chars; false when there is none.
+bool TUI_EraseInputChar(tui_inputbox_t *box, int chars) {
+    std::string erased = TUI_CharAt(box->buffer, chars);
+    if (chars < 0 || erased.empty()) {
+        return false;
+    }
+    box->buffer.erase(TUI_ByteOffset(box->buffer, chars), erased.size());
+    TUI_SetEditNews(box, TUI_EDIT_NEWS_ERASED, std::move(erased));
+    return true;
+}
+
+// Moves the cursor to index to (kept within the text) and tells where it is.
+void TUI_MoveInputCursor(tui_inputbox_t *box, int to) {
+    int chars = TUI_CharCount(box->buffer);
+    box->cursor = std::clamp(to, 0, chars);
+    if (box->cursor == chars) {
+        TUI_SetEditNews(box, TUI_EDIT_NEWS_END);
+    } else if (to <= 0) {
+        TUI_SetEditNews(box, TUI_EDIT_NEWS_START, TUI_CharAt(box->buffer, 0));
+    } else {
+        TUI_SetEditNews(box, TUI_EDIT_NEWS_MOVED, TUI_CharAt(box->buffer, box->cursor));
+    }
+}
+
+// Whether the cursor shows when the view starts `first` characters in: «
+// takes the first cell when text is out of view on the left, » the last
+// when text is out of view on the right.
+struct tui_input_view_t {
+    int first;  // characters out of view on the left
+    int last;   // index after the last character shown
+    bool left;  // « shown
+    bool right; // » shown
+};
+
+tui_input_view_t TUI_InputView(int chars, int width, int first) {
+    tui_input_view_t view{first, chars, first > 0, false};
+    int cells = width - (view.left ? 1 : 0);
+    // The text from first on, and the cursor's cell after it.
+    if (chars - first + 1 > cells) {
+        view.right = true;
+        view.last = first + std::max(cells - 1, 0);
+    }
+    return view;
+}
+
+bool TUI_CursorInView(const tui_input_view_t &view, int cursor, int chars) {
+    if (cursor < view.first) {
+        return false;
+    }
+    return view.right ? cursor < view.last : cursor <= chars;
+}
+
+// The view of an open edit: it scrolls only as far as the cursor needs,
+// and takes in text on the left when room is left on the right.
+tui_input_view_t TUI_EditView(tui_inputbox_t *box) {
+    int chars = TUI_CharCount(box->buffer);
+    int first = std::clamp(box->scroll, 0, box->cursor);
+    while (first < box->cursor &&
+           !TUI_CursorInView(TUI_InputView(chars, box->w, first), box->cursor, chars)) {
+        ++first;
+    }
+    while (first > 0) {
+        tui_input_view_t wider = TUI_InputView(chars, box->w, first - 1);
+        if (wider.right || !TUI_CursorInView(wider, box->cursor, chars)) {
+            break;
+        }
+        --first;
+    }
+    box->scroll = first;
+    return TUI_InputView(chars, box->w, first);
 }
 
 void TUI_InputBoxSize(tui_widget_t *widget) {
@@ -119,16 +206,63 @@ void TUI_InputBoxSize(tui_widget_t *widget) {
     box->h = 1;
 }
 
-// Black while editing; the value's tail after « when it does not fit; a
-// blinking "_" cursor while editing.
+// Draws the open edit of a focused box: the view of the text with the
+// cursor on its cell, padded with spaces to the box's width.
+void TUI_DrawEditView(tui_inputbox_t *box) {
+    tui_input_view_t view = TUI_EditView(box);
+    int cells = 0;
+    auto put_mark = [&cells](int glyph) {
+        const char mark[2] = {static_cast<char>(glyph), '\0'};
+        TUI_DrawCodePageString(mark);
+        ++cells;
+    };
+    if (view.left && cells < box->w) {
+        put_mark(TUI_GLYPH_GUILLEMET);
+    }
+    const int room = box->w - (view.right ? 1 : 0);
+    const char *p = TUI_UTF8_SkipChars(box->buffer.c_str(), static_cast<unsigned int>(view.first));
+    for (int i = view.first; i < view.last && cells < room; ++i) {
+        const char *start = p;
+        p = TUI_UTF8_SkipChars(p, 1);
+        std::string one(start, p);
+        if (i == box->cursor) {
+            // The character under the cursor blinks in grey, as a block.
+            tui_saved_colors_t colors;
+            TUI_SaveColors(&colors);
+            TUI_BGColor(TUI_COLOR_GREY, 1);
+            TUI_FGColor(TUI_COLOR_BLACK);
+            TUI_DrawString(one.c_str());
+            TUI_RestoreColors(&colors);
+        } else {
+            TUI_DrawString(one.c_str());
+        }
+        ++cells;
+    }
+    if (view.right) {
+        if (cells < box->w) {
+            put_mark(TUI_GLYPH_GUILLEMET_RIGHT);
+        }
+    } else if (box->cursor >= view.last && cells < box->w) {
+        TUI_BGColor(TUI_COLOR_BLACK, 1);
+        TUI_DrawString("_");
+        ++cells;
+    }
+    for (; cells < box->w; ++cells) {
+        TUI_DrawString(" ");
+    }
+}
+
+// Black while editing, with the cursor; otherwise the value, its tail after
+// « when it does not fit.
 void TUI_InputBoxDraw(tui_widget_t *widget) {
     auto *box = static_cast<tui_inputbox_t *>(widget);
     bool editing_here = box->editing && box->focused;
     if (editing_here) {
         TUI_BGColor(TUI_COLOR_BLACK, 0);
-    } else {
-        TUI_SetWidgetBG(box);
+        TUI_DrawEditView(box);
+        return;
     }
+    TUI_SetWidgetBG(box);
     if (!box->editing) {
         TUI_LoadInputBuffer(box);
     }
@@ -145,14 +279,7 @@ void TUI_InputBoxDraw(tui_widget_t *widget) {
         TUI_DrawString(box->buffer.c_str());
         used = chars;
     }
-
-    int remaining = box->w - used;
-    if (remaining > 0 && editing_here) {
-        TUI_BGColor(TUI_COLOR_BLACK, 1);
-        TUI_DrawString("_");
-        --remaining;
-    }
-    for (; remaining > 0; --remaining) {
+    for (int remaining = box->w - used; remaining > 0; --remaining) {
         TUI_DrawString(" ");
     }
 }
@@ -166,28 +293,63 @@ int TUI_InputBoxKeyPress(tui_widget_t *widget, int key) {
         }
         if ((key == TUI_KEY_DEL || key == TUI_KEY_BACKSPACE) && TUI_IsTextBox(box)) {
             *box->value.text = std::string(); // emptied, and left unhandled
+            TUI_SetEditNews(box, TUI_EDIT_NEWS_CLEARED);
         }
         return 0;
     }
 
-    if (key == TUI_KEY_ENTER) {
+    switch (key) {
+    case TUI_KEY_ENTER:
         TUI_FinishInputEdit(box);
-    } else if (key == TUI_KEY_ESCAPE) {
+        return 1;
+    case TUI_KEY_ESCAPE:
         TUI_SetInputMode(TUI_INPUT_NORMAL);
         box->editing = 0;
-    } else if (key == TUI_KEY_BACKSPACE) {
-        TUI_RemoveLastChar(box->buffer);
-    } else if (key >= 0 && key < 127) {
+        return 1;
+    case TUI_KEY_CTRL:
+        return 0; // stops speech, and is no character
+    case TUI_KEY_LEFT:
+        TUI_MoveInputCursor(box, box->cursor - 1);
+        return 1;
+    case TUI_KEY_RIGHT:
+        TUI_MoveInputCursor(box, box->cursor + 1);
+        return 1;
+    case TUI_KEY_HOME:
+        TUI_MoveInputCursor(box, 0);
+        return 1;
+    case TUI_KEY_END:
+        TUI_MoveInputCursor(box, TUI_CharCount(box->buffer));
+        return 1;
+    case TUI_KEY_BACKSPACE:
+        if (TUI_GetModifierState(TUI_MOD_CTRL)) {
+            box->buffer.clear();
+            box->cursor = 0;
+            TUI_SetEditNews(box, TUI_EDIT_NEWS_CLEARED);
+        } else if (TUI_EraseInputChar(box, box->cursor - 1)) {
+            --box->cursor;
+        } else {
+            TUI_MoveInputCursor(box, 0); // nothing before the cursor
+        }
+        return 1;
+    case TUI_KEY_DEL:
+        if (!TUI_EraseInputChar(box, box->cursor)) {
+            TUI_MoveInputCursor(box, box->cursor); // nothing after it
+        }
+        return 1;
+    default:
+        break;
+    }
+    if (key >= 0 && key < 127) {
         if (TUI_IsPrintableCodePoint(static_cast<unsigned int>(key))) {
-            TUI_AppendInputChar(box, static_cast<unsigned int>(key));
+            TUI_InsertInputChar(box, static_cast<unsigned int>(key));
         }
     } else if (key >= TUI_UNICODE_BASE) {
         auto cp = static_cast<unsigned int>(key - kTypedCharOffset);
         if (TUI_IsPrintableCodePoint(cp) || TUI_UnicodeToCP437(cp) >= 0) {
-            TUI_AppendInputChar(box, cp);
+            TUI_InsertInputChar(box, cp);
         }
     }
-    return 1; // navigation keys and the rest are swallowed while editing
+    return 1; // the other keys are swallowed while editing
 }
 
 void TUI_InputBoxMousePress(tui_widget_t *widget, int, int, int button) {
@@ -231,6 +393,9 @@ void TUI_InputBoxDescribeEdit(const tui_inputbox_t *box, tui_widget_description_
     out->editing = box->editing != 0;
     out->full =
         box->editing != 0 && static_cast<int>(TUI_UTF8_Strlen(box->buffer.c_str())) >= box->size;
+    out->edit_news = box->news;
+    out->edit_text = box->news_text;
+    out->edit_serial = box->news_serial;
 }
 
 void TUI_TextBoxDescribe(tui_widget_t *widget, tui_widget_description_t *out) {

@@ -5,7 +5,11 @@
 // A box shows its variable; Enter or a click starts an edit in a private
 // buffer (text-input mode, so any typed character arrives), Enter stores it
 // and emits "changed", Escape abandons it, losing focus stores it. Editing
-// shows the text on black with a blinking "_" cursor.
+// shows the text on black with a blinking cursor: "_" after the text, the
+// character itself in grey on a character. Left, Right, Home and End move
+// it; typing inserts at it, Backspace erases before it and Delete at it;
+// Ctrl+Backspace erases the whole text. A text wider than the box scrolls
+// to keep the cursor in view (« and » mark text beyond either edge).
 #pragma once
 
 #include <optional>
@@ -18,10 +22,15 @@ using tui_string_t = std::optional<std::string>;
 
 // One record for both input box kinds; the class tells them apart.
 struct tui_inputbox_t : tui_widget_t {
-    std::string buffer; // edit buffer, at most capacity - 1 bytes
-    int capacity;       // 4 * size + 1: size characters of up to 4 UTF-8 bytes
-    int size;           // maximum number of characters
-    int editing;        // 1 while an edit is open
+    std::string buffer;   // edit buffer, at most capacity - 1 bytes
+    int capacity;         // 4 * size + 1: size characters of up to 4 UTF-8 bytes
+    int size;             // maximum number of characters
+    int editing;          // 1 while an edit is open
+    int cursor;           // while editing: characters before the cursor
+    int scroll;           // while editing: characters out of view on the left
+    tui_edit_news_t news; // what the last key of the edit did (for speech)
+    std::string news_text;
+    unsigned long news_serial;
     union {
         tui_string_t *text; // text box
         int *integer;       // integer box

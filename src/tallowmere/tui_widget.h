@@ -42,6 +42,19 @@ typedef void (*tui_widget_mousepress_t)(tui_widget_t *widget, int column, int ro
 typedef void (*tui_widget_layout_t)(tui_widget_t *widget);
 typedef void (*tui_widget_focus_t)(tui_widget_t *widget, int focused);
 
+// What the last key of a box's edit did, for the ear: a move says where the
+// cursor is, a change what it typed or erased.
+enum tui_edit_news_t : int {
+    TUI_EDIT_NEWS_NONE,
+    TUI_EDIT_NEWS_TYPED,   // text: the character typed
+    TUI_EDIT_NEWS_ERASED,  // text: the character erased
+    TUI_EDIT_NEWS_MOVED,   // text: the character now under the cursor
+    TUI_EDIT_NEWS_START,   // the cursor is (or stayed) before the first character
+    TUI_EDIT_NEWS_END,     // the cursor is (or stayed) after the last character
+    TUI_EDIT_NEWS_FULL,    // a character not taken: the box holds all it can
+    TUI_EDIT_NEWS_CLEARED, // the whole text erased at once
+};
+
 // What a widget says of itself when it is spoken (tui_speech.h builds the
 // words from it): the texts its drawing shows, never a second description.
 struct tui_widget_description_t {
@@ -51,6 +64,9 @@ struct tui_widget_description_t {
     const int *variable = nullptr; // the int it chooses with, when it has one
     bool editing = false;          // a box with an edit open
     bool full = false;             // ... holding as many characters as it takes
+    tui_edit_news_t edit_news = TUI_EDIT_NEWS_NONE; // what the box's last key did
+    std::string edit_text;                          // ... the character it concerns
+    unsigned long edit_serial = 0;                  // counts those keys: a new number is news
 };
 typedef void (*tui_widget_describe_t)(tui_widget_t *widget, tui_widget_description_t *out);
 

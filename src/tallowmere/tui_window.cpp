@@ -410,6 +410,7 @@ tui_window_t *TUI_CreateWindow(const char *title) {
     }
     tui_window_stack.push_back(window);
     TUI_SetInputRoot(window);
+    TUI_SetTypedTextWanted(false);
     TUI_SetWidgetFocus(window, 1);
     TUI_Notify({TUI_NOTICE_WINDOW_OPENED, window});
 
@@ -427,6 +428,7 @@ void TUI_CloseWindow(tui_window_t *window) {
         TUI_SetWidgetFocus(window, 0);
         tui_window_stack.erase(it);
         TUI_SetInputRoot(TUI_GetTopWindow());
+        TUI_SetTypedTextWanted(!tui_window_stack.empty() && tui_window_stack.back()->types_text);
         if (!tui_window_stack.empty()) {
             TUI_SetWidgetFocus(tui_window_stack.back(), 1);
         }
@@ -475,6 +477,13 @@ void TUI_SetWindowDropListener(tui_window_t *window, tui_window_drop_listener_t 
                                void *user_data) {
     window->drop_listener = listener;
     window->drop_listener_data = user_data;
+}
+
+void TUI_SetWindowTypesText(tui_window_t *window, int types_text) {
+    window->types_text = types_text;
+    if (window == TUI_GetTopWindow()) {
+        TUI_SetTypedTextWanted(types_text != 0);
+    }
 }
 
 void TUI_SetWindowHelpPage(tui_window_t *window, const char *help_url) {

@@ -59,6 +59,7 @@ struct tui_window_t : tui_table_t {
     const char *help_url;                       // caller's text, not copied, or null
     tui_window_drop_listener_t drop_listener;   // null: dropped files are ignored
     void *drop_listener_data;
+    int types_text; // 1: its key listener takes typed characters (TUI_TypedKey)
 };
 
 // Windows. A new window is on top with focus, holds a caption-less
@@ -77,6 +78,10 @@ void TUI_SetWindowMouseListener(tui_window_t *window, tui_window_mouse_listener_
                                 void *user_data);
 void TUI_SetWindowDropListener(tui_window_t *window, tui_window_drop_listener_t listener,
                                void *user_data);
+// A window whose key listener takes characters typed outside a text box
+// (type to filter): while it is on top, TUI_TypedKey tells what a key press
+// typed, with Shift and the keyboard layout.
+void TUI_SetWindowTypesText(tui_window_t *window, int types_text);
 // The page is kept, not copied. A page name ("setup-display") is opened under
 // the help-site base address; a full address ("https://...") as it is.
 void TUI_SetWindowHelpPage(tui_window_t *window, const char *help_url);

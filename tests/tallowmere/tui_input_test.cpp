@@ -94,7 +94,16 @@ TEST_F(InputTest, KeyPressesInTheThreeModes) {
         {TUI_INPUT_NORMAL, SDL_SCANCODE_LSHIFT, SDLK_UNKNOWN, {TUI_KEY_SHIFT}},
         {TUI_INPUT_NORMAL, SDL_SCANCODE_LGUI, SDLK_UNKNOWN, {0}},
         {TUI_INPUT_RAW, SDL_SCANCODE_F5, SDLK_UNKNOWN, {TUI_KEY_F5}},
-        {TUI_INPUT_TEXT, SDL_SCANCODE_LEFT, SDLK_UNKNOWN, {}},
+        // Text mode: the keys that move and erase in a box, and Control.
+        {TUI_INPUT_TEXT, SDL_SCANCODE_LEFT, SDLK_UNKNOWN, {TUI_KEY_LEFT}},
+        {TUI_INPUT_TEXT, SDL_SCANCODE_RIGHT, SDLK_UNKNOWN, {TUI_KEY_RIGHT}},
+        {TUI_INPUT_TEXT, SDL_SCANCODE_HOME, SDLK_UNKNOWN, {TUI_KEY_HOME}},
+        {TUI_INPUT_TEXT, SDL_SCANCODE_END, SDLK_UNKNOWN, {TUI_KEY_END}},
+        {TUI_INPUT_TEXT, SDL_SCANCODE_DELETE, SDLK_UNKNOWN, {TUI_KEY_DEL}},
+        {TUI_INPUT_TEXT, SDL_SCANCODE_RCTRL, SDLK_UNKNOWN, {TUI_KEY_CTRL}},
+        {TUI_INPUT_TEXT, SDL_SCANCODE_KP_4, SDLK_UNKNOWN, {TUI_KEY_LEFT}}, // Num Lock off
+        {TUI_INPUT_TEXT, SDL_SCANCODE_UP, SDLK_UNKNOWN, {}},
+        {TUI_INPUT_TEXT, SDL_SCANCODE_TAB, SDLK_UNKNOWN, {}},
         {TUI_INPUT_TEXT, SDL_SCANCODE_A, SDLK_UNKNOWN, {}},
         {TUI_INPUT_TEXT, SDL_SCANCODE_BACKSPACE, SDLK_UNKNOWN, {TUI_KEY_BACKSPACE}},
         {TUI_INPUT_TEXT, SDL_SCANCODE_RETURN, SDLK_UNKNOWN, {TUI_KEY_ENTER}},
@@ -107,6 +116,56 @@ TEST_F(InputTest, KeyPressesInTheThreeModes) {
         EXPECT_EQ(TH_ReadKeys(), c.expected)
             << "mode " << c.mode << ", scancode " << c.scancode << ", symbol " << c.sym;
     }
+}
+
+TEST_F(InputTest, KeypadWithNumLockTypesDigitsInTextMode) {
+    TUI_SetInputMode(TUI_INPUT_TEXT);
+    TH_SetModState(KMOD_NUM);
+    TH_KeyDown(SDL_SCANCODE_KP_4);
+    TH_TextInput("4");
+    TH_KeyUp(SDL_SCANCODE_KP_4);
+    TH_SetModState(KMOD_NONE);
+    EXPECT_EQ(TH_ReadKeys(), Keys{'4'}) << "the digit alone, not Left as well";
+}
+
+// A key's text event follows its press. A window that takes typed
+// characters outside a text box learns what the press typed (Shift+1 is
+// "!"); normal mode still delivers the key symbol, and elsewhere SDL's text
+// input stays off.
+TEST_F(InputTest, WhatAKeyTypedComesWithItsPressWhereWanted) {
+    auto shifted_one = [] {
+        TH_SetModState(KMOD_LSHIFT);
+        TH_KeyDown(SDL_SCANCODE_1);
+        TH_TextInput("!");
+        TH_KeyUp(SDL_SCANCODE_1);
+        TH_SetModState(KMOD_NONE);
+    };
+    TUI_SetInputMode(TUI_INPUT_NORMAL);
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    TUI_SetTypedTextWanted(true);
+    EXPECT_TRUE(SDL_IsTextInputActive());
+    shifted_one();
+    EXPECT_EQ(TH_ReadKeys(), Keys{'1'}) << "the text went with its key";
+    EXPECT_EQ(TUI_TypedKey(), '!');
+
+    TH_KeyDown(SDL_SCANCODE_E);
+    TH_TextInput("\xC3\xA9"); // a dead key before it
+    EXPECT_EQ(TH_ReadKeys(), Keys{'e'});
+    EXPECT_EQ(TUI_TypedKey(), 0xE9 + 384);
+    TH_SetModState(KMOD_LSHIFT);
+    TH_KeyDown(SDL_SCANCODE_M); // no text event: Shift still makes a capital
+    EXPECT_EQ(TH_ReadKeys(), Keys{'m'});
+    EXPECT_EQ(TUI_TypedKey(), 'M');
+    TH_SetModState(KMOD_NONE);
+    TH_KeyDown(SDL_SCANCODE_F2);
+    EXPECT_EQ(TH_ReadKeys(), Keys{TUI_KEY_F2});
+    EXPECT_EQ(TUI_TypedKey(), TUI_KEY_F2);
+
+    TUI_SetInputMode(TUI_INPUT_RAW);
+    EXPECT_FALSE(SDL_IsTextInputActive()) << "a binding prompt reads physical keys";
+    TUI_SetInputMode(TUI_INPUT_NORMAL);
+    TUI_SetTypedTextWanted(false);
+    EXPECT_FALSE(SDL_IsTextInputActive());
 }
 
 TEST_F(InputTest, RawModeSkipsKeyRepeats) {

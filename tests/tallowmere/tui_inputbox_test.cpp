@@ -49,9 +49,9 @@ TEST_F(InputBoxTest, EditingUTF8InTextMode) {
     EXPECT_TRUE(TH_Cell(box->x + 2, box->y).blink) << "the cursor blinks";
 
     TT_Type("é");
-    TT_Type("中");               // no glyph, but printable: kept, drawn as ¿
-    TT_Press(SDL_SCANCODE_LEFT); // ignored in text mode
-    TT_Press(SDL_SCANCODE_TAB);  // consumed by the edit
+    TT_Type("中");              // no glyph, but printable: kept, drawn as ¿
+    TT_Press(SDL_SCANCODE_TAB); // consumed by the edit
+    TT_Press(SDL_SCANCODE_UP);  // so is Up
     EXPECT_TRUE(box->focused);
     EXPECT_EQ(box->buffer, "ab\xC3\xA9\xE4\xB8\xAD");
     EXPECT_TRUE(TH_TextAt(box->x, box->y, "abé¿_"));
@@ -73,6 +73,159 @@ TEST_F(InputBoxTest, EditingUTF8InTextMode) {
     EXPECT_EQ(*value, "ab\xC3\xA9"
                       "1234567");
     EXPECT_EQ(changes, 1);
+}
+
+// The cell the cursor is on: a character in black on grey, blinking.
+testing::AssertionResult CursorOn(const tui_inputbox_t *box, int offset, const char *character) {
+    for (int i = 0; i < box->w; ++i) {
+        th_cell_t cell = TH_Cell(box->x + i, box->y);
+        bool cursor = i == offset;
+        if (cell.blink != cursor || (cursor && cell.bg != TUI_COLOR_GREY) ||
+            (!cursor && cell.bg != TUI_COLOR_BLACK)) {
+            return testing::AssertionFailure()
+                   << "cell " << i << " of \"" << TH_Rect(box->x, box->y, box->w, 1) << "\": blink "
+                   << cell.blink << ", background " << cell.bg;
+        }
+    }
+    th_cell_t cell = TH_Cell(box->x + offset, box->y);
+    if (cell.text() != character || cell.fg != TUI_COLOR_BLACK) {
+        return testing::AssertionFailure() << "cursor on \"" << cell.text() << "\" in colour "
+                                           << cell.fg << ", not \"" << character << "\"";
+    }
+    return testing::AssertionSuccess();
+}
+
+TEST_F(InputBoxTest, CursorMovesAndTheTextChangesWhereItIs) {
+    tui_string_t value = std::string("abc");
+    TT_CloseWindowsAtExit closer;
+    tui_window_t *window = TUI_CreateWindow("Cursor");
+    tui_inputbox_t *box = TT_Natural(window, TUI_CreateInputBox(&value, 6));
+    TH_Step();
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "abc_   "));
+    EXPECT_TRUE(TH_Cell(box->x + 3, box->y).blink) << "the cursor after the text, as before";
+
+    struct step_t {
+        SDL_Scancode key; // or typed text, when text is set
+        const char *text;
+        const char *shown;
+        int cursor;
+        const char *under; // the character the cursor is on, or null for "_"
+    };
+    const step_t steps[] = {
+        {SDL_SCANCODE_LEFT, nullptr, "abc", 2, "c"},
+        {SDL_SCANCODE_UNKNOWN, "\xC3\xA9",
+         "ab\xC3\xA9"
+         "c",
+         3, "c"}, // inserted before the cursor, which stays on "c"
+        {SDL_SCANCODE_LEFT, nullptr,
+         "ab\xC3\xA9"
+         "c",
+         2, "é"},
+        {SDL_SCANCODE_HOME, nullptr,
+         "ab\xC3\xA9"
+         "c",
+         0, "a"},
+        {SDL_SCANCODE_LEFT, nullptr,
+         "ab\xC3\xA9"
+         "c",
+         0, "a"}, // stays at the start
+        {SDL_SCANCODE_BACKSPACE, nullptr,
+         "ab\xC3\xA9"
+         "c",
+         0, "a"}, // nothing before it
+        {SDL_SCANCODE_DELETE, nullptr,
+         "b\xC3\xA9"
+         "c",
+         0, "b"},
+        {SDL_SCANCODE_RIGHT, nullptr,
+         "b\xC3\xA9"
+         "c",
+         1, "é"},
+        {SDL_SCANCODE_DELETE, nullptr, "bc", 1, "c"}, // a whole character
+        {SDL_SCANCODE_END, nullptr, "bc", 2, nullptr},
+        {SDL_SCANCODE_RIGHT, nullptr, "bc", 2, nullptr},  // stays at the end
+        {SDL_SCANCODE_DELETE, nullptr, "bc", 2, nullptr}, // nothing after it
+        {SDL_SCANCODE_BACKSPACE, nullptr, "b", 1, nullptr},
+    };
+    for (const step_t &step : steps) {
+        if (step.text != nullptr) {
+            TT_Type(step.text);
+        } else {
+            TT_Press(step.key);
+        }
+        SCOPED_TRACE(std::string("after ") +
+                     (step.text != nullptr ? step.text : SDL_GetScancodeName(step.key)));
+        EXPECT_EQ(box->buffer, step.shown);
+        EXPECT_EQ(box->cursor, step.cursor);
+        if (step.under != nullptr) {
+            EXPECT_TRUE(TH_TextAt(box->x, box->y, step.shown));
+            EXPECT_TRUE(CursorOn(box, step.cursor, step.under));
+        } else {
+            EXPECT_TRUE(TH_TextAt(box->x, box->y, std::string(step.shown) + "_"));
+        }
+    }
+
+    // Full: a character typed in the middle is refused like one at the end.
+    TT_Type("12345");
+    TT_Press(SDL_SCANCODE_HOME);
+    TT_Type("x");
+    EXPECT_EQ(box->buffer, "b12345");
+    // Ctrl+Backspace erases the old text; typing then starts afresh.
+    TH_SetModState(KMOD_LCTRL);
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    TH_SetModState(KMOD_NONE);
+    EXPECT_EQ(box->buffer, "");
+    TT_Type("new");
+    TT_Press(SDL_SCANCODE_RETURN);
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(*value, "new");
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(box->cursor, 3) << "each edit starts at the end of the text";
+    TT_Press(SDL_SCANCODE_ESCAPE);
+}
+
+TEST_F(InputBoxTest, ATextWiderThanTheBoxScrollsWithTheCursor) {
+    tui_string_t value = std::string("abcdefghijklmno"); // 15 characters in a box of 10
+    TT_CloseWindowsAtExit closer;
+    tui_window_t *window = TUI_CreateWindow("Scroll");
+    tui_inputbox_t *box = TT_Natural(window, TUI_CreateInputBox(&value, 10));
+    TH_Step();
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "«ghijklmno_")) << "the tail, as shown before";
+
+    TT_Press(SDL_SCANCODE_HOME);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "abcdefghij»"));
+    EXPECT_TRUE(CursorOn(box, 0, "a"));
+    for (int i = 0; i < 9; ++i) {
+        TT_Press(SDL_SCANCODE_RIGHT);
+    }
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "abcdefghij»")) << "no scrolling within the view";
+    EXPECT_TRUE(CursorOn(box, 9, "j"));
+    TT_Press(SDL_SCANCODE_RIGHT);
+    TT_Press(SDL_SCANCODE_RIGHT);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "«defghijkl»")) << "as far as the cursor needs";
+    EXPECT_TRUE(CursorOn(box, 9, "l"));
+    for (int i = 0; i < 8; ++i) {
+        TT_Press(SDL_SCANCODE_LEFT);
+    }
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "«defghijkl»"));
+    EXPECT_TRUE(CursorOn(box, 1, "d"));
+    TT_Press(SDL_SCANCODE_LEFT);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "«cdefghijk»"));
+    EXPECT_TRUE(CursorOn(box, 1, "c"));
+
+    // Erasing at the end takes the text on the left back into view.
+    TT_Press(SDL_SCANCODE_END);
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "«efghijklm_"));
+    for (int i = 0; i < 3; ++i) {
+        TT_Press(SDL_SCANCODE_BACKSPACE);
+    }
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "abcdefghij_")) << "all of it fits again";
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(*value, "abcdefghij");
 }
 
 TEST_F(InputBoxTest, MultiCharacterTextEventIsTypedWhole) {

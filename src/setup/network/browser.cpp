@@ -621,11 +621,8 @@ int BrowserKeys(tui_window_t *, int key, void *) {
     if (key > TUI_KEY_SPACE && key < 127 && browser.pane != nullptr && browser.pane->focused &&
         browser.filter_box != nullptr && !browser.filter_box->editing) {
         // Outside a text box a key comes as the layout's character without
-        // Shift: a capital typed first would open the box in lower case.
-        int typed = key;
-        if (typed >= 'a' && typed <= 'z' && TUI_GetModifierState(TUI_MOD_SHIFT)) {
-            typed -= 'a' - 'A';
-        }
+        // Shift: the box takes what the key typed ("!" for Shift+1).
+        int typed = TUI_TypedKey();
         TUI_SelectWidget(browser.window, browser.filter_box);
         TUI_WidgetKeyPress(browser.filter_box, TUI_KEY_ENTER);
         TUI_WidgetKeyPress(browser.filter_box, typed);
@@ -697,6 +694,7 @@ void OpenBrowser(const char *title, bool lan) {
     TUI_SetWindowAction(browser.window, TUI_WINDOW_RIGHT, refresh);
     ShowSortChoice();
     TUI_SetWindowKeyListener(browser.window, BrowserKeys, nullptr);
+    TUI_SetWindowTypesText(browser.window, 1);
     TUI_Connect(browser.window, "closed", StopSearch, nullptr);
 
     browser.model.SetChoices(SessionChoices());

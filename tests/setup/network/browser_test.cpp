@@ -732,23 +732,37 @@ TEST_F(Browser, EachFilterAppliesAtOnceAndShowsOnTheStatusLine) {
     TH_KeyPress(SDL_SCANCODE_BACKSPACE);
     Press(SDL_SCANCODE_RETURN);
     EXPECT_EQ(BrowserStatusLine(), "4 servers, 4 answered; 2 shown (\"DEATH\")");
-    // A capital typed first stays a capital.
-    TH_Click(SDL_BUTTON_LEFT, FindText("Full house deathmatch").first,
-             FindText("Full house deathmatch").second);
-    Settle();
-    TH_SetModState(KMOD_LSHIFT);
-    TH_KeyPress(SDL_SCANCODE_M, SDLK_m);
-    Settle();
-    TH_SetModState(KMOD_NONE);
-    for (int i = 0; i < 10; ++i) {
+    // A shifted key typed first opens the box with what it typed, a capital
+    // or a symbol, as SDL sends it: the key press, then its text.
+    // (A row clicked twice would join its server.)
+    const struct {
+        const char *row;
+        SDL_Scancode scancode;
+        const char *text;
+    } shifted[] = {
+        {"Full house deathmatch", SDL_SCANCODE_M, "M"},
+        {"Empty deathmatch", SDL_SCANCODE_1, "!"},
+    };
+    for (const auto &[row, scancode, text] : shifted) {
+        SCOPED_TRACE(text);
+        TH_Click(SDL_BUTTON_LEFT, FindText(row).first, FindText(row).second);
         Settle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        TH_SetModState(KMOD_LSHIFT);
+        TH_KeyDown(scancode);
+        TH_TextInput(text);
+        TH_KeyUp(scancode);
+        Settle();
+        TH_SetModState(KMOD_NONE);
+        for (int i = 0; i < 10; ++i) {
+            Settle();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_THAT(BrowserStatusLine(), testing::HasSubstr("(\"DEATH" + std::string(text) + "\")"))
+            << TH_ScreenDump();
+        TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+        Press(SDL_SCANCODE_RETURN);
+        EXPECT_EQ(BrowserStatusLine(), "4 servers, 4 answered; 2 shown (\"DEATH\")");
     }
-    EXPECT_EQ(BrowserStatusLine(), "4 servers, 4 answered; 2 shown (\"DEATHM\")")
-        << TH_ScreenDump();
-    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
-    Press(SDL_SCANCODE_RETURN);
-    EXPECT_EQ(BrowserStatusLine(), "4 servers, 4 answered; 2 shown (\"DEATH\")");
     Press(SDL_SCANCODE_ESCAPE);
     ASSERT_EQ(TopWindowTitle(), "Join multiplayer game");
     // Filters hold for the session; with nothing left to show the list says so.
