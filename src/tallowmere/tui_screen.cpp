@@ -172,14 +172,17 @@ void PaintGlyph32(Uint8 *dest, int pitch, const unsigned char *glyph, std::uint3
     constexpr int kBitsPerRow = W < 8 ? W : 8;
     constexpr int kBytesPerRow = W < 8 ? 1 : W / 8;
     for (int row = 0; row < H; ++row) {
-        auto *out = reinterpret_cast<std::uint32_t *>(dest);
         for (int k = 0; k < kBytesPerRow; ++k) {
             unsigned int bits =
                 W == 4 ? (glyph[row / 2] >> ((row & 1) * 4)) & 0x0F : glyph[row * kBytesPerRow + k];
             const std::uint32_t *mask = kExpand32.masks[bits];
+            // Built in a local and stored at once: the compiler then need
+            // not fear the stores aliasing the table, and uses vector stores.
+            std::uint32_t pixels[kBitsPerRow];
             for (int j = 0; j < kBitsPerRow; ++j) {
-                out[k * 8 + j] = (fg & mask[j]) | (bg & ~mask[j]);
+                pixels[j] = (fg & mask[j]) | (bg & ~mask[j]);
             }
+            std::memcpy(dest + k * sizeof(pixels), pixels, sizeof(pixels));
         }
         dest += pitch;
     }
