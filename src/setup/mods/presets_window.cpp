@@ -242,6 +242,21 @@ void ForgetNamePrompt(tui_widget_t *, void *) {
     name_prompt.window = nullptr;
 }
 
+// Escape closes the prompt, also while the name is being typed: typing
+// starts with the prompt, so leaving the edit alone would leave the player
+// in a prompt with nothing more to ask. The name typed so far is dropped.
+int NamePromptKeyListener(tui_window_t *, int key, void *) {
+    if (key != TUI_KEY_ESCAPE) {
+        return 0;
+    }
+    PresetsLater([] {
+        if (name_prompt.window != nullptr) {
+            TUI_CloseWindow(name_prompt.window);
+        }
+    });
+    return 1;
+}
+
 void OpenNamePrompt(std::optional<size_t> rename) {
     name_prompt = name_prompt_t{};
     name_prompt.rename = rename;
@@ -255,6 +270,7 @@ void OpenNamePrompt(std::optional<size_t> rename) {
     TUI_Connect(box, "changed", NameTyped, nullptr);
     TUI_Connect(window, "closed", ForgetNamePrompt, nullptr);
     TUI_SetWindowAction(window, TUI_WINDOW_LEFT, TUI_CreateAbortAction(window));
+    TUI_SetWindowKeyListener(window, NamePromptKeyListener, nullptr);
     // Typing starts at once: the name is all this window asks.
     TUI_WidgetKeyPress(window, TUI_KEY_ENTER);
 }

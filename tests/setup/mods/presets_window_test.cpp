@@ -160,6 +160,16 @@ TEST_F(PresetsWindow, RenameDuplicateAndDeleteAfterAsking) {
     EXPECT_EQ(names(), (std::vector<std::string>{"First", "First (copy)", "Not Doom's"}));
     EXPECT_THAT(Spoken(), HasSubstr("First (copy)"));
 
+    // One Escape leaves either prompt, typing or not, and changes nothing.
+    for (SDL_Scancode key : {SDL_SCANCODE_R, SDL_SCANCODE_N}) {
+        Press(key);
+        ASSERT_THAT(TopWindowTitle(), testing::AnyOf("Rename the preset", "New preset"));
+        Type("x");
+        Press(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(TopWindowTitle(), "Play with mods") << TH_ScreenDump();
+        EXPECT_EQ(names(), (std::vector<std::string>{"First", "First (copy)", "Not Doom's"}));
+    }
+
     // A name another preset has is refused, and the prompt stays.
     Press(SDL_SCANCODE_R);
     ASSERT_EQ(TopWindowTitle(), "Rename the preset");
