@@ -584,13 +584,23 @@ void MarkPresetLaunched(preset_list_t &list, size_t index) {
     list.presets[index].last_launched = true;
 }
 
+const char *PresetFileProblem(const preset_t &preset, const std::string &path) {
+    if (!PLAT_IsAbsolutePath(path)) {
+        return "not a full path (one from the top folder is needed)";
+    }
+    if (HasControlCharacter(path)) {
+        return "the path holds a control character";
+    }
+    const bool listed = std::any_of(preset.files.begin(), preset.files.end(),
+                                    [&path](const preset_file_t &f) { return f.path == path; });
+    return listed ? "already in the list" : nullptr;
+}
+
 size_t AddPresetFiles(preset_t &preset, const std::vector<std::string> &paths, size_t at) {
     at = std::min(at, preset.files.size());
     size_t added = 0;
     for (const std::string &path : paths) {
-        const bool listed = std::any_of(preset.files.begin(), preset.files.end(),
-                                        [&path](const preset_file_t &f) { return f.path == path; });
-        if (listed || !PLAT_IsAbsolutePath(path) || HasControlCharacter(path)) {
+        if (PresetFileProblem(preset, path) != nullptr) {
             continue;
         }
         preset_file_t file;

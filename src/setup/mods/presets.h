@@ -125,9 +125,13 @@ void DeletePreset(preset_list_t &list, size_t index);
 // Marks the preset as its game's last launched.
 void MarkPresetLaunched(preset_list_t &list, size_t index);
 
-// Editing the file list. Paths that are not absolute, or already listed,
-// are skipped; returns how many were added, inserted at `at` (the end by
-// default), in their order.
+// Why the path cannot be added to the preset's files (not absolute, a
+// control character in it, or listed already), for the user; null when it
+// can.
+const char *PresetFileProblem(const preset_t &preset, const std::string &path);
+// Editing the file list. Paths PresetFileProblem refuses are skipped;
+// returns how many were added, inserted at `at` (the end by default), in
+// their order.
 size_t AddPresetFiles(preset_t &preset, const std::vector<std::string> &paths,
                       size_t at = SIZE_MAX);
 // Moves the file one place up (-1) or down (+1); returns its new index.

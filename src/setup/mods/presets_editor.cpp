@@ -286,18 +286,38 @@ void ToggleFile(size_t index) {
     }
 }
 
+// The path as one line of a message: a control character in it as "?".
+std::string ShownPath(std::string path) {
+    for (char &c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    return path;
+}
+
 void AddFiles(const std::vector<std::string> &paths) {
+    // Each refused path with its reason; a path given twice at once is
+    // refused the second time, as the first is listed by then.
+    std::string refused;
+    size_t refusals = 0;
     const size_t before = editor.preset.files.size();
-    const size_t added = AddPresetFiles(editor.preset, paths);
+    for (const std::string &path : paths) {
+        if (const char *problem = PresetFileProblem(editor.preset, path)) {
+            refused += "\n" + ShownPath(path) + "\n  " + problem;
+            ++refusals;
+        } else {
+            AddPresetFiles(editor.preset, {path});
+        }
+    }
+    const size_t added = editor.preset.files.size() - before;
     StoreEditor();
     // The selection goes to the first file added, which says it was.
     RebuildFiles(added > 0 ? std::optional<size_t>(before) : std::nullopt);
-    if (added < paths.size()) {
-        ShowPresetsMessage(
-            "Files not added",
-            added == 0 && before == editor.preset.files.size()
-                ? "The file is already in the list, or its path is not absolute."
-                : "Some files were already in the list, or their paths are not absolute.");
+    if (refusals > 0) {
+        ShowPresetsMessage("Files not added", (refusals == 1 ? "This file was not added:\n"
+                                                             : "These files were not added:\n") +
+                                                  refused);
     }
 }
 

@@ -2,6 +2,11 @@
 // its options, as the presets file gets them.
 #include "setup/mods/presets_editor.h"
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "setup/mods/presets_window_test_support.h"
 
 namespace {
@@ -91,6 +96,36 @@ TEST_F(PresetEditor, TheParametersBoxIsDrawnAsAFieldWhileEmpty) {
     Press(SDL_SCANCODE_RETURN);
     EXPECT_EQ(Presets().presets[0].parameters, "-timer 10");
     EXPECT_TRUE(FindText("-timer 10").first >= 0) << TH_ScreenDump();
+}
+
+// A file the list cannot take is named with the reason, and nothing else
+// changes: a path that is not a full one, a file dropped a second time.
+TEST_F(PresetEditor, AFileNotAddedIsNamedWithTheReason) {
+    AddPreset(Presets(), "doom", "Plain");
+    AddPresetFiles(Presets().presets[0], {wads / "a.wad"});
+    SavePresets();
+    Open();
+    Press(SDL_SCANCODE_E);
+    ASSERT_EQ(TopWindowTitle(), "Preset: Plain");
+    struct Case {
+        std::function<void()> give;
+        const char *shown;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {[this] { AddTyped("b.wad"); }, "b.wad", "not a full path"},
+        {[this] { Drop(wads / "a.wad"); }, "a.wad", "already in the list"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown);
+        c.give();
+        EXPECT_EQ(TopWindowTitle(), "Files not added");
+        EXPECT_TRUE(FindText("This file was not added:").first >= 0) << TH_ScreenDump();
+        EXPECT_TRUE(FindText(c.shown).first >= 0) << TH_ScreenDump();
+        EXPECT_TRUE(FindText(c.reason).first >= 0) << TH_ScreenDump();
+        Press(SDL_SCANCODE_ESCAPE);
+        EXPECT_EQ(FileNames(), (std::vector<std::string>{"+a.wad"}));
+    }
 }
 
 } // namespace

@@ -313,6 +313,15 @@ TEST(PresetFiles, AddMoveAndSwitchTableOfSteps) {
                        3u);
          },
          {"+a.wad", "+FIX.DEH(deh)", "+c.lmp"}},
+        {"why the others were not",
+         [&] {
+             EXPECT_STREQ(PresetFileProblem(preset, "b.wad"),
+                          "not a full path (one from the top folder is needed)");
+             EXPECT_STREQ(PresetFileProblem(preset, Abs("/w/a.wad")), "already in the list");
+             EXPECT_STREQ(PresetFileProblem(preset, Abs("/w/x\n.wad")),
+                          "the path holds a control character");
+         },
+         {"+a.wad", "+FIX.DEH(deh)", "+c.lmp"}},
         {"move the last up",
          [&] { EXPECT_EQ(MovePresetFile(preset, 2, -1), 1u); },
          {"+a.wad", "+c.lmp", "+FIX.DEH(deh)"}},
