@@ -15,10 +15,10 @@ import shlex
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
-import zlib
 
 BINARY = os.environ.get("QV_SETUP_BINARY", "")
 # What the binary runs under, as a command prefix (the Windows build: wine).
@@ -113,64 +113,26 @@ DEADLINE = 90
 POLL = 0.05
 
 
+def _png_file():
+    """The PNG module the tools share (tools/png_file.py), looked for only
+    when a picture is read or written, so the rest works without tools/."""
+    tools = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools")
+    if tools not in sys.path:
+        sys.path.append(tools)
+    import png_file
+    return png_file
+
+
 def write_png(path, width, height, rgb_rows):
     """Writes 8-bit RGB rows (bytes objects) as a PNG."""
-    raw = b"".join(b"\x00" + row for row in rgb_rows)
-
-    def chunk(kind, data):
-        body = kind + data
-        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-    header = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
-    with open(path, "wb") as f:
-        f.write(b"\x89PNG\r\n\x1a\n")
-        f.write(chunk(b"IHDR", header))
-        f.write(chunk(b"IDAT", zlib.compress(raw, 9)))
-        f.write(chunk(b"IEND", b""))
+    _png_file().write_png(path, width, height, rgb_rows)
 
 
 def read_png(path):
     """Reads an 8-bit RGBA, non-interlaced PNG: (width, height, pixels), the
     pixels a list of (red, green, blue, alpha) tuples, row by row."""
-    with open(path, "rb") as f:
-        data = f.read()
-    if data[:8] != b"\x89PNG\r\n\x1a\n":
-        raise ValueError("%s: not a PNG file" % path)
-    pos, header, idat = 8, None, b""
-    while pos < len(data):
-        (length,) = struct.unpack_from(">I", data, pos)
-        kind, body = data[pos + 4:pos + 8], data[pos + 8:pos + 8 + length]
-        pos += 12 + length
-        if kind == b"IHDR":
-            header = struct.unpack(">IIBBBBB", body)
-        elif kind == b"IDAT":
-            idat += body
-    width, height, depth, colour, _, _, interlace = header
-    if (depth, colour, interlace) != (8, 6, 0):
-        raise ValueError("%s: not 8-bit RGBA without interlacing" % path)
-    raw, stride = zlib.decompress(idat), width * 4
-    pixels, previous = [], bytearray(stride)
-    for y in range(height):
-        kind = raw[y * (stride + 1)]
-        row = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
-        for i in range(stride):
-            left = row[i - 4] if i >= 4 else 0
-            up = previous[i]
-            corner = previous[i - 4] if i >= 4 else 0
-            if kind == 1:
-                row[i] = (row[i] + left) & 0xFF
-            elif kind == 2:
-                row[i] = (row[i] + up) & 0xFF
-            elif kind == 3:
-                row[i] = (row[i] + (left + up) // 2) & 0xFF
-            elif kind == 4:
-                p = left + up - corner
-                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
-                best = left if pa <= pb and pa <= pc else up if pb <= pc else corner
-                row[i] = (row[i] + best) & 0xFF
-        pixels.extend(tuple(row[i:i + 4]) for i in range(0, stride, 4))
-        previous = row
-    return width, height, pixels
+    width, height, rows = _png_file().read_png_rgba(path)
+    return width, height, [tuple(row[i:i + 4]) for row in rows for i in range(0, len(row), 4)]
 
 
 def window_icon(display, window):
@@ -369,6 +331,53 @@ class Xvfb:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+
+
+# A session bus for the test's own programs alone: anyone on it may own any
+# name and send anything, and it starts no services of the system's.
+BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:tmpdir=%s</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/>
+    <allow receive_sender="*"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+class PrivateBus:
+    """A session bus of the test's own (BUS_CONFIG), its configuration and
+    socket in `folder`, so that an installed service never answers in the
+    place of the one the test starts."""
+
+    def __init__(self, folder):
+        # Socket paths are short; a long TMPDIR would not fit.
+        socket_dir = folder if len(folder) < 60 else "/tmp"
+        config = os.path.join(folder, "bus.conf")
+        with open(config, "w") as f:
+            f.write(BUS_CONFIG % socket_dir)
+        self.proc = subprocess.Popen(
+            ["dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"],
+            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.address = self.proc.stdout.readline().decode().strip()
+        if not self.address:
+            self.stop()
+            raise RuntimeError("dbus-daemon gave no address")
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(10)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(10)
+        self.proc.stdout.close()
 
 
 class SessionTestCase(unittest.TestCase):

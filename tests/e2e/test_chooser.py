@@ -15,46 +15,6 @@ import test_multiplayer
 FAKE_PORTAL = os.path.join(os.environ.get("QV_BINARY_DIR", ""), "tests", "platform",
                            "qv_fake_portal")
 
-BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
-class PrivateBus:
-    """A session bus of the test's own that starts no services, so that an
-    installed portal never answers in the stand-in's place."""
-
-    def __init__(self, folder):
-        # Socket paths are short; a long TMPDIR would not fit.
-        socket_dir = folder if len(folder) < 60 else "/tmp"
-        config = os.path.join(folder, "bus.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG % socket_dir)
-        self.proc = subprocess.Popen(
-            ["dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.address = self.proc.stdout.readline().decode().strip()
-        if not self.address:
-            self.stop()
-            raise RuntimeError("dbus-daemon gave no address")
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(10)
-        self.proc.stdout.close()
-
-
 class FakePortal:
     def __init__(self, bus, record, mode, *uris):
         self.record = record
@@ -92,7 +52,7 @@ class ChooserTest(test_launch.EngineSessionTestCase):
         wad = os.path.join(folder, "My WADs", "extra level.wad")
         os.makedirs(os.path.dirname(wad))
         open(wad, "wb").close()
-        bus = PrivateBus(folder)
+        bus = qv_e2e.PrivateBus(folder)
         self.addCleanup(bus.stop)
         portal = FakePortal(bus, os.path.join(folder, "portal.txt"), "later",
                             "file://" + wad.replace(" ", "%20"))

@@ -12,7 +12,6 @@ import time
 import unittest
 
 import qv_e2e
-import test_chooser
 import test_launch
 import test_multiplayer
 
@@ -201,7 +200,7 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
             self.skipTest("not installed: " + gone)
         folder = self.leg_folder()
         files = self.wads(folder)
-        bus = test_chooser.PrivateBus(folder)
+        bus = qv_e2e.PrivateBus(folder)
         self.addCleanup(bus.stop)
         session = self.open_setup(folder, bus, self.private_bin(folder))
         runtime = os.path.join(folder, "run")
@@ -326,7 +325,7 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
         if gone:
             self.skipTest("not installed: " + gone)
         folder = self.leg_folder()
-        bus = test_chooser.PrivateBus(folder)
+        bus = qv_e2e.PrivateBus(folder)
         self.addCleanup(bus.stop)
         session = self.open_setup(folder, bus, self.private_bin(folder, program))
         games = os.path.join(session.work, "-games")

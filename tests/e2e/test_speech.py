@@ -43,19 +43,6 @@ AddVoice "en" "male1" "written"
 GenericLanguage "en" "en" "utf-8"
 """
 
-BUS_CONFIG = """<busconfig>
-  <type>session</type>
-  <listen>unix:tmpdir=%s</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*"/>
-    <allow receive_sender="*"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-"""
-
-
 def free_port():
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
@@ -145,23 +132,13 @@ class SpeechDispatcher:
             return False
 
 
-class SessionBus:
+class SessionBus(qv_e2e.PrivateBus):
     """A session bus of the test's own, with the accessibility bus launcher
     on it (its settings in memory, not in any dconf database)."""
 
     def __init__(self, folder):
-        socket_dir = folder if len(folder) < 60 else "/tmp"
-        config = os.path.join(folder, "bus.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG % socket_dir)
-        self.proc = subprocess.Popen(
-            ["dbus-daemon", "--nofork", "--config-file=" + config, "--print-address=1"],
-            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-        self.address = self.proc.stdout.readline().decode().strip()
         self.launcher = None
-        if not self.address:
-            self.stop()
-            raise RuntimeError("dbus-daemon gave no address")
+        super().__init__(folder)
 
     def env(self, home):
         return dict(PATH=os.environ.get("PATH", "/usr/bin:/bin"), HOME=home,
@@ -193,15 +170,14 @@ class SessionBus:
             raise RuntimeError("the launcher refused the flag: " + out.stderr)
 
     def stop(self):
-        for proc in (self.launcher, self.proc):
-            if proc is not None and proc.poll() is None:
-                proc.terminate()
-                try:
-                    proc.wait(10)
-                except subprocess.TimeoutExpired:
-                    proc.kill()
-                    proc.wait(10)
-        self.proc.stdout.close()
+        if self.launcher is not None and self.launcher.poll() is None:
+            self.launcher.terminate()
+            try:
+                self.launcher.wait(10)
+            except subprocess.TimeoutExpired:
+                self.launcher.kill()
+                self.launcher.wait(10)
+        super().stop()
 
 
 class SpeechSession(qv_e2e.Session):

@@ -6,10 +6,13 @@ and small-size legibility can be judged at a glance.
 """
 
 import os
-import struct
-import zlib
+import sys
 
 from cp437 import encode
+
+# The PNG writer the other tools share, in the folder above.
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from png_file import write_png  # noqa: E402
 
 # The toolkit's palette (index: red, green, blue).
 PALETTE = {
@@ -36,22 +39,6 @@ SAMPLE_COLS = 80
 GRID_SCALE = {"small": 8, "normal": 4, "large": 2}
 SAMPLE_SCALE = {"small": 4, "normal": 2, "large": 1}
 GAP = 4
-
-
-def write_png(path, width, height, pixels):
-    """pixels: list of rows, each a bytes object of width*3 RGB values."""
-
-    def chunk(tag, body):
-        c = struct.pack(">I", len(body)) + tag + body
-        return c + struct.pack(">I", zlib.crc32(tag + body) & 0xFFFFFFFF)
-
-    raw = b"".join(b"\x00" + row for row in pixels)
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 class Canvas:
