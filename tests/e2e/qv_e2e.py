@@ -300,6 +300,19 @@ def wait_file(path, timeout=DEADLINE, alive=None):
     return wait_until(lambda: os.path.exists(path), timeout, alive)
 
 
+def stop_process(proc, timeout=10):
+    """Ends a process the test started, if it still runs: asked first, then
+    killed when it does not end within `timeout` seconds."""
+    if proc is None or proc.poll() is not None:
+        return
+    proc.terminate()
+    try:
+        proc.wait(timeout)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        proc.wait()
+
+
 class Xvfb:
     """A private X server on a display number it picks itself."""
 
@@ -324,13 +337,7 @@ class Xvfb:
         self.display = ":" + data.decode().strip()
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_process(self.proc, 5)
 
 
 # A session bus for the test's own programs alone: anyone on it may own any
@@ -370,13 +377,7 @@ class PrivateBus:
             raise RuntimeError("dbus-daemon gave no address")
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(10)
+        stop_process(self.proc)
         self.proc.stdout.close()
 
 

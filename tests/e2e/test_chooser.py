@@ -35,9 +35,7 @@ class FakePortal:
         open(self.record + ".go", "w").close()
 
     def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            self.proc.wait(10)
+        qv_e2e.stop_process(self.proc)
         self.proc.stdout.close()
 
 

@@ -49,13 +49,7 @@ class Services:
 
     def stop(self, name):
         proc, log = self.procs.pop(name)
-        if proc.poll() is None:
-            proc.terminate()
-            try:
-                proc.wait(10)
-            except subprocess.TimeoutExpired:
-                proc.kill()
-                proc.wait()
+        qv_e2e.stop_process(proc)
         log.close()
 
     def stop_all(self):

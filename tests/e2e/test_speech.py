@@ -170,13 +170,7 @@ class SessionBus(qv_e2e.PrivateBus):
             raise RuntimeError("the launcher refused the flag: " + out.stderr)
 
     def stop(self):
-        if self.launcher is not None and self.launcher.poll() is None:
-            self.launcher.terminate()
-            try:
-                self.launcher.wait(10)
-            except subprocess.TimeoutExpired:
-                self.launcher.kill()
-                self.launcher.wait(10)
+        qv_e2e.stop_process(self.launcher)
         super().stop()
 
 

@@ -116,14 +116,7 @@ class WaylandSession(qv_e2e.Session):
         return colour_count(self.window_image(), SETUP_BLUE)
 
     def close(self):
-        weston = getattr(self, "weston", None)
-        if weston is not None and weston.poll() is None:
-            weston.terminate()
-            try:
-                weston.wait(5)
-            except subprocess.TimeoutExpired:
-                weston.kill()
-                weston.wait()
+        qv_e2e.stop_process(getattr(self, "weston", None), 5)
         super().close()
 
 
