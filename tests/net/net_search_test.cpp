@@ -112,12 +112,7 @@ TEST_F(NetSearch, InternetSearchQueriesEveryListedServerOnce) {
     });
     Bytes list_with_fragment = list;
     list_with_fragment.push_back('1'); // an unterminated rest is ignored
-    TestServer master([&](const Bytes &request) {
-        if (request == qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)) {
-            return std::vector<Bytes>{list_with_fragment};
-        }
-        return std::vector<Bytes>{};
-    });
+    TestServer master(qvtest::AnswerListRequests({list_with_fragment}));
     UseMaster(master);
 
     ManualClock clock;
@@ -174,11 +169,7 @@ TEST_F(NetSearch, RealClockSearchReportsEachServerWithItsPing) {
     // The one test on the real clock: every target answers, so it ends quickly.
     TestServer server(qvtest::AnswerQueries({ServerInfoDatagram(ServerInfoFields{})}));
     const Bytes list = qvtest::MasterListDatagram({server.Address()});
-    TestServer master([&](const Bytes &request) {
-        return request == qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)
-                   ? std::vector<Bytes>{list}
-                   : std::vector<Bytes>{};
-    });
+    TestServer master(qvtest::AnswerListRequests({list}));
     UseMaster(master);
     ASSERT_EQ(NET_BeginInternetSearch(), 1);
     std::vector<Result> results;
@@ -391,13 +382,8 @@ TEST_F(NetSearch, MasterTrouble) {
     }
     // Anything but a list from the master, and foreign datagrams, are ignored.
     {
-        TestServer master([](const Bytes &request) {
-            if (request != qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)) {
-                return std::vector<Bytes>{};
-            }
-            return std::vector<Bytes>{ServerInfoDatagram(ServerInfoFields{}), qvtest::TypeOnly(0),
-                                      Bytes{0x00}};
-        });
+        TestServer master(qvtest::AnswerListRequests(
+            {ServerInfoDatagram(ServerInfoFields{}), qvtest::TypeOnly(0), Bytes{0x00}}));
         UseMaster(master);
         ManualClock clock;
         ASSERT_EQ(NET_BeginInternetSearch(), 1);
@@ -646,11 +632,7 @@ struct SlowNameServer {
 TEST_F(NetSearch, TheMastersNameIsLookedUpWithoutHoldingTheSteps) {
     TestServer server(qvtest::AnswerQueries({ServerInfoDatagram(ServerInfoFields{})}));
     const Bytes list = qvtest::MasterListDatagram({server.Address()});
-    TestServer master([&](const Bytes &request) {
-        return request == qvtest::TypeOnly(NET_MASTER_PACKET_TYPE_LIST_REQUEST)
-                   ? std::vector<Bytes>{list}
-                   : std::vector<Bytes>{};
-    });
+    TestServer master(qvtest::AnswerListRequests({list}));
     SlowNameServer::answer = false;
     SlowNameServer::asked = 0;
     SlowNameServer::port = master.Port();

@@ -196,13 +196,25 @@ Bytes MasterListDatagram(const std::vector<std::string> &addresses) {
     return bytes;
 }
 
-TestServer::Responder AnswerQueries(std::vector<Bytes> replies) {
-    return [replies](const Bytes &request) {
-        if (request == TypeOnly(NET_PACKET_TYPE_QUERY)) {
+namespace {
+
+TestServer::Responder AnswerRequestsOfType(std::uint16_t type, std::vector<Bytes> replies) {
+    return [type, replies = std::move(replies)](const Bytes &request) {
+        if (request == TypeOnly(type)) {
             return replies;
         }
         return std::vector<Bytes>{};
     };
+}
+
+} // namespace
+
+TestServer::Responder AnswerQueries(std::vector<Bytes> replies) {
+    return AnswerRequestsOfType(NET_PACKET_TYPE_QUERY, std::move(replies));
+}
+
+TestServer::Responder AnswerListRequests(std::vector<Bytes> replies) {
+    return AnswerRequestsOfType(NET_MASTER_PACKET_TYPE_LIST_REQUEST, std::move(replies));
 }
 
 BufferPtr BufferOf(const Bytes &bytes) {

@@ -89,6 +89,9 @@ Bytes ServerInfoDatagram(const ServerInfoFields &fields);
 Bytes MasterListDatagram(const std::vector<std::string> &addresses);
 // Answers SERVER_QUERY with the datagrams given, ignores anything else.
 TestServer::Responder AnswerQueries(std::vector<Bytes> replies);
+// A master: answers a list request with the datagrams given, ignores
+// anything else.
+TestServer::Responder AnswerListRequests(std::vector<Bytes> replies);
 
 struct BufferDeleter {
     void operator()(net_buffer_t *buffer) const { NET_BufferFree(buffer); }
