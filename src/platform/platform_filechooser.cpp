@@ -17,6 +17,7 @@
 
 #include "platform/platform_chooser.h"
 #include "platform/platform_files.h"
+#include "platform/platform_paths.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -96,20 +97,6 @@ bool PLAT_StartsWithNoCase(const std::string &text, const char *prefix) {
     return true;
 }
 
-// A full path: from the root, or on Windows from a drive or a share.
-bool PLAT_IsFullPath(const std::string &path) {
-#if defined(_WIN32)
-    if (path.size() >= 3 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':' &&
-        (path[2] == '\\' || path[2] == '/')) {
-        return true;
-    }
-    return path.size() >= 3 && (path[0] == '\\' || path[0] == '/') &&
-           (path[1] == '\\' || path[1] == '/');
-#else
-    return !path.empty() && path[0] == '/';
-#endif
-}
-
 enum plat_path_kind_t { PLAT_PATH_MISSING, PLAT_PATH_FILE, PLAT_PATH_FOLDER, PLAT_PATH_OTHER };
 
 plat_path_kind_t PLAT_PathKind(const std::string &path) {
@@ -142,7 +129,7 @@ const char *PLAT_NameProblem(const std::string &name, bool directory) {
     if (name.find_first_of(std::string("\n\r\0", 3)) != std::string::npos) {
         return "holds a line break, which cannot be given to the game";
     }
-    if (!PLAT_IsFullPath(name)) {
+    if (!PLAT_IsAbsolutePath(name)) {
         return "is not a full path";
     }
     switch (PLAT_PathKind(name)) {
@@ -178,7 +165,7 @@ std::string PLAT_StartFolder(const std::string &start) {
         return "";
     }
     std::string full = start;
-    if (!PLAT_IsFullPath(full)) {
+    if (!PLAT_IsAbsolutePath(full)) {
 #if defined(_WIN32)
         return ""; // Windows' dialog is given full paths only
 #else
@@ -256,7 +243,8 @@ std::vector<std::string> PLAT_ChooserNamesFromOutput(const std::string &output, 
         } else {
             std::string &last = names.back();
             const std::string joined = last + "\n" + line;
-            const bool own = PLAT_IsFullPath(line) && PLAT_PathKind(last) != PLAT_PATH_MISSING &&
+            const bool own = PLAT_IsAbsolutePath(line) &&
+                             PLAT_PathKind(last) != PLAT_PATH_MISSING &&
                              PLAT_PathKind(joined) == PLAT_PATH_MISSING;
             if (own) {
                 names.push_back(line);

@@ -169,15 +169,7 @@ void browser_list_t::AddReply(const std::string &address, const browser_reply_t 
     browser_server_t &row = Row(address);
     row.answered = row.fresh = true;
     row.problem.clear();
-    row.ping = reply.ping;
-    row.game_running = reply.game_running;
-    row.player_count = reply.player_count;
-    row.player_limit = reply.player_limit;
-    row.game_mode = reply.game_mode;
-    row.game_mission = reply.game_mission;
-    row.version = reply.version;
-    row.description = reply.description;
-    row.iwad_missing = reply.iwad_missing;
+    static_cast<browser_server_info_t &>(row) = reply;
     stale_ = true;
 }
 

@@ -28,14 +28,9 @@ enum browser_sort_t : int {
     BROWSER_NUM_SORTS = 5,
 };
 
-// One server, as the list needs it: a copy, since the search table may move
-// while the window is open.
-struct browser_server_t {
-    std::string address;   // the key: as the player keeps it, else as the search gives it
-    bool answered = false; // has information (from this search or an earlier one)
-    bool fresh = false;    // answered the current search
-    std::string problem;   // why its name could not be looked up, or empty
-    int ping = 0;          // milliseconds
+// What a reply says of a server, as the list keeps it.
+struct browser_server_info_t {
+    int ping = 0; // milliseconds
     std::uint32_t game_running = 0;
     std::uint32_t player_count = 0;
     std::uint32_t player_limit = 0;
@@ -46,18 +41,19 @@ struct browser_server_t {
     bool iwad_missing = false; // its game is known and its IWAD is not installed
 };
 
-// What a reply says of a server.
-struct browser_reply_t {
-    int ping = 0;
-    std::uint32_t game_running = 0;
-    std::uint32_t player_count = 0;
-    std::uint32_t player_limit = 0;
-    std::int32_t game_mode = MODE_UNDETERMINED;
-    std::int32_t game_mission = MISSION_DOOM;
-    std::string version;       // cleaned for drawing
-    std::string description;   // cleaned for drawing
-    bool compatible = true;    // speaks our protocol; else counted, never listed
-    bool iwad_missing = false; // decided by whoever knows the installed games
+// One server, as the list needs it: a copy, since the search table may move
+// while the window is open.
+struct browser_server_t : browser_server_info_t {
+    std::string address;   // the key: as the player keeps it, else as the search gives it
+    bool answered = false; // has information (from this search or an earlier one)
+    bool fresh = false;    // answered the current search
+    std::string problem;   // why its name could not be looked up, or empty
+};
+
+// A reply: what it says of the server (iwad_missing decided by whoever knows
+// the installed games), and whether it is one to list.
+struct browser_reply_t : browser_server_info_t {
+    bool compatible = true; // speaks our protocol; else counted, never listed
 };
 
 struct browser_choices_t {
