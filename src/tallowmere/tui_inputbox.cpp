@@ -139,13 +139,15 @@ bool TUI_EraseInputChar(tui_inputbox_t *box, int chars) {
     return true;
 }
 
-// Moves the cursor to index to (kept within the text) and tells where it is.
-void TUI_MoveInputCursor(tui_inputbox_t *box, int to) {
+// Moves the cursor to index to (kept within the text) and tells where it
+// is: the character it is on, or the end; the start for Home, or for Left
+// when it is there already.
+void TUI_MoveInputCursor(tui_inputbox_t *box, int to, bool home = false) {
     int chars = TUI_CharCount(box->buffer);
     box->cursor = std::clamp(to, 0, chars);
     if (box->cursor == chars) {
         TUI_SetEditNews(box, TUI_EDIT_NEWS_END);
-    } else if (to <= 0) {
+    } else if (to < 0 || home) {
         TUI_SetEditNews(box, TUI_EDIT_NEWS_START, TUI_CharAt(box->buffer, 0));
     } else {
         TUI_SetEditNews(box, TUI_EDIT_NEWS_MOVED, TUI_CharAt(box->buffer, box->cursor));
@@ -315,7 +317,7 @@ int TUI_InputBoxKeyPress(tui_widget_t *widget, int key) {
         TUI_MoveInputCursor(box, box->cursor + 1);
         return 1;
     case TUI_KEY_HOME:
-        TUI_MoveInputCursor(box, 0);
+        TUI_MoveInputCursor(box, 0, true);
         return 1;
     case TUI_KEY_END:
         TUI_MoveInputCursor(box, TUI_CharCount(box->buffer));
@@ -327,14 +329,10 @@ int TUI_InputBoxKeyPress(tui_widget_t *widget, int key) {
             TUI_SetEditNews(box, TUI_EDIT_NEWS_CLEARED);
         } else if (TUI_EraseInputChar(box, box->cursor - 1)) {
             --box->cursor;
-        } else {
-            TUI_MoveInputCursor(box, 0); // nothing before the cursor
         }
         return 1;
     case TUI_KEY_DEL:
-        if (!TUI_EraseInputChar(box, box->cursor)) {
-            TUI_MoveInputCursor(box, box->cursor); // nothing after it
-        }
+        TUI_EraseInputChar(box, box->cursor);
         return 1;
     default:
         break;

@@ -43,6 +43,7 @@ struct tui_speech_state_t {
     std::string kind;
     bool editing = false;
     bool full = false;
+    unsigned long edit_serial = 0;
 };
 
 tui_speech_state_t &State() {
@@ -294,6 +295,17 @@ void TUI_SpeechEndTurn() {
                 std::string value = TUI_CleanText(spoken.value);
                 TUI_AppendSentence(utterance, std::string(spoken.editing ? "Editing" : "Done") +
                                                   ", " + (value.empty() ? "blank" : value));
+            } else if (leaf != nullptr && spoken.edit_serial != state.edit_serial &&
+                       !spoken.edit_words.empty() &&
+                       (spoken.edit_serial == state.edit_serial + 1 ||
+                        spoken.value == state.value)) {
+                // A key of an edit: what it typed or erased, or where the
+                // cursor is (several keys in one turn: told by the change).
+                std::string change = spoken.edit_words;
+                if (spoken.full && !state.full) {
+                    change += ", full";
+                }
+                TUI_AppendSentence(utterance, change);
             } else if (leaf != nullptr && spoken.value != state.value) {
                 std::string change = TUI_ValueChange(state.value, spoken.value, spoken.typed_into);
                 if (spoken.full && !state.full) {
@@ -313,6 +325,7 @@ void TUI_SpeechEndTurn() {
         state.kind = spoken.kind;
         state.editing = spoken.editing;
         state.full = spoken.full;
+        state.edit_serial = spoken.edit_serial;
     } else {
         state.top = nullptr;
         state.leaf = nullptr;

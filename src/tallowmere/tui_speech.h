@@ -18,6 +18,8 @@
 //   items it holds;
 // - the selected widget's value changed: the new value alone (typing into
 //   a box: the characters typed or erased);
+// - a key moved a box's cursor: the character it is on now, "Start" or
+//   "End"; a character not taken, "Full"; the text erased at once, "Cleared";
 // - the text of the top window's rows without widgets changed (a prompt
 //   that moves to its next step): the new text;
 // - Up or Down past the end of a list: that it ends, and where another

@@ -246,6 +246,40 @@ std::string TUI_PositionText(tui_widget_t *widget, const std::string &kind) {
 
 } // namespace
 
+namespace {
+
+// One character as it is said: a blank is "space", a mark its word.
+std::string TUI_SpokenCharacter(const std::string &character) {
+    std::string cleaned = TUI_CleanText(character);
+    return cleaned.empty() ? "space" : TUI_SpokenMark(cleaned);
+}
+
+// What a box's last edit key did: the character typed or erased, the one
+// the cursor moved onto, or where the cursor stopped.
+std::string TUI_EditWords(const tui_widget_description_t &description) {
+    const bool empty = description.value.empty();
+    switch (description.edit_news) {
+    case TUI_EDIT_NEWS_TYPED:
+    case TUI_EDIT_NEWS_MOVED:
+        return TUI_SpokenCharacter(description.edit_text);
+    case TUI_EDIT_NEWS_ERASED:
+        return TUI_SpokenCharacter(description.edit_text) + (empty ? ", blank" : "");
+    case TUI_EDIT_NEWS_START:
+        return empty ? "blank" : "Start";
+    case TUI_EDIT_NEWS_END:
+        return empty ? "blank" : "End";
+    case TUI_EDIT_NEWS_FULL:
+        return "Full";
+    case TUI_EDIT_NEWS_CLEARED:
+        return "Cleared";
+    case TUI_EDIT_NEWS_NONE:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
 tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
     const tui_speech_widget_words_t &words = TUI_WidgetSpeechWords();
     auto whole = words.whole_texts.find(widget);
@@ -283,6 +317,8 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
     spoken.kind = description.kind;
     spoken.editing = description.editing;
     spoken.full = description.full;
+    spoken.edit_words = TUI_EditWords(description);
+    spoken.edit_serial = description.edit_serial;
     spoken.position = TUI_PositionText(widget, description.kind);
     spoken.typed_into =
         description.kind == "text" || description.kind == "number" || description.kind == "file";

@@ -56,8 +56,10 @@ struct tui_spoken_widget_t {
     std::string kind;
     bool editing = false; // a box with an edit open
     bool full = false;
-    std::string row_label;   // where it came from, so a heading does not repeat it
-    bool typed_into = false; // a box typed into: its changes are echoed
+    std::string row_label;         // where it came from, so a heading does not repeat it
+    bool typed_into = false;       // a box typed into: its changes are echoed
+    std::string edit_words;        // what the box's last edit key did, in words
+    unsigned long edit_serial = 0; // counts those keys
 };
 
 tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget);

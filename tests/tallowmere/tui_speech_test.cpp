@@ -151,7 +151,8 @@ TEST_F(SpeechTest, TypingEchoesAndTheStoredTextIsSaid) {
     TT_Press(SDL_SCANCODE_RETURN);
     TT_Type("c");
     TT_Type("d");
-    EXPECT_EQ(Said(), (Words{"Editing, ab", "c, full"})) << "what is typed next is not taken";
+    EXPECT_EQ(Said(), (Words{"Editing, ab", "c, full", "Full"}))
+        << "what is typed next is not taken, and says so";
     TT_Press(SDL_SCANCODE_RETURN);
     TT_Press(SDL_SCANCODE_DOWN);
     EXPECT_EQ(Said(), (Words{"Done, abc", "WAD 2 of 2, file, empty"})) << "a named empty slot";
@@ -297,6 +298,65 @@ TEST_F(SpeechTest, AColumnTheArrowsDoNotReachIsPointedOut) {
     TT_Press(SDL_SCANCODE_RIGHT);
     TT_Press(SDL_SCANCODE_UP);
     EXPECT_EQ(Said(), (Words{"Strafe, button", "Top of list. Another column with Left"}));
+}
+
+// Left, Right, Home and End say where the cursor is; what is typed, erased
+// or cleared anywhere in the text is said; Control stops speech mid-edit.
+TEST_F(SpeechTest, ABoxIsEditedByEar) {
+    tui_string_t name = std::string("ab");
+    tui_window_t *window = TUI_CreateWindow(nullptr);
+    TUI_SetTableColumns(window, 2);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Name"), TUI_CreateInputBox(&name, 4), nullptr);
+    EXPECT_EQ(Said(), Words{"Name, text, ab"});
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Said(), Words{"Editing, ab"});
+
+    struct step_t {
+        SDL_Scancode key;
+        const char *typed; // typed instead of the key, when set
+        const char *said;  // null: nothing
+    };
+    const step_t steps[] = {
+        {SDL_SCANCODE_LEFT, nullptr, "b"}, // the character now under the cursor
+        {SDL_SCANCODE_LEFT, nullptr, "a"},          {SDL_SCANCODE_LEFT, nullptr, "Start"},
+        {SDL_SCANCODE_RIGHT, nullptr, "b"},         {SDL_SCANCODE_END, nullptr, "End"},
+        {SDL_SCANCODE_RIGHT, nullptr, "End"},       {SDL_SCANCODE_HOME, nullptr, "Start"},
+        {SDL_SCANCODE_UNKNOWN, ",", "comma"}, // inserted before "a"
+        {SDL_SCANCODE_UNKNOWN, " ", "space, full"}, {SDL_SCANCODE_UNKNOWN, "x", "Full"},
+        {SDL_SCANCODE_DELETE, nullptr, "a"}, // ", b"
+        {SDL_SCANCODE_BACKSPACE, nullptr, "space"}, {SDL_SCANCODE_HOME, nullptr, "Start"},
+        {SDL_SCANCODE_BACKSPACE, nullptr, nullptr}, // nothing before the cursor
+        {SDL_SCANCODE_LCTRL, nullptr, "<stop>"},    {SDL_SCANCODE_END, nullptr, "End"},
+        {SDL_SCANCODE_DELETE, nullptr, nullptr}, // nothing after it
+    };
+    for (const step_t &step : steps) {
+        if (step.typed != nullptr) {
+            TT_Type(step.typed);
+        } else {
+            TT_Press(step.key);
+        }
+        EXPECT_EQ(Said(), step.said != nullptr ? Words{step.said} : Words{})
+            << "after " << (step.typed != nullptr ? step.typed : SDL_GetScancodeName(step.key));
+    }
+    TH_SetModState(KMOD_LCTRL);
+    TT_Press(SDL_SCANCODE_BACKSPACE);
+    TH_SetModState(KMOD_NONE);
+    EXPECT_EQ(Said(), Words{"Cleared"});
+    TT_Press(SDL_SCANCODE_LEFT);
+    EXPECT_EQ(Said(), Words{"blank"});
+    TT_Type("z");
+    TT_Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Said(), (Words{"z", "Done, z"}));
+    TT_Press(SDL_SCANCODE_DELETE);
+    EXPECT_EQ(Said(), Words{"Cleared"}) << "Delete outside an edit empties the box";
+
+    // Several keys read in one turn are told by what changed.
+    TT_Press(SDL_SCANCODE_RETURN);
+    Said();
+    TH_TypeText("cd");
+    TT_Settle();
+    EXPECT_EQ(Said(), Words{"cd"});
+    TT_Press(SDL_SCANCODE_RETURN);
 }
 
 TEST_F(SpeechTest, SingleMarksAreSaidAsWords) {
