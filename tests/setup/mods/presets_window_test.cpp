@@ -93,6 +93,39 @@ TEST_F(PresetsWindow, APresetIsMadeEditedReorderedAndLaunchedAndTheWindowComesBa
     EXPECT_THAT(ReadFile(PresetsPath()).value_or(""), HasSubstr(qv_test::WithLineEnds("last\n")));
 }
 
+// The mouse: a click selects a preset (to edit, rename or delete it), a
+// click on the one selected launches it.
+TEST_F(PresetsWindow, AClickSelectsAPresetAndASecondClickLaunchesIt) {
+    AddPreset(Presets(), "doom", "First");
+    AddPreset(Presets(), "doom", "Second");
+    AddPresetFiles(Presets().presets[1], {wads / "b.wad"});
+    SavePresets();
+    Open();
+    ASSERT_TRUE(ShownSelected("First"));
+    setup_ui_test::ClickText("Second");
+    EXPECT_EQ(Spoken(), "Second, IWAD the game's choice, 1 file");
+    EXPECT_TRUE(ShownSelected("Second"));
+    EXPECT_EQ(Recorded("program"), "<missing program>") << "nothing started";
+    // From the check box below the list, too, a click only selects.
+    Press(SDL_SCANCODE_DOWN);
+    EXPECT_THAT(Spoken(), HasSubstr("Come back here"));
+    setup_ui_test::ClickText("First");
+    EXPECT_TRUE(ShownSelected("First"));
+    EXPECT_EQ(Recorded("program"), "<missing program>");
+
+    Press(SDL_SCANCODE_E);
+    EXPECT_EQ(TopWindowTitle(), "Preset: First");
+    Press(SDL_SCANCODE_ESCAPE);
+    setup_ui_test::ClickText("Second");
+    setup_ui_test::ClickText("Second");
+    EXPECT_EQ(Recorded("response"),
+              qv_test::WithLineEnds("-merge\n\"" + wads / "b.wad" + "\"\n-config\n" +
+                                    ResponseFileArgument(main_path).value_or("?") +
+                                    "\n-extraconfig\n" +
+                                    ResponseFileArgument(extra_path).value_or("?") + "\n"));
+    EXPECT_EQ(TopWindowTitle(), "Play with mods");
+}
+
 TEST_F(PresetsWindow, WithComingBackSwitchedOffTheLaunchEndsTheSetup) {
     AddPreset(Presets(), "doom", "Once");
     AddPresetFiles(Presets().presets[0], {wads / "a.wad"});
