@@ -31,6 +31,7 @@ constexpr int kFileRows = 6;   // files shown before the file list scrolls
 constexpr int kPathWidth = 52; // the path boxes
 constexpr int kLabelWidth = 12;
 constexpr int kFileRowWidth = kLabelWidth + kPathWidth + 1;
+constexpr int kFileMarkWidth = 3; // "[x]" at the start of a file's row
 constexpr int kParametersWidth = 52;
 constexpr int kSkillChoices = kMaxPresetSkill + 1; // "Not given" first
 static_assert(kMaxPresetSkill == kGameSkillCount, "a preset's skill is one of the game's");
@@ -363,6 +364,33 @@ std::optional<size_t> SelectedFile() {
     return std::nullopt;
 }
 
+// A click on a file's mark ("[x]") switches the file; a click on the rest
+// of its row selects it (to move it or take it out), as switching it on
+// every click would leave the mouse no way to pick a file without changing
+// it.
+int EditorMouseListener(tui_window_t *, int column, int row, int button, void *) {
+    if (button != TUI_MOUSE_LEFT || editor.files_pane == nullptr) {
+        return 0;
+    }
+    const auto *pane = static_cast<const tui_scrollpane_t *>(editor.files_pane);
+    if (column < pane->x || column >= pane->x + pane->viewport_w || row < pane->y ||
+        row >= pane->y + pane->viewport_h) {
+        return 0;
+    }
+    for (tui_widget_t *file_row : editor.file_rows) {
+        if (row != file_row->y || column < file_row->x || column >= file_row->x + file_row->w) {
+            continue;
+        }
+        if (column < file_row->x + kFileMarkWidth) {
+            return 0; // the row's own press: switched
+        }
+        TUI_SelectWidget(editor.files, file_row);
+        TUI_SelectWidget(editor.window, editor.files_pane);
+        return 1;
+    }
+    return 0;
+}
+
 // Keys on a file row: Space switches it, U and D move it, Delete takes it
 // out. Elsewhere (a box being typed into) they are left alone.
 int EditorKeyListener(tui_window_t *, int key, void *) {
@@ -539,5 +567,6 @@ void OpenPresetEditor(size_t index, preset_editor_hooks_t hooks) {
     TUI_SetWindowAction(window, TUI_WINDOW_RIGHT, launch);
     TUI_SetWindowKeyListener(window, EditorKeyListener, nullptr);
     TUI_SetWindowDropListener(window, FileDropped, nullptr);
+    TUI_SetWindowMouseListener(window, EditorMouseListener, nullptr);
     TUI_Connect(window, "closed", EditorClosed, nullptr);
 }

@@ -128,4 +128,24 @@ TEST_F(PresetEditor, AFileNotAddedIsNamedWithTheReason) {
     }
 }
 
+// The mouse on the file list: a click on a file's name selects it, to move
+// it with the keys; a click on its mark switches it.
+TEST_F(PresetEditor, AClickSelectsAFileAndAClickOnItsMarkSwitchesIt) {
+    AddPreset(Presets(), "doom", "Two");
+    AddPresetFiles(Presets().presets[0], {wads / "a.wad", wads / "b.wad"});
+    SavePresets();
+    Open();
+    Press(SDL_SCANCODE_E);
+    ASSERT_EQ(TopWindowTitle(), "Preset: Two");
+    setup_ui_test::ClickText("b.wad");
+    EXPECT_EQ(Spoken(), "File 2 of 2, b.wad, WAD, on");
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"+a.wad", "+b.wad"}));
+    Press(SDL_SCANCODE_U);
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"+b.wad", "+a.wad"}));
+
+    setup_ui_test::ClickText("[x] WAD"); // the first row's mark: b.wad
+    EXPECT_EQ(FileNames(), (std::vector<std::string>{"-b.wad", "+a.wad"}));
+    EXPECT_EQ(Spoken(), "File 1 of 2, b.wad, WAD, off");
+}
+
 } // namespace
