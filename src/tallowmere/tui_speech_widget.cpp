@@ -212,8 +212,11 @@ tui_widget_t *TUI_CellLeaf(tui_widget_t *entry) {
 }
 
 // "2 of 10": the widget's place among the widgets of its kind in its table,
-// when there are several.
-std::string TUI_PositionText(tui_widget_t *widget, const std::string &kind) {
+// when there are several. Radio buttons count within their group, the
+// buttons of one variable: a table may hold two groups (the sound window's
+// effects and music devices), and "4 of 7" for the first music device
+// would name a group that does not exist.
+std::string TUI_PositionText(tui_widget_t *widget, const std::string &kind, const int *group) {
     tui_widget_t *node = widget;
     while (node->parent != nullptr && TUI_IsConditional(node->parent)) {
         node = node->parent;
@@ -230,7 +233,11 @@ std::string TUI_PositionText(tui_widget_t *widget, const std::string &kind) {
     int position = 0;
     for (tui_widget_t *entry : table->widgets) {
         tui_widget_t *leaf = TUI_CellLeaf(entry);
-        if (leaf == nullptr || TUI_DescribeWidgetKind(leaf).kind != kind) {
+        if (leaf == nullptr) {
+            continue;
+        }
+        const tui_widget_description_t description = TUI_DescribeWidgetKind(leaf);
+        if (description.kind != kind || (group != nullptr && description.variable != group)) {
             continue;
         }
         ++count;
@@ -319,7 +326,9 @@ tui_spoken_widget_t TUI_SpokenWidget(tui_widget_t *widget) {
     spoken.full = description.full;
     spoken.edit_words = TUI_EditWords(description);
     spoken.edit_serial = description.edit_serial;
-    spoken.position = TUI_PositionText(widget, description.kind);
+    spoken.position =
+        TUI_PositionText(widget, description.kind,
+                         description.kind == "radio button" ? description.variable : nullptr);
     spoken.typed_into =
         description.kind == "text" || description.kind == "number" || description.kind == "file";
     // An item of an open list is what it says, not a kind of control.

@@ -74,6 +74,30 @@ TEST_F(SpeechTest, WindowTitleThenSelectedWidgetThenMoves) {
     (void)window;
 }
 
+// Two groups of radio buttons in one table: each counts its own.
+TEST_F(SpeechTest, RadioButtonsCountWithinTheirGroup) {
+    int effects = 2;
+    int music = 1;
+    tui_window_t *window = TUI_CreateWindow("Sound configuration");
+    TUI_AppendWidgets(window, TUI_CreateSeparator("Sound effects"),
+                      TUI_CreateRadioButton("Disabled", &effects, 0),
+                      TUI_CreateRadioButton("PC speaker", &effects, 1),
+                      TUI_CreateRadioButton("Digital", &effects, 2), TUI_CreateSeparator("Music"),
+                      TUI_CreateRadioButton("Disabled", &music, 0),
+                      TUI_CreateRadioButton("OPL", &music, 1), nullptr);
+    EXPECT_EQ(Said(), Words{"Sound configuration. Sound effects. Disabled, radio button, not "
+                            "selected, 1 of 3"});
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Said(), Words{"PC speaker, radio button, not selected, 2 of 3"});
+    TT_Press(SDL_SCANCODE_DOWN);
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Said(), (Words{"Digital, radio button, selected, 3 of 3",
+                             "Music. Disabled, radio button, not selected, 1 of 2"}));
+    TT_Press(SDL_SCANCODE_DOWN);
+    EXPECT_EQ(Said(), Words{"OPL, radio button, selected, 2 of 2"});
+    (void)window;
+}
+
 TEST_F(SpeechTest, RowLabelsKindsAndValues) {
     int speed = 5;
     float acceleration = 2.0f;
