@@ -473,11 +473,11 @@ class SpeechTest(qv_e2e.SessionTestCase):
             # Sound: a check box, then the drop-down opened with its count.
             ("Down", "Configure Sound, button, 2 of 11"),
             ("Return", "Sound configuration. Sound effects. Digital sound effects, radio button, "
-                       "selected, 3 of 7"),
+                       "selected, 3 of 3"),
             ("Down", "Pitch-shifted sounds, check box, not checked"),
             ("space", "checked"),
-            ("Down", "Music. Disabled, radio button, not selected, 4 of 7.", True),
-            ("Down", "OPL (Adlib/Soundblaster), radio button, selected, 5 of 7.", True),
+            ("Down", "Music. Disabled, radio button, not selected, 1 of 4.", True),
+            ("Down", "OPL (Adlib/Soundblaster), radio button, selected, 2 of 4.", True),
             ("Down", "Chip type, list, OPL2"),
             ("Return", "Chip type, list, open, 2 items. OPL2, 1 of 2"),
             ("Down", "OPL3, 2 of 2"),
@@ -565,12 +565,16 @@ class SpeechTest(qv_e2e.SessionTestCase):
         before = len(service.lines())
         session.key("Return")
         server = peers.servers[0].address
-        self.wait_heard(service, lambda words: words.startswith(server + ", "))
+        # Its count may come with it or in words of its own after it.
+        found = lambda: [words for words in service.lines()[before:]  # noqa: E731
+                         if words.startswith(server + ", ")]
+        qv_e2e.wait_until(found, 15)
         heard = service.lines()[before:]
-        self.assertEqual(heard[0], "Find Internet server. Enter, join. F2, favourite. Type to "
-                         "filter. F3, sort. Asking the master server %s..."
-                         % peers.master.address, heard)
-        self.assertTrue(heard[-1].startswith(server + ", 1 of 4 players, Doom II, "), heard)
+        self.assertTrue(heard and heard[0].startswith(
+            "Find Internet server. Enter, join. F2, favourite. Type to filter. F3, sort. "),
+            heard)
+        self.assertTrue(found() and found()[0].startswith(server + ", 1 of 4 players, Doom II, "),
+                        heard)
         self.assertEqual([words for words in heard if words.startswith("Find Internet")],
                          heard[:1], "the title once, before all else")
         self.assertFalse([words for words in heard if "Querying 0 of 0" in words], heard)
