@@ -253,6 +253,16 @@ class SpeechTest(qv_e2e.SessionTestCase):
         qv_e2e.wait_until(lambda: condition((service.lines() or [""])[-1]), 15)
         return (service.lines() or [""])[-1]
 
+    def erase_heard(self, service, session, text):
+        """Erases a box's `text` from its end, a character at a time, each
+        heard before the next (two erased in one turn are said together);
+        the first character is said with the empty box after it."""
+        for _ in text[1:]:
+            before = len(service.lines())
+            session.key("BackSpace")
+            qv_e2e.wait_until(lambda: len(service.lines()) > before, 15)
+        self.hear(service, session, "BackSpace", text[0] + ", blank")
+
     def hear_steps(self, service, session, steps):
         """(key, words) pairs; (key, words, True) for words heard by their
         beginning."""
@@ -435,9 +445,7 @@ class SpeechTest(qv_e2e.SessionTestCase):
                         opened)
         name = opened.split("Player name, text, ")[1]
         self.hear(service, session, "Return", "Editing, " + name)
-        session.key(*["BackSpace"] * (len(name) + 2))
-        erased = self.wait_heard(service, lambda words: words.endswith("blank"))
-        self.assertEqual(erased, name[0] + ", blank")
+        self.erase_heard(service, session, name)
         # A letter at a time, each heard before the next, as a listener types:
         # two letters read in one turn are said together.
         for letter in "zed":
@@ -543,9 +551,7 @@ class SpeechTest(qv_e2e.SessionTestCase):
                            "Multiplayer Configuration. Player name, text, ", start=True)
         name = opened.split("Player name, text, ")[1]
         self.hear(service, session, "Return", "Editing, " + name)
-        session.key(*["BackSpace"] * (len(name) + 2))
-        erased = self.wait_heard(service, lambda words: words.endswith("blank"))
-        self.assertEqual(erased, name[0] + ", blank")
+        self.erase_heard(service, session, name)
         # 25 characters, the box's size; marks and the blank said as words.
         typed = "zed, who plays by ear 2.0"
         spoken = {",": "comma", ".": "period", " ": "space"}
