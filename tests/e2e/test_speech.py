@@ -559,6 +559,15 @@ class SpeechTest(qv_e2e.SessionTestCase):
             words = spoken.get(char, char) + (", full" if i == len(typed) - 1 else "")
             self.hear(service, session, char, words, typed=True)
         self.hear_steps(service, session, [
+            # Nothing more goes in, and that is said.
+            ("x", "Full"),
+            # The cursor walked to the start and the end, said as it goes.
+            ("Home", "Start"),
+            ("Right", typed[1]),
+            ("Left", typed[0]),
+            ("Left", "Start"),
+            ("End", "End"),
+            ("Left", spoken.get(typed[-1], typed[-1])),
             ("Return", "Done, " + typed),
             ("Escape", "Main Menu. Multiplayer Configuration, button, 10 of 11"),
             # The browser: its title first, with the hints in words, then
