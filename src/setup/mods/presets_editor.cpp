@@ -166,6 +166,14 @@ void StoreEditor() {
     p.warp_episode = p.warp_map != 0 && EditorHasEpisodes()
                          ? std::clamp(editor.episode, 1, kMaxPresetWarpEpisode)
                          : 0;
+    // The boxes show the warp the game gets: a map beyond the last is the
+    // last, episode 0 of a game with episodes is its first. (Without
+    // episodes the episode box keeps what it holds, for an IWAD that has
+    // them again.)
+    editor.map = p.warp_map;
+    if (p.warp_episode != 0) {
+        editor.episode = p.warp_episode;
+    }
     p.no_monsters = editor.no_monsters != 0;
     p.fast = editor.fast != 0;
     p.respawn = editor.respawn != 0;

@@ -148,4 +148,42 @@ TEST_F(PresetEditor, AClickSelectsAFileAndAClickOnItsMarkSwitchesIt) {
     EXPECT_EQ(Spoken(), "File 1 of 2, b.wad, WAD, off");
 }
 
+// The warp boxes show the warp the game gets: a map without an episode in a
+// game with episodes is in the first.
+TEST_F(PresetEditor, TheWarpBoxesShowTheWarpTheGameGets) {
+    setup_test::InstalledIwads installed({"doom.wad"});
+    SetGame(&game_table[0]);
+    AddPreset(Presets(), "doom", "Warp");
+    Presets().presets[0].iwad = "doom.wad";
+    SavePresets();
+    Open();
+    Press(SDL_SCANCODE_E);
+    ASSERT_EQ(TopWindowTitle(), "Preset: Warp");
+    struct Case {
+        bool map; // the map box, else the episode box
+        const char *typed;
+        const char *shown; // on the Warp row, runs of spaces as one
+        const char *line;  // the response file's
+    };
+    const Case cases[] = {
+        {true, "5", "Warp episode 1 map 5 (map 0: no warp)", "-warp 1 5"},
+        {false, "0", "Warp episode 1 map 5 (map 0: no warp)", "-warp 1 5"},
+        {false, "3", "Warp episode 3 map 5 (map 0: no warp)", "-warp 3 5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.map ? "map " : "episode ") + c.typed);
+        SelectSpoken(", number, "); // the episode or the map box, as the row last had
+        Press(SDL_SCANCODE_LEFT);
+        if (c.map) {
+            Press(SDL_SCANCODE_RIGHT);
+        }
+        Press(SDL_SCANCODE_RETURN);
+        Type(c.typed);
+        Press(SDL_SCANCODE_RETURN);
+        EXPECT_THAT(setup_ui_test::Squeeze(RowWith("episode")), testing::HasSubstr(c.shown))
+            << TH_ScreenDump();
+        EXPECT_EQ(PresetLaunchLines(Presets().presets[0]).back().text, c.line);
+    }
+}
+
 } // namespace
