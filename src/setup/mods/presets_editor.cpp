@@ -212,8 +212,23 @@ void RefreshIwadStatus() {
     }
 }
 
+// The skill names of the IWAD's game (Chex Quest's, Heretic's...), else
+// those of the game's first IWAD found.
+void FillSkillLabels() {
+    const iwad_entry_t *entry = EditorIwadEntry();
+    const iwad_entry_t *fallback = GetGameIWADs().empty() ? nullptr : GetGameIWADs().front();
+    // The class a Hexen player picks in the game is not the preset's: the
+    // Fighter's names, the first class.
+    const char **names = GameSkillLabels(entry != nullptr ? entry : fallback, 0);
+    editor.skill_labels[0] = "Not given";
+    for (int i = 1; i < kSkillChoices; ++i) {
+        editor.skill_labels[i] = names[i - 1];
+    }
+}
+
 void IwadChanged(tui_widget_t *, void *) {
     RefreshIwadStatus();
+    FillSkillLabels(); // the drop-down reads the names from the array
     StoreEditor();
 }
 
@@ -534,15 +549,7 @@ void OpenPresetEditor(size_t index, preset_editor_hooks_t hooks) {
 
     // The options.
     TUI_AppendWidget(window, TUI_CreateSeparator("Options"));
-    const iwad_entry_t *entry = EditorIwadEntry();
-    const iwad_entry_t *fallback = GetGameIWADs().empty() ? nullptr : GetGameIWADs().front();
-    // The class a Hexen player picks in the game is not the preset's: the
-    // Fighter's names, the first class.
-    const char **names = GameSkillLabels(entry != nullptr ? entry : fallback, 0);
-    editor.skill_labels[0] = "Not given";
-    for (int i = 1; i < kSkillChoices; ++i) {
-        editor.skill_labels[i] = names[i - 1];
-    }
+    FillSkillLabels();
     tui_dropdown_t *skill =
         TUI_CreateDropdownList(&editor.skill, editor.skill_labels, kSkillChoices);
     TUI_Connect(skill, "changed", AnyChange, nullptr);

@@ -39,6 +39,29 @@ TEST_F(PresetEditor, TheIwadIsOneFoundOrAPathAndDecidesWhetherTheWarpHasAnEpisod
     EXPECT_EQ(Presets().presets[0].iwad, "doom2.wad");
     EXPECT_TRUE(FindText("Found: ").first >= 0) << TH_ScreenDump();
 
+    // The skill is named as the IWAD's game names it.
+    EXPECT_TRUE(FindText("Not given").first >= 0) << TH_ScreenDump();
+    SelectSpoken("Skill");
+    Press(SDL_SCANCODE_RETURN);
+    setup_ui_test::ClickText("I'm too young to die.");
+    SelectSpoken("IWAD");
+    Press(SDL_SCANCODE_RETURN);
+    for (int i = 0; i < 12; ++i) {
+        TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    }
+    Type("chex.wad");
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(FindText("Easy does it").first >= 0) << TH_ScreenDump();
+    SelectSpoken("IWAD");
+    Press(SDL_SCANCODE_RETURN);
+    for (int i = 0; i < 12; ++i) {
+        TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    }
+    Type("doom2.wad");
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_TRUE(FindText("I'm too young to die.").first >= 0) << TH_ScreenDump();
+    EXPECT_EQ(Presets().presets[0].skill, 1);
+
     // Doom II has no episodes: the warp is a map alone.
     SelectSpoken("episode");
     Press(SDL_SCANCODE_RETURN);
