@@ -48,7 +48,8 @@ void M_LoadCollection(config_collection_t &collection, const std::string &path,
     }
     // One byte past the limit is read: the file may grow while it is read,
     // and only a file longer than the limit is too long.
-    const bool at_limit = M_ParseConfigStream(collection, file, kMaxConfigFileBytes + 1, path);
+    const bool at_limit =
+        M_ParseConfigStream(collection, file, kMaxConfigFileBytes + 1, path, opened.status.size);
     std::fclose(file);
     if (at_limit) {
         report_unreadable("it grew past " + std::to_string(kMaxConfigFileBytes / 1024) +

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "platform/platform_paths.h"
@@ -25,6 +26,8 @@ constexpr size_t kMaxValueLength = 99;
 constexpr size_t kValueColumn = 31;
 constexpr int kShiftKey = 182;
 constexpr int kShiftScanCode = 54;
+// How much more of a file that grew while it was read is asked for at once.
+constexpr size_t kReadStepBytes = 64 * 1024;
 
 // Sets of bytes as tables, as the loader tests every byte of a file against
 // them.
@@ -60,8 +63,22 @@ bool IsSpace(int c) {
         const void *end = std::memchr(p, '\n', n);
         return end == nullptr ? n : static_cast<size_t>(static_cast<const char *>(end) - p);
     }
-    const bool *member = set.data();
     size_t i = 0;
+    // Names and the blanks that pad them to the value's column are most of
+    // a file: they are passed eight bytes at a time, the rest byte by byte.
+    constexpr uint64_t kOnes = 0x0101010101010101ULL;
+    if (&set == &kSpaceInLine) {
+        for (uint64_t word; i + 8 <= n && (std::memcpy(&word, p + i, 8), word == kOnes * ' ');) {
+            i += 8;
+        }
+    } else if (&set == &kNotSpace) {
+        // No byte below 33, so none is white space.
+        for (uint64_t word; i + 8 <= n && (std::memcpy(&word, p + i, 8),
+                                           ((word - kOnes * 33) & ~word & kOnes * 0x80) == 0);) {
+            i += 8;
+        }
+    }
+    const bool *member = set.data();
     while (i < n && member[static_cast<unsigned char>(p[i])]) {
         ++i;
     }
@@ -76,7 +93,7 @@ bool IsTrimmed(unsigned char c) {
 
 // A value cut at the reader's limit in the middle of a UTF-8 character
 // loses the whole character, not only its first bytes.
-void CutToCharacterBoundary(std::string &value) {
+void CutToCharacterBoundary(std::string_view &value) {
     size_t start = value.size();
     // A character has at most three continuation bytes.
     while (start > 0 && value.size() - start < 4 &&
@@ -92,7 +109,7 @@ void CutToCharacterBoundary(std::string &value) {
                           : (lead & 0xF8) == 0xF0 ? 4
                                                   : 1;
     if (length > 1 && value.size() - (start - 1) < length) {
-        value.resize(start - 1);
+        value = value.substr(0, start - 1);
     }
 }
 
@@ -316,83 +333,41 @@ int ScanCodeFor(const config_variable_t &variable, int key) {
 // `cut`: the line was longer than the reader's limit, so a quoted value lost
 // its closing quote; the opening one is then dropped too rather than becoming
 // part of the text.
-void TrimValue(std::string &value, bool cut) {
+void TrimValue(std::string_view &value, bool cut) {
     while (!value.empty() && IsTrimmed(static_cast<unsigned char>(value.back()))) {
-        value.pop_back();
+        value.remove_suffix(1);
     }
     if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
         value = value.substr(1, value.size() - 2);
     } else if (cut && !value.empty() && value.front() == '"') {
-        value.erase(0, 1);
+        value.remove_prefix(1);
     }
 }
 
-// The bytes of a file through a buffer of its own, taken in runs (getc
-// takes the stream's lock, and push_back grows the text, for every byte),
-// and no more than `limit` of them: the file may grow while it is read. Or
-// the bytes of a text in memory, through the same code.
+// The bytes of a file's text, taken in runs.
 class byte_reader_t {
   public:
-    byte_reader_t(FILE *file, size_t limit) : file_(file), left_(limit), data_(storage_) {}
-    explicit byte_reader_t(std::string_view text)
-        : left_(0), data_(text.data()), len_(text.size()), end_(true) {}
+    explicit byte_reader_t(std::string_view text) : pos_(text.data()), end_(pos_ + text.size()) {}
 
     // The next byte, not taken; EOF at the end.
-    int Peek() { return Fill() ? static_cast<unsigned char>(data_[pos_]) : EOF; }
+    int Peek() const { return pos_ < end_ ? static_cast<unsigned char>(*pos_) : EOF; }
 
-    // Takes bytes while they belong to `keep`, appending them to `out` (when
-    // given) until it holds `limit` bytes. Returns how many were taken; Last()
-    // is then the last of them.
-    size_t Take(const byte_set_t &keep, std::string *out = nullptr, size_t limit = 0) {
-        size_t taken = 0;
-        while (Fill()) {
-            const size_t n = SpanOfBytes(data_ + pos_, len_ - pos_, keep);
-            const size_t end = pos_ + n;
-            if (out != nullptr && out->size() < limit) {
-                out->append(data_ + pos_, std::min(n, limit - out->size()));
-            }
-            if (n > 0) {
-                last_ = static_cast<unsigned char>(data_[end - 1]);
-            }
-            if (&keep == &kSpace) {
-                // Only white space spans lines, so only it is counted.
-                line_ += static_cast<size_t>(std::count(data_ + pos_, data_ + end, '\n'));
-            }
-            taken += n;
-            pos_ = end;
-            if (end < len_) {
-                break;
-            }
+    // Takes bytes while they belong to `keep` and returns them.
+    std::string_view Take(const byte_set_t &keep) {
+        const char *start = pos_;
+        pos_ += SpanOfBytes(pos_, static_cast<size_t>(end_ - pos_), keep);
+        if (&keep == &kSpace) {
+            // Only white space spans lines, so only it is counted.
+            line_ += static_cast<size_t>(std::count(start, pos_, '\n'));
         }
-        return taken;
+        return std::string_view(start, static_cast<size_t>(pos_ - start));
     }
-    int Last() const { return last_; }
     // The line, counted from 1, that the next byte is on.
     size_t Line() const { return line_; }
-    // Whether a file gave `limit` bytes.
-    bool AtLimit() const { return file_ != nullptr && left_ == 0; }
 
   private:
-    bool Fill() {
-        if (pos_ == len_ && !end_) {
-            const size_t want = std::min(sizeof(storage_), left_);
-            len_ = want > 0 ? std::fread(storage_, 1, want, file_) : 0;
-            pos_ = 0;
-            left_ -= len_;
-            end_ = len_ < want || left_ == 0; // the end, an error or the limit: no more reads
-        }
-        return pos_ < len_;
-    }
-
-    FILE *file_ = nullptr;
-    size_t left_; // bytes the file may still give
-
-    char storage_[4096];
-    const char *data_;
-    size_t pos_ = 0;
-    size_t len_ = 0;
-    bool end_ = false;
-    int last_ = EOF;
+    const char *pos_;
+    const char *end_;
     size_t line_ = 1;
 };
 
@@ -400,37 +375,38 @@ class byte_reader_t {
 // line, then the value to the end of the line; a name without a value is
 // skipped. Over-long names and values are cut at the reader's
 // limits and the rest of their line is dropped, so the next line is still read.
-void ParseEntries(config_collection_t &collection, byte_reader_t &reader, const std::string &path) {
-    std::string name;
-    std::string value;
+void ParseEntries(config_collection_t &collection, std::string_view text, const std::string &path) {
+    byte_reader_t reader(text);
+    config_name_finder_t finder(collection);
+    // The value as the setters take it: the reader's limit and a zero byte.
+    char value_text[kMaxValueLength + 2];
     bool first = true;
-    int c = EOF;
     for (;;) {
         reader.Take(kSpace);
         if (reader.Peek() == EOF) {
             break;
         }
         const value_source_t source{path.c_str(), reader.Line()};
-        name.clear();
-        reader.Take(kNotSpace, &name, kMaxNameLength);
+        std::string_view name = reader.Take(kNotSpace).substr(0, kMaxNameLength);
         // Editors on Windows may start the file with a UTF-8 byte-order mark.
-        if (first && name.rfind(kUtf8ByteOrderMark, 0) == 0) {
-            name.erase(0, std::strlen(kUtf8ByteOrderMark));
+        if (first && name.substr(0, std::strlen(kUtf8ByteOrderMark)) == kUtf8ByteOrderMark) {
+            name.remove_prefix(std::strlen(kUtf8ByteOrderMark));
         }
         first = false;
         reader.Take(kSpaceInLine);
         // A name alone on its line (a hand edit) has no value; taking the
         // next line as one would lose the setting written there.
-        c = reader.Peek();
+        int c = reader.Peek();
         if (c == '\n' || c == EOF) {
             continue;
         }
-        value.clear();
+        const std::string_view line_rest = reader.Take(kNotLineEnd);
         // One byte beyond the limit is kept, as it may be the carriage
         // return of a CRLF line end, which does not count against it, or the
         // closing quote of a value that fills the limit.
-        size_t length = reader.Take(kNotLineEnd, &value, kMaxValueLength + 1);
-        if (reader.Last() == '\r') {
+        std::string_view value = line_rest.substr(0, kMaxValueLength + 1);
+        size_t length = line_rest.size();
+        if (line_rest.back() == '\r') {
             --length;
         }
         c = reader.Peek();
@@ -440,18 +416,18 @@ void ParseEntries(config_collection_t &collection, byte_reader_t &reader, const 
         const bool quoted_at_limit =
             length == kMaxValueLength + 1 && value.front() == '"' && value[kMaxValueLength] == '"';
         bool cut = length > kMaxValueLength && !quoted_at_limit;
-        value.resize(std::min(length, kMaxValueLength + (quoted_at_limit ? 1 : 0)));
+        value = value.substr(0, std::min(length, kMaxValueLength + (quoted_at_limit ? 1 : 0)));
         if (cut) {
             CutToCharacterBoundary(value);
         }
         // A zero byte ends a name, as it always has for these files.
-        name.resize(std::strlen(name.c_str()));
+        name = name.substr(0, name.find('\0'));
 
-        config_variable_t *variable = M_FindInCollection(collection, name);
+        config_variable_t *variable = finder.Find(name);
         if (variable == nullptr || !variable->bound) {
             continue;
         }
-        if (value.find('\0') != std::string::npos) {
+        if (value.find('\0') != std::string_view::npos) {
             // Cut at the zero byte the value would be some other text than
             // the one written; the setting stays as it was.
             std::fprintf(stderr, "%sthe value of %s holds a zero byte; %s keeps its value\n",
@@ -473,7 +449,9 @@ void ParseEntries(config_collection_t &collection, byte_reader_t &reader, const 
         // A value cut by the end of the file lost its closing quote just
         // like an over-long one.
         TrimValue(value, cut || c == EOF);
-        SetVariable(*variable, value.c_str(), source);
+        value.copy(value_text, value.size());
+        value_text[value.size()] = '\0';
+        SetVariable(*variable, value_text, source);
     }
 }
 
@@ -569,14 +547,36 @@ void M_SetVariableFromSource(config_variable_t &variable, const char *text,
 }
 
 bool M_ParseConfigStream(config_collection_t &collection, FILE *file, size_t limit,
-                         const std::string &path) {
-    byte_reader_t reader(file, limit);
-    ParseEntries(collection, reader, path);
-    return reader.AtLimit();
+                         const std::string &path, long long size_hint) {
+    // The file is read whole, in one read when its size is known: a file
+    // that grew since is read on in larger steps, up to the limit.
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    size_t room = 0;
+    size_t step = size_hint >= 0 ? static_cast<size_t>(size_hint) + 1 : kReadStepBytes;
+    while (size < limit) {
+        const size_t want = std::min(step, limit - size);
+        if (size + want > room) {
+            // Not zeroed first: the read fills what is used.
+            auto larger = std::make_unique_for_overwrite<char[]>(size + want);
+            if (size > 0) {
+                std::memcpy(larger.get(), text.get(), size);
+            }
+            text = std::move(larger);
+            room = size + want;
+        }
+        const size_t got = std::fread(text.get() + size, 1, want, file);
+        size += got;
+        if (got < want) {
+            break; // the end, or an error: what was read is read
+        }
+        step = std::max(step, kReadStepBytes);
+    }
+    ParseEntries(collection, std::string_view(text.get(), size), path);
+    return size == limit;
 }
 
 void M_ParseConfigText(config_collection_t &collection, std::string_view text,
                        const std::string &name) {
-    byte_reader_t reader(text);
-    ParseEntries(collection, reader, name);
+    ParseEntries(collection, text, name);
 }

@@ -30,9 +30,10 @@ void M_SetVariableFromSource(config_variable_t &variable, const char *text,
 
 // Reads the entries of a file into the collection's bound variables, no
 // more than `limit` bytes of it (the file may grow while it is read). True
-// when the limit was reached. `path` names the file in warnings.
+// when the limit was reached. `path` names the file in warnings;
+// `size_hint` is the file's size when opened, -1 when unknown.
 bool M_ParseConfigStream(config_collection_t &collection, FILE *file, size_t limit,
-                         const std::string &path);
+                         const std::string &path, long long size_hint = -1);
 // The same for a text in memory; `name` stands for the file in warnings.
 void M_ParseConfigText(config_collection_t &collection, std::string_view text,
                        const std::string &name);

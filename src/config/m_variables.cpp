@@ -1,8 +1,10 @@
 // The catalogue of configuration variables and its name index.
 #include "config/m_variables.h"
 
+#include <cstring>
 #include <iterator>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -276,30 +278,39 @@ config_variable_t extra_table[] = {
 
 #undef CONFIG_VARIABLE
 
+} // namespace
+
 // Each collection's names, indexed on first use: a file names every
 // variable, so a linear search per line made loading quadratic.
-struct name_index_t {
+struct config_name_index_t {
     const config_variable_t *variables = nullptr;
     int numvariables = 0;
     std::unordered_map<std::string_view, int> positions;
+    std::vector<size_t> lengths; // of each name, in table order
+    bool unique = true;          // no name twice, so a name found anywhere is the one
 };
 
-name_index_t &IndexOf(const config_collection_t &collection) {
-    static std::unordered_map<const config_collection_t *, name_index_t> indexes;
-    name_index_t &index = indexes[&collection];
+namespace {
+
+config_name_index_t &IndexOf(const config_collection_t &collection) {
+    static std::unordered_map<const config_collection_t *, config_name_index_t> indexes;
+    config_name_index_t &index = indexes[&collection];
     if (index.variables != collection.variables || index.numvariables != collection.numvariables) {
         index.variables = collection.variables;
         index.numvariables = collection.numvariables;
         index.positions.clear();
+        index.lengths.clear();
         for (int i = 0; i < collection.numvariables; ++i) {
             // emplace keeps the first of two equal names, as the search did.
             index.positions.emplace(collection.variables[i].name, i);
+            index.lengths.push_back(std::strlen(collection.variables[i].name));
         }
+        index.unique = index.positions.size() == static_cast<size_t>(collection.numvariables);
     }
     return index;
 }
 
-config_variable_t *FindInIndex(config_collection_t &collection, const name_index_t &index,
+config_variable_t *FindInIndex(config_collection_t &collection, const config_name_index_t &index,
                                std::string_view name) {
     const auto found = index.positions.find(name);
     return found == index.positions.end() ? nullptr : &collection.variables[found->second];
@@ -327,4 +338,29 @@ const int scan_to_key[128] = {
 
 config_variable_t *M_FindInCollection(config_collection_t &collection, std::string_view name) {
     return FindInIndex(collection, IndexOf(collection), name);
+}
+
+config_name_finder_t::config_name_finder_t(config_collection_t &collection)
+    : collection_(collection), index_(&IndexOf(collection)) {}
+
+config_variable_t *config_name_finder_t::Find(std::string_view name) {
+    const config_name_index_t &index = *index_;
+    if (index.unique) {
+        // The next bound variable after the last one found: what a saved
+        // file holds on its next line.
+        int next = next_;
+        while (next < collection_.numvariables && !collection_.variables[next].bound) {
+            ++next;
+        }
+        if (next < collection_.numvariables && index.lengths[next] == name.size() &&
+            std::memcmp(collection_.variables[next].name, name.data(), name.size()) == 0) {
+            next_ = next + 1;
+            return &collection_.variables[next];
+        }
+    }
+    config_variable_t *variable = FindInIndex(collection_, index, name);
+    if (variable != nullptr) {
+        next_ = static_cast<int>(variable - collection_.variables) + 1;
+    }
+    return variable;
 }

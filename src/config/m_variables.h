@@ -54,3 +54,20 @@ extern const int scan_to_key[128];
 // The variable of that exact name in the collection, or null. Indexed: a
 // file names every variable, and a search per line made loading quadratic.
 config_variable_t *M_FindInCollection(config_collection_t &collection, std::string_view name);
+
+struct config_name_index_t;
+
+// Finds the variables that the lines of one collection's file name. A saved
+// file lists the bound variables in table order, so the next bound one after
+// the last found is tried before the index (which hashes the name).
+class config_name_finder_t {
+  public:
+    explicit config_name_finder_t(config_collection_t &collection);
+    // As M_FindInCollection.
+    config_variable_t *Find(std::string_view name);
+
+  private:
+    config_collection_t &collection_;
+    const config_name_index_t *index_;
+    int next_ = 0; // where the next line's variable is looked for first
+};

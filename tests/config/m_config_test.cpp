@@ -495,6 +495,21 @@ TEST_F(ConfigStoreTest, OnlyBoundVariablesAreReadAndWritten) {
     EXPECT_EQ(M_SetVariableFromText("sfx_volume", "3"), 0);
 }
 
+TEST_F(ConfigStoreTest, LinesOutOfTableOrderAreFoundAsInOrder) {
+    // Saved files list the variables in table order; hand-edited ones may not.
+    int mouse = 0;
+    int sfx = 0;
+    int music = 0;
+    M_BindInt("mouse_sensitivity", &mouse);
+    M_BindInt("sfx_volume", &sfx);
+    M_BindInt("music_volume", &music);
+    LoadMain("music_volume 3\nmouse_sensitivity 4\nsfx_volum 9\nsfx_volume_x 9\n"
+             "sfx_volume 5\nmusic_volume 6\nmouse_sensitivity 7\n");
+    EXPECT_EQ(mouse, 7) << "a later line wins";
+    EXPECT_EQ(sfx, 5) << "names that only begin or end alike are other names";
+    EXPECT_EQ(music, 6);
+}
+
 TEST_F(ConfigStoreTest, BindingAgainReplacesTheLocationAndSharedStorageIsShared) {
     M_BindInt("mouse_sensitivity", &int_a);
     M_BindInt("mouse_sensitivity", &int_b);
