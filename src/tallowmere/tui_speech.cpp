@@ -24,6 +24,7 @@ struct tui_speech_state_t {
     tui_speech_listener_t listener = nullptr;
     void *listener_data = nullptr;
     bool observing = false;
+    bool listened = false;                    // a listener has been set at least once
     std::vector<tui_window_t *> opened;       // since the last turn, still open
     std::vector<std::string> requested;       // TUI_Speak texts of this turn
     std::optional<std::string> desktop_title; // set since the last turn
@@ -53,6 +54,17 @@ tui_speech_state_t &State() {
 
 int TUI_SpeechObserver(const tui_notice_t *notice, void *);
 
+// Speech observes from the first words kept for a widget, listener or not:
+// a destroyed widget's words must go with it, or a new widget made at the
+// same address would be said with them.
+void TUI_SpeechObserve() {
+    tui_speech_state_t &state = State();
+    if (!state.observing) {
+        TUI_AddObserver(TUI_SpeechObserver, nullptr);
+        state.observing = true;
+    }
+}
+
 // Sets the words for a widget, or (null) forgets them.
 void TUI_SetWidgetWords(std::unordered_map<const tui_widget_t *, std::string> &words,
                         tui_widget_t *widget, const char *text) {
@@ -62,6 +74,7 @@ void TUI_SetWidgetWords(std::unordered_map<const tui_widget_t *, std::string> &w
     if (text == nullptr) {
         words.erase(widget);
     } else {
+        TUI_SpeechObserve();
         words[widget] = TUI_CleanText(text);
     }
 }
@@ -96,11 +109,13 @@ void TUI_SetSpeechListener(tui_speech_listener_t listener, void *user_data) {
     // Once it has listened, speech keeps observing, so the last turn it
     // knows stays true while the listener is away; without one a turn only
     // forgets what it was told.
-    if (listener != nullptr && !state.observing) {
-        TUI_AddObserver(TUI_SpeechObserver, nullptr);
-        state.observing = true;
+    if (listener != nullptr && !state.listened) {
+        state.listened = true;
+        TUI_SpeechObserve();
         // A window opened before speech listened is new to it all the same.
-        if (tui_window_t *top = TUI_GetTopWindow()) {
+        tui_window_t *top = TUI_GetTopWindow();
+        if (top != nullptr &&
+            std::find(state.opened.begin(), state.opened.end(), top) == state.opened.end()) {
             state.opened.push_back(top);
         }
     }

@@ -59,23 +59,36 @@ TEST(FatalError, PrintsToStandardErrorAndExitsWithMinusOne) {
 
 // The program's entry turns the box on unless -nogui; I_Error itself reads
 // no command line.
+// The box is turned on in the child alone: the tests after this one start
+// with it off, as the program does before its entry decides.
 TEST(FatalError, ShowsTheMessageBoxOnlyWhenTold) {
-    I_SetErrorBoxShown(true);
-    EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(qv_test::kFatalExitCode),
-                AllOf(HasSubstr("Bad thing\n\n"),
-                      HasSubstr("MESSAGEBOX[Quillvane Doom 3.1.0][Bad thing]")));
-    I_SetErrorBoxShown(false);
-    EXPECT_EXIT(I_Error("Bad %s", "thing"), ExitedWithCode(qv_test::kFatalExitCode),
-                Not(HasSubstr("MESSAGEBOX")));
+    EXPECT_EXIT(
+        {
+            I_SetErrorBoxShown(true);
+            I_Error("Bad %s", "thing");
+        },
+        ExitedWithCode(qv_test::kFatalExitCode),
+        AllOf(HasSubstr("Bad thing\n\n"),
+              HasSubstr("MESSAGEBOX[Quillvane Doom 3.1.0][Bad thing]")));
+    EXPECT_EXIT(
+        {
+            I_SetErrorBoxShown(false);
+            I_Error("Bad %s", "thing");
+        },
+        ExitedWithCode(qv_test::kFatalExitCode), Not(HasSubstr("MESSAGEBOX")));
 }
 
 TEST(FatalError, BoxTextIsCutAt511Characters) {
-    I_SetErrorBoxShown(true);
     std::string long_text(600, 'x');
     std::string cut = "MESSAGEBOX[Quillvane Doom 3.1.0][" + std::string(511, 'x') + "]";
     // The full text still reaches standard error.
-    EXPECT_EXIT(I_Error("%s", long_text.c_str()), ExitedWithCode(qv_test::kFatalExitCode),
-                AllOf(HasSubstr(long_text + "\n\n"), HasSubstr(cut)));
+    EXPECT_EXIT(
+        {
+            I_SetErrorBoxShown(true);
+            I_Error("%s", long_text.c_str());
+        },
+        ExitedWithCode(qv_test::kFatalExitCode),
+        AllOf(HasSubstr(long_text + "\n\n"), HasSubstr(cut)));
 }
 
 TEST(FatalError, RecursiveCallEndsAtOnce) {

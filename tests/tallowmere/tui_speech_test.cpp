@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tallowmere/tallowmere.h"
+#include "tallowmere/tui_speech_widget.h"
 
 namespace {
 
@@ -280,6 +281,23 @@ TEST_F(SpeechTest, LabelSetForAWidgetWithoutOne) {
     (void)window;
     EXPECT_EQ(Said(), Words{"Dead zone, number, 3"});
     EXPECT_EQ(TUI_DescribeWidget(spin), "Dead zone, number, 3");
+}
+
+// Words set for a widget before anyone listened go with the widget all the
+// same: a widget made later at its address must not be said with them (the
+// browser's list line was said as the key hints once).
+class SpeechBeforeListening : public TuiHarnessTest {};
+
+TEST_F(SpeechBeforeListening, AWidgetsWordsGoWithItWhenNoOneListens) {
+    TUI_SetSpeechListener(nullptr, nullptr);
+    tui_button_t *old_button = TUI_CreateButton("Old");
+    TUI_SetWidgetSpeechText(old_button, "Old words");
+    TUI_SetWidgetSpeechLabel(old_button, "Old label");
+    const tui_widget_t *gone = old_button;
+    TUI_DestroyWidget(old_button);
+    const tui_speech_widget_words_t &words = TUI_WidgetSpeechWords();
+    EXPECT_EQ(words.whole_texts.count(gone), 0u);
+    EXPECT_EQ(words.labels.count(gone), 0u);
 }
 
 TEST_F(SpeechTest, AGroupAChoiceHidesIsToldWithItAndWhenItAppears) {

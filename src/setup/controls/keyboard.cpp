@@ -237,9 +237,15 @@ key_binding_widget_t *CreateKeyBindingWidget(int *variable) {
 namespace {
 
 // The label each key variable's row shows, to name an action that lost its
-// key to another.
-std::unordered_map<const int *, std::string> &KeyLabels() {
-    static std::unordered_map<const int *, std::string> labels;
+// key to another; with the game whose windows showed it, as another game
+// (Doom after Strife) has no such row and keeps the variable out of sight.
+struct key_row_label_t {
+    int mission;
+    std::string label;
+};
+
+std::unordered_map<const int *, key_row_label_t> &KeyLabels() {
+    static std::unordered_map<const int *, key_row_label_t> labels;
     return labels;
 }
 
@@ -259,10 +265,10 @@ void ClearDuplicateKeys(tui_widget_t *, void *user_data) {
                 // Unbound without a mark on screen but the "(none)" in its
                 // row: said, or it would be lost without a word.
                 auto label = KeyLabels().find(*member);
-                if (label != KeyLabels().end()) {
-                    TUI_Speak(
-                        (TUI_SpokenMark(name) + " taken from " + label->second + ", now none.")
-                            .c_str());
+                if (label != KeyLabels().end() && label->second.mission == current_mission) {
+                    TUI_Speak((TUI_SpokenMark(name) + " taken from " + label->second.label +
+                               ", now none.")
+                                  .c_str());
                 }
             }
         }
@@ -416,7 +422,7 @@ key_binding_widget_t *KeyWidget(int *variable) {
 
 // A label and the key widget of its variable.
 void AddKeyRow(tui_table_t *table, const char *label, int *variable) {
-    KeyLabels()[variable] = label;
+    KeyLabels()[variable] = {current_mission, label};
     TUI_AppendWidgets(table, TUI_CreateLabel(label), KeyWidget(variable), nullptr);
 }
 

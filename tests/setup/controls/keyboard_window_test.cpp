@@ -492,6 +492,41 @@ TEST_F(KeyboardWindow, DuplicatesAreClearedWithinEachGroup) {
     }
 }
 
+// A key taken from another action is said by the row that shows it, for
+// the game being configured: Strife's "Show mission" (W by default) once
+// its list was seen, and never in Doom, which has no such row.
+TEST_F(KeyboardWindow, AKeyTakenIsSaidByTheRowOfThisGame) {
+    std::vector<std::string> said;
+    TUI_SetSpeechListener(
+        [](const char *utterance, tui_speech_mode_t, void *data) {
+            static_cast<std::vector<std::string> *>(data)->push_back(utterance);
+        },
+        &said);
+    for (int mission : {MISSION_STRIFE, MISSION_DOOM}) {
+        SCOPED_TRACE(testing::Message() << "mission " << mission);
+        CTL_ResetDefaults();
+        ASSERT_EQ(key_mission, 'w');
+        Open(mission);
+        OpenExtraKeysWindow(nullptr, nullptr);
+        Settle();
+        TUI_CloseWindow(TUI_GetTopWindow());
+        Settle();
+        SelectKeyOf("Move Forward");
+        Press(SDL_SCANCODE_RETURN);
+        said.clear();
+        Press(SDL_SCANCODE_W);
+        EXPECT_EQ(key_up, 'w');
+        ASSERT_FALSE(said.empty());
+        if (mission == MISSION_STRIFE) {
+            EXPECT_THAT(said.back(), HasSubstr("W taken from Show mission, now none."));
+        } else {
+            EXPECT_THAT(said.back(), testing::Not(HasSubstr("taken from"))) << said.back();
+        }
+        TH_CloseAllWindows();
+    }
+    TUI_SetSpeechListener(nullptr, nullptr);
+}
+
 TEST_F(KeyboardWindow, AlwaysRunKeepsTheJoystickRunButton) {
     struct Case {
         int joyb_speed;

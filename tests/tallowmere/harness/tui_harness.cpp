@@ -113,6 +113,10 @@ bool TH_Start(const char *font) {
 }
 
 void TH_StopToolkit() {
+    // What a test set for the whole desktop ends with it, so the next test
+    // starts on the desktop a new toolkit has.
+    TUI_SetDesktopTitle(nullptr);
+    TUI_SetPeriodicCallback(nullptr, nullptr, 0);
     TUI_SetInputMode(TUI_INPUT_NORMAL);
     TUI_SetEventCallback(nullptr, nullptr);
     TH_SetModState(KMOD_NONE);

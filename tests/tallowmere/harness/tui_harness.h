@@ -70,8 +70,9 @@ struct th_cell_t {
 
 // Start-up and shut-down. font: a TALLOWMERE_FONT value, or null to leave the
 // choice to the display. TH_Stop closes any windows still open (through
-// TH_CloseAllWindows), restores input mode 0, removes the event hook, shuts
-// the toolkit down and drops queued events.
+// TH_CloseAllWindows), clears the desktop's title and the periodic
+// callback, restores input mode 0, removes the event hook, shuts the toolkit
+// down and drops queued events.
 bool TH_Start(const char *font = nullptr);
 // The shut-down without closing windows.
 void TH_StopToolkit();
