@@ -9,7 +9,26 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#if !defined(_WIN32)
+namespace {
+
+// A display the box could open on: an X server or a Wayland compositor
+// named in the environment.
+bool DisplayNamed() {
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *value = std::getenv(name);
+        if (value != nullptr && value[0] != '\0') {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+#endif
 
 std::uint32_t PLAT_GetTicks() {
 #if defined(_WIN32)
@@ -30,6 +49,12 @@ int PLAT_ShowErrorBox(const char *title, const char *message) {
                     PLAT_ToWideForDisplay(title).c_str(), MB_OK | MB_ICONERROR | MB_TASKMODAL);
     return pressed != 0 ? 0 : -1;
 #else
+    // Without a display no box can be shown, and the message is on standard
+    // error already: SDL's tries (a helper program for Wayland, then X)
+    // would only add complaints of their own after it.
+    if (!DisplayNamed()) {
+        return -1;
+    }
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, title, message, nullptr);
 #endif
 }

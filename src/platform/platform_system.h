@@ -9,7 +9,9 @@
 std::uint32_t PLAT_GetTicks();
 
 // Shows a modal error box with no parent window. Returns 0 when it was
-// shown, -1 when the system could not show it.
+// shown, -1 when the system could not show it (on Linux at once when neither
+// DISPLAY nor WAYLAND_DISPLAY names a display: the callers have written the
+// message on standard error).
 int PLAT_ShowErrorBox(const char *title, const char *message);
 
 // Gives the user text asked for on the command line (--help, --version):

@@ -177,6 +177,17 @@ class VideoDriverTest(qv_e2e.SessionTestCase):
                 _, err = self.assert_exit(session, 255)
                 self.assertIn("Failed to initialize GUI\nNo display found", err)
 
+    @qv_e2e.linux_only("a Windows desktop session always has its display")
+    def test_without_a_display_a_fatal_error_is_only_written(self):
+        # No box can be shown: the message on standard error is all, with no
+        # complaint after it from a box's helper program that found no display.
+        session = NoDisplaySession(args=["-game", "nosuch"])
+        self.addCleanup(session.close)
+        session.start()
+        _, err = self.assert_exit(session, 255)
+        self.assertEqual(err, "Invalid parameter - 'nosuch': -game takes one of doom, heretic, "
+                              "hexen, strife\n\n")
+
     def start_with_driver_setting(self, video_driver_env):
         session = VideoDriverSession(video_driver_env, args=["-game", "doom"])
         self.addCleanup(session.close)
