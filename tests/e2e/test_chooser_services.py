@@ -116,12 +116,17 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
                               capture_output=True, check=check).stdout.decode(errors="replace")
 
     def wait_dialog(self, session, title=DIALOG_TITLE, timeout=DIALOG_WAIT):
-        """The chooser's window once it is shown (None if it never is)."""
+        """The chooser's window once it is shown (None if it never is). The
+        setup's own picture meanwhile, its box that waits for the answer, is
+        kept for back_to_setup."""
         def find():
             out = self.x(session, "search", "--onlyvisible", "--name", "^" + title,
                          check=False).split()
             return out[-1] if out else None
-        return qv_e2e.wait_until(find, timeout)
+        dialog = qv_e2e.wait_until(find, timeout)
+        if dialog:
+            self.waiting = session.wait_image_settled()
+        return dialog
 
     def wait_dialog_gone(self, session, title=DIALOG_TITLE):
         return qv_e2e.wait_until(lambda: not self.x(
@@ -161,7 +166,16 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
         return False
 
     def back_to_setup(self, session):
+        """The setup's picture once the chooser's answer has reached it. The
+        answer comes after the dialog has gone, later still on a loaded
+        machine: until then the box that waits for it is shown, and a key
+        meant for the window below would reach the box (Escape there gives
+        the chooser up, and its answer is dropped)."""
         self.x(session, "windowfocus", "--sync", session.window, check=False)
+        waiting = getattr(self, "waiting", None)
+        if waiting is not None:
+            self.assertTrue(session.wait_image_change(waiting),
+                            "the setup still waits for the chooser's answer")
         return session.wait_image_settled()
 
     def open_add_wads(self, session):
