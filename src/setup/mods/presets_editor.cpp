@@ -33,6 +33,7 @@ constexpr int kLabelWidth = 12;
 constexpr int kFileRowWidth = kLabelWidth + kPathWidth + 1;
 constexpr int kFileMarkWidth = 3; // "[x]" at the start of a file's row
 constexpr int kParametersWidth = 52;
+constexpr int kMaxParametersChars = 1024;          // as many as a file box takes
 constexpr int kSkillChoices = kMaxPresetSkill + 1; // "Not given" first
 static_assert(kMaxPresetSkill == kGameSkillCount, "a preset's skill is one of the game's");
 
@@ -49,14 +50,18 @@ bool FileThere(const std::string &path) {
 // file selectors' boxes above it are, so that it is seen while it is empty;
 // grey while it is selected, black while it is edited. Its keys, clicks,
 // focus and words are the box's own.
+// The box takes far more than it shows, scrolling as the file boxes do: a
+// preset's parameters line is often longer than the window is wide, and a
+// box holding no more than it shows would cut it when edited.
 struct parameters_box_t : tui_widget_t {
     tui_inputbox_t *inputbox; // owned; its parent is the field
+    int width;                // cells shown
 };
 
 void ParametersBoxSize(tui_widget_t *widget) {
     auto *field = static_cast<parameters_box_t *>(widget);
     TUI_CalcWidgetSize(field->inputbox);
-    field->w = field->inputbox->w;
+    field->w = field->width;
     field->h = field->inputbox->h;
 }
 
@@ -97,11 +102,12 @@ const tui_widget_class_t parameters_box_class = {
     ParametersBoxDescribe,
 };
 
-// The field around the box, which it takes over.
-tui_widget_t *CreateParametersBox(tui_inputbox_t *box) {
+// The field and its box, `width` cells wide.
+parameters_box_t *CreateParametersBox(tui_string_t *variable, int width) {
     auto *field = TUI_AllocWidget<parameters_box_t>(&parameters_box_class);
-    field->inputbox = box;
-    box->parent = field;
+    field->inputbox = TUI_CreateInputBox(variable, kMaxParametersChars);
+    field->inputbox->parent = field;
+    field->width = width;
     return field;
 }
 
@@ -572,9 +578,9 @@ void OpenPresetEditor(size_t index, preset_editor_hooks_t hooks) {
                       TUI_CreateHorizBox(no_monsters, TUI_CreateStrut(2, 0), fast,
                                          TUI_CreateStrut(2, 0), respawn),
                       TUI_TABLE_OVERFLOW_RIGHT);
-    tui_inputbox_t *parameters = TUI_CreateInputBox(&editor.parameters, kParametersWidth);
-    TUI_Connect(parameters, "changed", AnyChange, nullptr);
-    TUI_AppendWidgets(window, TUI_CreateLabel("Parameters"), CreateParametersBox(parameters));
+    parameters_box_t *parameters = CreateParametersBox(&editor.parameters, kParametersWidth + 1);
+    TUI_Connect(parameters->inputbox, "changed", AnyChange, nullptr);
+    TUI_AppendWidgets(window, TUI_CreateLabel("Parameters"), parameters);
 
     TUI_SetWindowAction(window, TUI_WINDOW_CENTER, TUI_CreateBrowseAction(window));
     tui_window_action_t *launch = TUI_CreateWindowAction(TUI_KEY_F10, "Launch");

@@ -119,6 +119,12 @@ TEST_F(PresetEditor, TheParametersBoxIsDrawnAsAFieldWhileEmpty) {
     Press(SDL_SCANCODE_RETURN);
     EXPECT_EQ(Presets().presets[0].parameters, "-timer 10");
     EXPECT_TRUE(FindText("-timer 10").first >= 0) << TH_ScreenDump();
+    // More than the box shows is taken whole.
+    const std::string more = " -file /home/player/wads/a-rather-long-folder-name/and-a-wad.wad";
+    Press(SDL_SCANCODE_RETURN);
+    Type(more);
+    Press(SDL_SCANCODE_RETURN);
+    EXPECT_EQ(Presets().presets[0].parameters, "-timer 10" + more);
 }
 
 // A file the list cannot take is named with the reason, and nothing else
