@@ -350,11 +350,21 @@ int TUI_InputBoxKeyPress(tui_widget_t *widget, int key) {
     return 1; // the other keys are swallowed while editing
 }
 
-void TUI_InputBoxMousePress(tui_widget_t *widget, int, int, int button) {
+// A click starts an edit; in an open edit it puts the cursor on the
+// character clicked (on « or », the one just out of view, so the text
+// scrolls; beyond the text, at its end).
+void TUI_InputBoxMousePress(tui_widget_t *widget, int column, int, int button) {
     auto *box = static_cast<tui_inputbox_t *>(widget);
-    if (button == TUI_MOUSE_LEFT && !box->editing) {
-        TUI_StartInputEdit(box);
+    if (button != TUI_MOUSE_LEFT) {
+        return;
     }
+    if (!box->editing) {
+        TUI_StartInputEdit(box);
+        return;
+    }
+    tui_input_view_t view = TUI_EditView(box);
+    int index = view.first + (column - box->x) - (view.left ? 1 : 0);
+    TUI_MoveInputCursor(box, std::max(index, 0));
 }
 
 void TUI_InputBoxFocusChange(tui_widget_t *widget, int focused) {

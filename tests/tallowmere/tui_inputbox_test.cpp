@@ -215,6 +215,13 @@ TEST_F(InputBoxTest, ATextWiderThanTheBoxScrollsWithTheCursor) {
     EXPECT_TRUE(TH_TextAt(box->x, box->y, "«cdefghijk»"));
     EXPECT_TRUE(CursorOn(box, 1, "c"));
 
+    // A click puts the cursor on the character clicked; on » the text scrolls.
+    TT_Click(box->x + 4, box->y);
+    EXPECT_TRUE(CursorOn(box, 4, "f"));
+    TT_Click(box->x + 10, box->y);
+    EXPECT_TRUE(TH_TextAt(box->x, box->y, "«defghijkl»"));
+    EXPECT_TRUE(CursorOn(box, 9, "l"));
+
     // Erasing at the end takes the text on the left back into view.
     TT_Press(SDL_SCANCODE_END);
     TT_Press(SDL_SCANCODE_BACKSPACE);
