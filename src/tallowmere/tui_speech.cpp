@@ -313,9 +313,10 @@ void TUI_SpeechEndTurn() {
             } else if (leaf != nullptr && spoken.edit_serial != state.edit_serial &&
                        !spoken.edit_words.empty() &&
                        (spoken.edit_serial == state.edit_serial + 1 ||
-                        spoken.value == state.value)) {
+                        spoken.value == state.value || TUI_CleanText(spoken.value).empty())) {
                 // A key of an edit: what it typed or erased, or where the
-                // cursor is (several keys in one turn: told by the change).
+                // cursor is. Several keys in one turn are told by the change,
+                // unless they emptied the box: the last one erased is said.
                 std::string change = spoken.edit_words;
                 if (spoken.full && !state.full) {
                     change += ", full";

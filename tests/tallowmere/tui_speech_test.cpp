@@ -398,6 +398,11 @@ TEST_F(SpeechTest, ABoxIsEditedByEar) {
     TH_TypeText("cd");
     TT_Settle();
     EXPECT_EQ(Said(), Words{"cd"});
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    TH_KeyPress(SDL_SCANCODE_BACKSPACE);
+    TT_Settle();
+    EXPECT_EQ(Said(), Words{"c, blank"}) << "the last character erased, as one key says it";
     TT_Press(SDL_SCANCODE_RETURN);
 }
 
