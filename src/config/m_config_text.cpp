@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cfloat>
 #include <charconv>
@@ -65,17 +66,25 @@ bool IsSpace(int c) {
     }
     size_t i = 0;
     // Names and the blanks that pad them to the value's column are most of
-    // a file: they are passed eight bytes at a time, the rest byte by byte.
-    constexpr uint64_t kOnes = 0x0101010101010101ULL;
-    if (&set == &kSpaceInLine) {
-        for (uint64_t word; i + 8 <= n && (std::memcpy(&word, p + i, 8), word == kOnes * ' ');) {
-            i += 8;
-        }
-    } else if (&set == &kNotSpace) {
-        // No byte below 33, so none is white space.
-        for (uint64_t word; i + 8 <= n && (std::memcpy(&word, p + i, 8),
-                                           ((word - kOnes * 33) & ~word & kOnes * 0x80) == 0);) {
-            i += 8;
+    // a file: they are passed eight bytes at a time, up to the first byte
+    // that may end them; from there byte by byte.
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr uint64_t kOnes = 0x0101010101010101ULL;
+        const bool blanks = &set == &kSpaceInLine;
+        if (blanks || &set == &kNotSpace) {
+            while (i + 8 <= n) {
+                uint64_t word;
+                std::memcpy(&word, p + i, 8);
+                // Blanks: the bytes that are not one. Names: the bytes below
+                // 33 (only those can be white space); the lowest is exact.
+                const uint64_t stops =
+                    blanks ? word ^ (kOnes * ' ') : (word - kOnes * 33) & ~word & (kOnes * 0x80);
+                if (stops != 0) {
+                    i += static_cast<size_t>(std::countr_zero(stops)) / 8;
+                    break;
+                }
+                i += 8;
+            }
         }
     }
     const bool *member = set.data();

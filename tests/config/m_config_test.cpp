@@ -510,6 +510,34 @@ TEST_F(ConfigStoreTest, LinesOutOfTableOrderAreFoundAsInOrder) {
     EXPECT_EQ(music, 6);
 }
 
+TEST_F(ConfigStoreTest, NamesAndBlanksOfAnyLengthEndWhereTheyEnd) {
+    // Names of every length modulo eight, then blanks of several kinds and
+    // lengths: the reader passes names and blanks in steps of eight bytes.
+    const char *const names[] = {"key_up",        "key_use",          "usegamma",
+                                 "sfx_volume",    "detaillevel",      "snd_channels",
+                                 "show_messages", "mouse_sensitivity"};
+    const char *const blanks[] = {
+        " ", "\t", "  \t ", "         ", "\v\f\r", "                \t", "               "};
+    int values[std::size(names)] = {};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        M_BindInt(names[i], &values[i]);
+    }
+    for (const char *blank : blanks) {
+        std::string file;
+        for (const char *name : names) {
+            file += std::string(name) + blank + "2\n";
+        }
+        // A control byte that is no white space belongs to the name.
+        file += "usegamma\x01 3\n";
+        LoadMain(file);
+        for (size_t i = 0; i < std::size(names); ++i) {
+            const int expected = i < 2 ? 49 : 2; // scan code 2 is the key "1"
+            EXPECT_EQ(values[i], expected)
+                << names[i] << " after " << ::testing::PrintToString(blank);
+        }
+    }
+}
+
 TEST_F(ConfigStoreTest, BindingAgainReplacesTheLocationAndSharedStorageIsShared) {
     M_BindInt("mouse_sensitivity", &int_a);
     M_BindInt("mouse_sensitivity", &int_b);
