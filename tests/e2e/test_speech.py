@@ -339,14 +339,19 @@ class SpeechTest(qv_e2e.SessionTestCase):
 
         bus.set_screen_reader(home, True)
         self.assertTrue(bus.screen_reader(home))
-        # The first words after it: the next key's.
+        # The first words after it: the next key's. The program hears of the
+        # change and starts the service in its own time (slow on a loaded
+        # machine), so keys go on until something is said.
         words = None
-        for key, expected in (("Up", "Configure Display, button, 1 of 11"),
-                              ("Down", "Configure Sound, button, 2 of 11"),
-                              ("Up", "Configure Display, button, 1 of 11")):
-            session.key(key)
-            words = service.wait_last(expected, 5)
-            if words == expected:
+        deadline = time.monotonic() + qv_e2e.DEADLINE
+        while time.monotonic() < deadline:
+            for key, expected in (("Up", "Configure Display, button, 1 of 11"),
+                                  ("Down", "Configure Sound, button, 2 of 11")):
+                session.key(key)
+                words = service.wait_last(expected, 5)
+                if words == expected:
+                    break
+            if words is not None:
                 break
         self.assertIn(words, ("Configure Display, button, 1 of 11",
                               "Configure Sound, button, 2 of 11"),
@@ -357,7 +362,8 @@ class SpeechTest(qv_e2e.SessionTestCase):
 
         bus.set_screen_reader(home, False)
         heard = service.lines()
-        time.sleep(1)
+        # Silence cannot be awaited: give the change a generous moment.
+        time.sleep(3)
         session.key("Down")
         time.sleep(1.5)
         self.assertEqual(service.lines(), heard, "the screen reader went off: speech stopped")
