@@ -43,6 +43,12 @@ function(qv_add_test name)
   if(CMAKE_CROSSCOMPILING)
     set(discovery_mode PRE_TEST)
   endif()
+  # Under Wine a program that Wine did not start is said as such and started
+  # once more (scripts/wine-test-program.sh).
+  if(CMAKE_CROSSCOMPILING AND QV_WINE)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+      "sh;${PROJECT_SOURCE_DIR}/scripts/wine-test-program.sh;${QV_WINE}")
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     DISCOVERY_MODE ${discovery_mode}

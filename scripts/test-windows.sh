@@ -71,10 +71,21 @@ wineserver -w || echo "test-windows: wineserver -w ended with status $?" >&2
 wineserver -p || echo "test-windows: no persistent wineserver (status $?); each test starts one" >&2
 wine cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
 
+# A test program Wine did not start is started once more
+# (wine-test-program.sh); the run tells of each such start at its end, when
+# the test then passed too.
+export QV_WINE_START_LOG="$run/wine-starts.log"
+
 cd "$build"
 # The benchmark (label bench) runs only when asked for (make bench-windows):
 # timed among the parallel tests its figure would mean little.
+status=0
 case " $* " in
-*" -L "*) ctest --output-on-failure -j "$jobs" --timeout 300 "$@" ;;
-*) ctest --output-on-failure -j "$jobs" --timeout 300 -LE bench "$@" ;;
+*" -L "*) ctest --output-on-failure -j "$jobs" --timeout 300 "$@" || status=$? ;;
+*) ctest --output-on-failure -j "$jobs" --timeout 300 -LE bench "$@" || status=$? ;;
 esac
+if [ -s "$QV_WINE_START_LOG" ]; then
+    echo "test-windows: Wine did not start these test programs at first:" >&2
+    cat "$QV_WINE_START_LOG" >&2
+fi
+exit "$status"

@@ -117,6 +117,31 @@ class WindowsInstallerTest(qv_e2e.SessionTestCase):
             except OSError:
                 pass
 
+    def why_left(self, name):
+        """What may keep an uninstalled file: a removal the installer left
+        for the next restart, and the prefix's processes that still have
+        the file mapped (a program of ours still running, say)."""
+        pending = wine("reg", "query",
+                       "HKLM\\System\\CurrentControlSet\\Control\\Session Manager", "/v",
+                       "PendingFileRenameOperations", check=False).stdout.decode(errors="replace")
+        path = os.path.realpath(os.path.join(self.folder, name))
+        holders = []
+        for pid in filter(str.isdigit, os.listdir("/proc")):
+            try:
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    prefix = ("WINEPREFIX=" + os.environ.get("WINEPREFIX", "")).encode()
+                    if prefix not in f.read().split(b"\0"):
+                        continue
+                with open("/proc/%s/maps" % pid) as f:
+                    if path not in f.read():
+                        continue
+                with open("/proc/%s/cmdline" % pid, "rb") as f:
+                    holders.append(f.read().replace(b"\0", b" ").decode(errors="replace"))
+            except OSError:
+                continue
+        return "left for a restart: %s\nstill mapped by: %s" % (
+            pending.strip() or "nothing", holders or "no process")
+
     def test_install_start_each_game_from_the_menu_and_uninstall(self):
         self.assertFalse(os.path.exists(self.folder), "installed before the test")
         result = wine("msiexec", "/i", self.msi, "/qn", check=False)
@@ -169,7 +194,8 @@ class WindowsInstallerTest(qv_e2e.SessionTestCase):
         files = [os.path.join(self.folder, name) for name in PROGRAMS + ["README.txt", "LICENSE.txt"]]
         qv_e2e.wait_until(lambda: not any(os.path.exists(f) for f in files), 15)
         for name in PROGRAMS + ["README.txt", "LICENSE.txt"]:
-            self.assertFalse(os.path.exists(os.path.join(self.folder, name)), name)
+            self.assertFalse(os.path.exists(os.path.join(self.folder, name)),
+                             "%s left installed\n%s" % (name, self.why_left(name)))
         self.assertEqual(start_menu("*"), [])
         # What the user saved stays, beside the program and in their folder.
         self.assertTrue(os.path.isfile(os.path.join(self.folder, "hexen.cfg")))
