@@ -117,30 +117,43 @@ class WindowsInstallerTest(qv_e2e.SessionTestCase):
             except OSError:
                 pass
 
-    def why_left(self, name):
-        """What may keep an uninstalled file: a removal the installer left
-        for the next restart, and the prefix's processes that still have
-        the file mapped (a program of ours still running, say)."""
-        pending = wine("reg", "query",
-                       "HKLM\\System\\CurrentControlSet\\Control\\Session Manager", "/v",
-                       "PendingFileRenameOperations", check=False).stdout.decode(errors="replace")
+    def holders(self, name):
+        """The prefix's processes (wineserver too) that still map the
+        installed file or hold it open: Wine then refuses to delete it, and
+        the installer leaves its removal for the next restart."""
         path = os.path.realpath(os.path.join(self.folder, name))
+        prefix = ("WINEPREFIX=" + os.environ.get("WINEPREFIX", "")).encode()
         holders = []
         for pid in filter(str.isdigit, os.listdir("/proc")):
             try:
                 with open("/proc/%s/environ" % pid, "rb") as f:
-                    prefix = ("WINEPREFIX=" + os.environ.get("WINEPREFIX", "")).encode()
                     if prefix not in f.read().split(b"\0"):
                         continue
                 with open("/proc/%s/maps" % pid) as f:
-                    if path not in f.read():
+                    held = path in f.read()
+                fds = "/proc/%s/fd" % pid
+                for fd in os.listdir(fds) if not held else []:
+                    try:
+                        if os.readlink(os.path.join(fds, fd)) == path:
+                            held = True
+                            break
+                    except OSError:
                         continue
-                with open("/proc/%s/cmdline" % pid, "rb") as f:
-                    holders.append(f.read().replace(b"\0", b" ").decode(errors="replace"))
+                if held:
+                    with open("/proc/%s/cmdline" % pid, "rb") as f:
+                        holders.append(f.read().replace(b"\0", b" ").decode(errors="replace"))
             except OSError:
                 continue
-        return "left for a restart: %s\nstill mapped by: %s" % (
-            pending.strip() or "nothing", holders or "no process")
+        return holders
+
+    def why_left(self, name):
+        """What may keep an uninstalled file: a removal the installer left
+        for the next restart, and the processes that still hold it."""
+        pending = wine("reg", "query",
+                       "HKLM\\System\\CurrentControlSet\\Control\\Session Manager", "/v",
+                       "PendingFileRenameOperations", check=False).stdout.decode(errors="replace")
+        return "left for a restart: %s\nstill held by: %s" % (
+            pending.strip() or "nothing", self.holders(name) or "no process")
 
     def test_install_start_each_game_from_the_menu_and_uninstall(self):
         self.assertFalse(os.path.exists(self.folder), "installed before the test")
@@ -187,6 +200,11 @@ class WindowsInstallerTest(qv_e2e.SessionTestCase):
         self.assertTrue(os.path.isfile(os.path.join(self.folder, "hexen.cfg")))
         self.assertFalse(os.path.exists(os.path.join(self.folder, "strife.cfg")))
 
+        # A program seen ended can still be held by Wine for a moment on a
+        # busy machine (its image mapped until the server has caught up):
+        # the uninstall waits for that, as a user's would not start while
+        # the program is still closing.
+        qv_e2e.wait_until(lambda: not any(self.holders(name) for name in PROGRAMS), 60)
         result = wine("msiexec", "/x", self.msi, "/qn", check=False)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
         # A program that has just ended can hold its file for a moment on a
