@@ -147,6 +147,18 @@ def window_icon(display, window):
     return width, height, [(v >> 16 & 0xFF, v >> 8 & 0xFF, v & 0xFF, v >> 24) for v in argb]
 
 
+def xwd_row(xwd_bytes, y):
+    """Row `y` of a 32-bit TrueColor XWD dump as pixel values (masks
+    unapplied: enough to tell colours apart), [] outside the picture."""
+    fields = struct.unpack(">25I", xwd_bytes[:100])
+    width, height, byte_order, bytes_per_line = fields[4], fields[5], fields[7], fields[12]
+    if fields[11] != 32 or not 0 <= y < height:
+        return []
+    start = fields[0] + fields[19] * 12 + y * bytes_per_line
+    return list(struct.unpack_from(("<" if byte_order == 0 else ">") + "%dI" % width,
+                                   xwd_bytes, start))
+
+
 def xwd_to_png(xwd_bytes, png_path):
     """Converts a 24/32-bit TrueColor XWD dump (as xwd writes) into a PNG."""
     fields = struct.unpack(">25I", xwd_bytes[:100])
@@ -628,8 +640,19 @@ class Session:
 
     def window_image(self):
         """The window's pixels as xwd dumps them (bytes), to compare."""
-        return subprocess.run(["xwd", "-silent", "-id", self.window], check=True,
-                              capture_output=True, env=x_env(self.xvfb.display)).stdout
+        dump = subprocess.run(["xwd", "-silent", "-id", self.window],
+                              capture_output=True, env=x_env(self.xvfb.display))
+        if dump.returncode != 0:
+            # Say what became of the window, which a bare exit status hides.
+            state = {None: "gone", True: "viewable", False: "not viewable"}[
+                window_viewable(self.xvfb.display, self.window)]
+            raise AssertionError("xwd could not read window %s (%s; the program %s): %s\n%s"
+                                 % (self.window, state,
+                                    "runs" if self.running() else "ended with status %s"
+                                    % self.proc.poll(),
+                                    dump.stderr.decode(errors="replace").strip(),
+                                    self.output()))
+        return dump.stdout
 
     def wait_image_change(self, before, timeout=DEADLINE):
         """True once the window shows something other than `before`."""

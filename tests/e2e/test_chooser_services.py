@@ -381,7 +381,14 @@ class ChooserServicesTest(test_launch.EngineSessionTestCase):
         # shows as a space and a double quote ends the name: such names
         # cannot be chosen in it at all, so only the first two rows are.
         def select(session, dialog):
-            time.sleep(1)  # the list is filled after the window shows
+            # The list is filled after the window shows (on a loaded
+            # machine, long after): the clicks wait for both rows' names.
+            def rows_drawn():
+                dump = subprocess.run(["xwd", "-silent", "-id", dialog], capture_output=True,
+                                      env=qv_e2e.x_env(session.xvfb.display))
+                return dump.returncode == 0 and all(
+                    len(set(qv_e2e.xwd_row(dump.stdout, y)[140:300])) > 1 for y in (73, 92))
+            self.assertTrue(qv_e2e.wait_until(rows_drawn, DIALOG_WAIT), "the list stayed empty")
             self.x(session, "windowfocus", "--sync", dialog)
             self.x(session, "mousemove", "--window", dialog, "160", "73", "click", "1")
             self.x(session, "mousemove", "--window", dialog, "160", "92",
