@@ -13,15 +13,17 @@ set -u
 wine=$1
 shift
 out=$(mktemp "${TMPDIR:-/tmp}/qv-wine-test.XXXXXX") || exit 1
-trap 'rm -f "$out" "$out.status"' EXIT
+trap 'rm -f "$out" "$out.err" "$out.status"' EXIT
 trap 'exit 130' INT TERM
 status=0
 for attempt in 1 2; do
-    # Both streams in one, as CTest reads them anyway, passed on as they
-    # come (a test that hangs still shows how far it got).
-    { "$wine" "$@" 2>&1; echo $? >"$out.status"; } | tee "$out"
+    # Each stream passed on as it comes (a test that hangs still shows how
+    # far it got) and kept apart (the test list is read from standard
+    # output alone), with a copy of each to see whether anything came.
+    { { "$wine" "$@"; echo $? >"$out.status"; } 2>&1 1>&3 3>&- |
+        tee "$out.err" >&2 3>&-; } 3>&1 | tee "$out"
     status=$(cat "$out.status" 2>/dev/null || echo 1)
-    if [ "$status" -eq 0 ] || [ -s "$out" ]; then
+    if [ "$status" -eq 0 ] || [ -s "$out" ] || [ -s "$out.err" ]; then
         exit "$status"
     fi
     message="wine-test-program: Wine ended $1 with status $status before it wrote anything (start $attempt of 2)"

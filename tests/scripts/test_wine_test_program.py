@@ -13,8 +13,9 @@ import unittest
 RUNNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts",
                       "wine-test-program.sh")
 
-# Run as `python3 FAKE STATE PROGRAM...`: each start reads the next of its
-# steps ("silent N": no output, status N; "say N": a line, status N).
+# Run as `python3 FAKE STATE STEPS`: each start takes the next of its steps
+# ("silent N": no output, status N; "say N": a line on standard output,
+# "warn N": one on standard error, then status N).
 FAKE = """
 import sys
 state, steps = sys.argv[1], sys.argv[2].split(",")
@@ -25,6 +26,8 @@ with open(state, "a+") as f:
 kind, status = steps[min(n, len(steps) - 1)].split()
 if kind == "say":
     print("Running main()")
+elif kind == "warn":
+    print("a word from Wine", file=sys.stderr)
 sys.exit(int(status))
 """
 
@@ -46,13 +49,15 @@ class WineTestProgramTest(unittest.TestCase):
             return result, starts, logged, left
 
     def test_what_a_started_program_does_is_handed_back_as_it_is(self):
-        for steps, status in (("say 0", 0), ("say 3", 3), ("silent 0", 0)):
+        for steps, status, out, err in (("say 0", 0, "Running main()\n", ""),
+                                        ("say 3", 3, "Running main()\n", ""),
+                                        ("warn 4", 4, "", "a word from Wine\n"),
+                                        ("silent 0", 0, "", "")):
             with self.subTest(steps=steps):
                 result, starts, logged, left = self.run_steps(steps)
                 self.assertEqual((result.returncode, starts, logged, left), (status, 1, "", []))
-                self.assertEqual(result.stdout, "Running main()\n" if steps.startswith("say")
-                                 else "")
-                self.assertEqual(result.stderr, "")
+                # Each stream stays apart: the test list is read from one.
+                self.assertEqual((result.stdout, result.stderr), (out, err))
 
     def test_a_program_wine_did_not_start_is_said_and_started_once_more(self):
         result, starts, logged, _ = self.run_steps("silent 5,say 0")
