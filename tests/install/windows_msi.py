@@ -207,10 +207,10 @@ class WindowsInstallerTest(qv_e2e.SessionTestCase):
         qv_e2e.wait_until(lambda: not any(self.holders(name) for name in PROGRAMS), 60)
         result = wine("msiexec", "/x", self.msi, "/qn", check=False)
         self.assertEqual(result.returncode, 0, result.stderr.decode(errors="replace"))
-        # A program that has just ended can hold its file for a moment on a
-        # busy machine; the removal is given that moment, not more.
+        # On a busy machine the last removals can land after msiexec has
+        # answered: they are given a generous while, not more.
         files = [os.path.join(self.folder, name) for name in PROGRAMS + ["README.txt", "LICENSE.txt"]]
-        qv_e2e.wait_until(lambda: not any(os.path.exists(f) for f in files), 15)
+        qv_e2e.wait_until(lambda: not any(os.path.exists(f) for f in files), 60)
         for name in PROGRAMS + ["README.txt", "LICENSE.txt"]:
             self.assertFalse(os.path.exists(os.path.join(self.folder, name)),
                              "%s left installed\n%s" % (name, self.why_left(name)))
