@@ -398,26 +398,13 @@ std::optional<size_t> SelectedFile() {
 // every click would leave the mouse no way to pick a file without changing
 // it.
 int EditorMouseListener(tui_window_t *, int column, int row, int button, void *) {
-    if (button != TUI_MOUSE_LEFT || editor.files_pane == nullptr) {
-        return 0;
+    tui_widget_t *file_row =
+        PresetsClickedRow(editor.files_pane, editor.file_rows, column, row, button);
+    if (file_row == nullptr || column < file_row->x + kFileMarkWidth) {
+        return 0; // on a mark, the row's own press: switched
     }
-    const auto *pane = static_cast<const tui_scrollpane_t *>(editor.files_pane);
-    if (column < pane->x || column >= pane->x + pane->viewport_w || row < pane->y ||
-        row >= pane->y + pane->viewport_h) {
-        return 0;
-    }
-    for (tui_widget_t *file_row : editor.file_rows) {
-        if (row != file_row->y || column < file_row->x || column >= file_row->x + file_row->w) {
-            continue;
-        }
-        if (column < file_row->x + kFileMarkWidth) {
-            return 0; // the row's own press: switched
-        }
-        TUI_SelectWidget(editor.files, file_row);
-        TUI_SelectWidget(editor.window, editor.files_pane);
-        return 1;
-    }
-    return 0;
+    PresetsSelectClickedRow(editor.window, editor.files_pane, editor.files, file_row);
+    return 1;
 }
 
 // Keys on a file row: Space switches it, U and D move it, Delete takes it

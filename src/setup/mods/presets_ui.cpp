@@ -64,3 +64,28 @@ void SavePresetsAndReport() {
     SavePresets();
     ShowPresetsFileMessage();
 }
+
+tui_widget_t *PresetsClickedRow(const tui_widget_t *pane, const std::vector<tui_widget_t *> &rows,
+                                int column, int row, int button) {
+    if (button != TUI_MOUSE_LEFT || pane == nullptr) {
+        return nullptr;
+    }
+    const auto *scroll = static_cast<const tui_scrollpane_t *>(pane);
+    if (column < scroll->x || column >= scroll->x + scroll->viewport_w || row < scroll->y ||
+        row >= scroll->y + scroll->viewport_h) {
+        return nullptr;
+    }
+    for (tui_widget_t *widget : rows) {
+        if (column >= widget->x && column < widget->x + widget->w && row >= widget->y &&
+            row < widget->y + widget->h) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+void PresetsSelectClickedRow(tui_window_t *window, tui_widget_t *pane, tui_table_t *table,
+                             tui_widget_t *clicked) {
+    TUI_SelectWidget(table, clicked);
+    TUI_SelectWidget(window, pane);
+}

@@ -4,6 +4,9 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "tallowmere/tallowmere.h"
 
 // The -game name of the game being configured, whose presets are shown.
 const char *PresetsGameName();
@@ -24,3 +27,14 @@ void ShowPresetsMessage(const char *title, const std::string &text);
 void ShowPresetsFileMessage();
 // Saves the presets; a failure (the message says why) is shown.
 void SavePresetsAndReport();
+
+// The one of `rows` (one-line rows of `table`, in the scroll pane `pane`)
+// that a left click at (column, row) lands on, seen in the pane's view;
+// null for any other click (another button, rows scrolled out of the view,
+// the scroll bar).
+tui_widget_t *PresetsClickedRow(const tui_widget_t *pane, const std::vector<tui_widget_t *> &rows,
+                                int column, int row, int button);
+// Takes a click on `clicked` as a choice: the row is selected in its
+// table and the pane in the window, as the keys would.
+void PresetsSelectClickedRow(tui_window_t *window, tui_widget_t *pane, tui_table_t *table,
+                             tui_widget_t *clicked);

@@ -162,36 +162,17 @@ void LaunchSelected(tui_widget_t *, void *) {
 
 void OpenDeleteQuestion(size_t index);
 
-bool InWidget(const tui_widget_t *widget, int column, int row) {
-    return column >= widget->x && column < widget->x + widget->w && row >= widget->y &&
-           row < widget->y + widget->h;
-}
-
 // A click on a preset selects it; a click on the one selected launches it,
 // as Enter does. Were the first click to launch, the mouse could pick no
 // preset to edit, rename or delete, and a stray click would start a game.
 int ListMouseListener(tui_window_t *, int column, int row, int button, void *) {
-    if (button != TUI_MOUSE_LEFT || list_window.pane == nullptr) {
-        return 0;
+    tui_widget_t *clicked =
+        PresetsClickedRow(list_window.pane, list_window.buttons, column, row, button);
+    if (clicked == nullptr || clicked->focused) {
+        return 0; // on the selected one, the row's own press: the launch
     }
-    const auto *pane = static_cast<const tui_scrollpane_t *>(list_window.pane);
-    // Rows scrolled out of the view, and the scroll bar, are not rows here.
-    if (column < pane->x || column >= pane->x + pane->viewport_w || row < pane->y ||
-        row >= pane->y + pane->viewport_h) {
-        return 0;
-    }
-    for (tui_widget_t *button_widget : list_window.buttons) {
-        if (!InWidget(button_widget, column, row)) {
-            continue;
-        }
-        if (button_widget->focused) {
-            return 0; // the row's own press: the launch
-        }
-        TUI_SelectWidget(list_window.rows, button_widget);
-        TUI_SelectWidget(list_window.window, list_window.pane);
-        return 1;
-    }
-    return 0;
+    PresetsSelectClickedRow(list_window.window, list_window.pane, list_window.rows, clicked);
+    return 1;
 }
 
 int ListKeyListener(tui_window_t *, int key, void *) {
